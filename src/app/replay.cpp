@@ -1,0 +1,170 @@
+// quorvelin-replay: runs the real start-up, frame loop and shutdown on the
+// headless platform as fast as the machine allows, and prints what happened
+// as JSON lines.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/state_json.h"
+#include "core/main_loop.h"
+#include "platform/headless/headless_platform.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: quorvelin-replay [options] [--] [COMMAND LINE...]\n"
+    "  --program-dir DIR   the program folder (its system/ holds config.dat, saves, select.wav)\n"
+    "  --turns N           run at most N turns, then ask the window to close\n"
+    "  --hold KEY@A-B      key held down from turn A through turn B\n"
+    "  --tap KEY@T         key pressed and released just before turn T's event pump\n"
+    "  --inactive A-B      the window is not the active window in turns A through B\n"
+    "  --close T           the user asks to close the window during turn T\n"
+    "  --open PATH         the path the next open-file dialog returns (repeatable)\n"
+    "  --seed N            seed of the random generator (default 1)\n"
+    "  --state T|all       print the state after turn T (repeatable), or after every turn\n"
+    "  --state-map         include the rows of tileMap in every state line\n"
+    "  --shot T:FILE.png   write the presented picture of turn T as PNG\n"
+    "  --log               print events as they happen\n";
+
+[[noreturn]] void Usage(const std::string& problem) {
+  std::cerr << "quorvelin-replay: " << problem << "\n" << kUsage;
+  std::exit(2);
+}
+
+long ParseNumber(const std::string& text, const std::string& what) {
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0') Usage("bad " + what + ": " + text);
+  return v;
+}
+
+int ParseKey(const std::string& name) {
+  static const std::map<std::string, int> named = {
+      {"Space", 32}, {"Left", 37}, {"Up", 38}, {"Right", 39}, {"Down", 40}, {"Enter", 13}, {"Escape", 27}};
+  if (auto it = named.find(name); it != named.end()) return it->second;
+  if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'))) return name[0];
+  if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
+    long n = ParseNumber(name.substr(1), "key");
+    if (n >= 1 && n <= 12) return static_cast<int>(111 + n);
+  }
+  long vk = ParseNumber(name, "key");
+  if (vk < 0 || vk > 255) Usage("key code out of range: " + name);
+  return static_cast<int>(vk);
+}
+
+std::pair<long, long> ParseRange(const std::string& text) {
+  auto dash = text.find('-');
+  if (dash == std::string::npos) Usage("bad range: " + text);
+  return {ParseNumber(text.substr(0, dash), "turn"), ParseNumber(text.substr(dash + 1), "turn")};
+}
+
+void WritePng(const qv::Surface& s, const std::string& path) {
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, s.width, s.height, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (!out) return;
+  for (int y = 0; y < s.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+    for (int x = 0; x < s.width; ++x) row[x] = s.At(x, y) | 0xFF000000u;
+  }
+  if (IMG_SavePNG(out, path.c_str()) != 0) std::cerr << "quorvelin-replay: cannot write " << path << "\n";
+  SDL_FreeSurface(out);
+}
+
+struct Printer : qv::TurnObserver {
+  qv::HeadlessPlatform* platform = nullptr;
+  bool allStates = false, withMap = false;
+  std::set<long> stateTurns;
+  std::multimap<long, std::string> shots;
+
+  void AfterTurn(qv::Game& game) override {
+    long turn = platform->turn();
+    if (allStates || stateTurns.count(turn))
+      std::cout << qv::StateJson(game, turn, platform->caption(), withMap) << "\n";
+    auto [from, to] = shots.equal_range(turn);
+    for (auto it = from; it != to; ++it) WritePng(platform->lastPresented(), it->second);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qv::HeadlessScript script;
+  Printer printer;
+  bool log = false;
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage(a + " needs a value");
+      return argv[++i];
+    };
+    if (!words.empty() || a == "--") {
+      if (a == "--" && words.empty()) {
+        for (++i; i < argc; ++i) words.push_back(argv[i]);
+        break;
+      }
+      words.push_back(a);
+    } else if (a == "--help") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--program-dir") {
+      script.programDir = value();
+    } else if (a == "--turns") {
+      script.maxTurns = ParseNumber(value(), "turn count");
+    } else if (a == "--hold" || a == "--tap") {
+      std::string v = value();
+      auto at = v.find('@');
+      if (at == std::string::npos) Usage("bad " + a + ": " + v);
+      int vk = ParseKey(v.substr(0, at));
+      if (a == "--hold") {
+        auto [from, to] = ParseRange(v.substr(at + 1));
+        script.holds.push_back({vk, from, to});
+      } else {
+        script.taps.push_back({vk, ParseNumber(v.substr(at + 1), "turn")});
+      }
+    } else if (a == "--inactive") {
+      auto [from, to] = ParseRange(value());
+      script.inactive.push_back({from, to});
+    } else if (a == "--close") {
+      script.closeTurns.push_back(ParseNumber(value(), "turn"));
+    } else if (a == "--open") {
+      script.openAnswers.push_back(value());
+    } else if (a == "--seed") {
+      script.seed = static_cast<uint32_t>(ParseNumber(value(), "seed"));
+    } else if (a == "--state") {
+      std::string v = value();
+      if (v == "all") printer.allStates = true;
+      else printer.stateTurns.insert(ParseNumber(v, "turn"));
+    } else if (a == "--state-map") {
+      printer.withMap = true;
+    } else if (a == "--shot") {
+      std::string v = value();
+      auto colon = v.find(':');
+      if (colon == std::string::npos) Usage("bad --shot: " + v);
+      printer.shots.emplace(ParseNumber(v.substr(0, colon), "turn"), v.substr(colon + 1));
+    } else if (a == "--log") {
+      log = true;
+    } else if (a.rfind("--", 0) == 0) {
+      Usage("unknown option " + a);
+    } else {
+      words.push_back(a);
+    }
+  }
+  for (size_t i = 0; i < words.size(); ++i) script.commandLine += (i ? " " : "") + words[i];
+
+  qv::HeadlessPlatform platform(std::move(script));
+  platform.keepEvents = false;
+  if (log) platform.onEvent = [](const qv::HeadlessEvent& e) { std::cout << e.json << "\n"; };
+  qv::Game game(platform);
+  printer.platform = &platform;
+  game.observer = &printer;
+  qv::Main(game);
+  std::cout.flush();
+  return 0;
+}

@@ -1,0 +1,40 @@
+// The context every routine takes: the shared record, the five surfaces,
+// the random generator and the platform.
+#pragma once
+
+#include "core/game_globals.h"
+#include "core/random.h"
+#include "gfx/surface.h"
+#include "platform/platform.h"
+
+namespace qv {
+
+constexpr int kViewSize = 224;
+constexpr const char* kAppTitle = "Quorvelin 1.6.11";
+constexpr const char* kProgramName = "Quorvelin";
+constexpr const char* kVersion = "1.6.11";
+
+struct TurnObserver;
+
+struct Game {
+  explicit Game(Platform& p) : platform(p), picture1(kViewSize, kViewSize), picture4(32, 32), picture5(16, 16) {}
+
+  Platform& platform;
+  GameGlobals g;
+  Surface picture1;   // back buffer
+  MapCanvas picture2; // map canvas
+  Surface picture3;   // tileset sheet
+  Surface picture4;   // menu background strip
+  Surface picture5;   // window icon
+  Random random;
+  bool develop = false;  // started with "/develop"
+  TurnObserver* observer = nullptr;  // told after every completed turn (replay tool, tests)
+};
+
+// Watches the run from outside: called after every turn that presented a frame.
+struct TurnObserver {
+  virtual ~TurnObserver() = default;
+  virtual void AfterTurn(Game& game) = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,170 @@
+#include "core/main_loop.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "audio/sound.h"
+#include "data/config_file.h"
+#include "data/game_file.h"
+#include "data/save_file.h"
+#include "gfx/drawing.h"
+#include "play/play_frame.h"
+#include "play/result.h"
+#include "screens/options.h"
+#include "screens/pause.h"
+#include "screens/title.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kTurnSleepMs = 25;
+constexpr long kFramesAfterStartLoad = 100;
+constexpr int kKeyLockStart = 10;
+constexpr const char* kDevelopSwitch = "/develop";
+constexpr const char* kDevelopMessage = "開発者向けモードで起動しています。";
+
+// Runs one step of start-up with failures ignored: a failing step is skipped.
+template <class F>
+void Step(F&& f) {
+  try {
+    f();
+  } catch (const RuntimeFailure&) {
+  }
+}
+
+// Runs a screen routine; a failure abandons the rest of it for this turn.
+void RunScreen(Game& game, const char* name, void (*routine)(Game&)) {
+  try {
+    routine(game);
+  } catch (const RuntimeFailure& f) {
+    game.platform.ReportFrameFailure(name, f);
+  }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  bytes = s.str();
+  return true;
+}
+
+void LoadAtStart(Game& game, const std::string& path) {
+  game.platform.ShowWindow();
+  Step([&] { LoadGameFile(game, path); });
+  game.g.mode = ModeTitle;
+  game.g.frameCount = kFramesAfterStartLoad;
+}
+
+void SetStartValues(Game& game) {
+  GameGlobals& g = game.g;
+  g.mode = ModeTitle;
+  SetDefaultPalette(g);
+  game.picture1.fillColour = g.palette[6];
+  DrawBuiltinIcon(game.picture5);
+  DrawBuiltinBackgroundTile(game.picture4);
+  game.platform.SetIcon(game.picture5);
+  for (Long& entry : g.keyReadyFrame) entry = kKeyLockStart;
+  g.frameCount = 0;
+  g.gameLoaded = 0;
+  g.soundOn = true;
+  g.bgmOn = true;
+  g.keyJump = 32;
+  g.keySpare = 88;
+  g.keyLeft = 37;
+  g.keyRight = 39;
+  g.keyDown = 40;
+  g.keyUp = 38;
+  g.keyPause = 81;
+  g.keySave = 82;
+}
+
+// Closes the window for good: the unload event runs its closing branch.
+void UnloadWindow(Game& game) {
+  if (!game.platform.IsWindowOpen()) return;
+  int cancel = 0;
+  Form_Unload(game, cancel);
+  if (cancel == 0) game.platform.CloseWindow();
+}
+
+}  // namespace
+
+void Main(Game& game) {
+  Platform& p = game.platform;
+  if (p.AnotherInstanceRunning()) return;
+  game.random.Seed(p.TimeOfDaySeed());
+  SetStartValues(game);
+
+  const std::string commandLine = p.CommandLine();
+  if (commandLine == kDevelopSwitch) {
+    game.develop = true;
+    p.SetDevelopMode(true);
+    Step([&] { p.ShowMessage(kDevelopMessage, kAppTitle, MessageIcon::Information); });
+  } else if (!commandLine.empty()) {
+    LoadAtStart(game, commandLine);
+  }
+
+  std::string config;
+  if (ReadWholeFile(ConfigFilePath(game), config)) {
+    Step([&] { ReadConfigFile(game, config); });
+    if (!game.g.autoStartGame.empty()) {
+      std::string name = game.g.autoStartGame;
+      for (char& c : name)
+        if (c == '\\') c = '/';
+      LoadAtStart(game, SystemFolderPath(game) + "/" + name);
+    }
+  }
+
+  p.ShowWindow();
+  while (RunTurn(game)) {
+  }
+}
+
+bool RunTurn(Game& game) {
+  Platform& p = game.platform;
+  int closeRequests = p.PumpEvents();
+  for (int i = 0; i < closeRequests && p.IsWindowOpen(); ++i) UnloadWindow(game);
+
+  switch (game.g.mode) {
+    case ModeTitle: RunScreen(game, "TitleFrame", TitleFrame); break;
+    case ModeOptions: RunScreen(game, "OptionsFrame", OptionsFrame); break;
+    case ModePlay: RunScreen(game, "PlayFrame", PlayFrame); break;
+    case ModeClearHit:
+    case ModeTimeUpHit:
+    case ModeMissHit:
+    case ModeClearShown:
+    case ModeTimeUpShown:
+    case ModeMissShown: RunScreen(game, "ResultFrame", ResultFrame); break;
+    case ModePause: RunScreen(game, "PauseFrame", PauseFrame); break;
+    case ModeQuit:
+      UnloadWindow(game);
+      return false;
+    default: break;
+  }
+  game.g.frameCount += 1;
+  PresentFrame(game);
+  p.Sleep(kTurnSleepMs);
+  if (game.observer) game.observer->AfterTurn(game);
+  return true;
+}
+
+void PresentFrame(Game& game) { game.platform.Present(game.picture1); }
+
+void Form_Unload(Game& game, int& cancel) {
+  if (game.g.mode != ModeQuit) {
+    game.g.mode = ModeQuit;
+    cancel = 1;
+    return;
+  }
+  // Closing for good; a failure ends the handler silently and the window closes all the same.
+  try {
+    EnsureSystemFolder(game);
+    WriteConfigFile(game);
+    CloseBgm(game);
+  } catch (const RuntimeFailure&) {
+  }
+}
+
+}  // namespace qv

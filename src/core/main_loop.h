@@ -1,0 +1,13 @@
+// Start-up, the frame loop and shutdown.
+#pragma once
+
+#include "core/game.h"
+
+namespace qv {
+
+void Main(Game& game);                    // the whole run
+void Form_Unload(Game& game, int& cancel);  // the window's unload event
+bool RunTurn(Game& game);                 // one turn of the frame loop; false once the program ends
+void PresentFrame(Game& game);
+
+}  // namespace qv

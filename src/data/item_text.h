@@ -1,0 +1,68 @@
+// The comma-separated item form of game files and the configuration file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "core/values.h"
+
+namespace qv {
+
+// Reads items and lines from one whole file. Line ends are CR LF; a lone LF
+// or CR also ends a line, so files saved on Linux read the same.
+class ItemReader {
+ public:
+  // `bytes` is the whole file; it is taken as UTF-8 when it is valid UTF-8
+  // with non-ASCII characters, else as code page 932.
+  explicit ItemReader(std::string bytes);
+  std::string ReadText();      // one item; failure 62 at the end
+  Integer ReadInteger();       // failure 6 out of range; a non-number gives 0
+  Byte ReadByte();             // failure 6 outside 0..255
+  Boolean ReadBoolean();       // #TRUE#, #FALSE#, or a number; failure 13 for other words
+  Variant ReadVariant();       // a number as the narrowest of Integer, Long, Double
+  std::string ReadLine();      // up to the line end; failure 62 at the end
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  // 1-based line on which the last item or line read began (or failed).
+  size_t LineNumber() const { return readLine_; }
+  // Lines still to read: each line end counts one, and so does a last line without one.
+  size_t CountLinesLeft() const;
+  // The line on which a read would fail after every remaining line was read.
+  size_t LineNumberAtEnd() const { return line_ + CountLinesLeft(); }
+
+ private:
+  void ConsumeLineEnd();
+
+  std::string text_;  // UTF-8
+  size_t pos_ = 0;
+  size_t line_ = 1;      // line of pos_
+  size_t readLine_ = 1;  // line where the last read began
+};
+
+// Writes one record of items: texts quoted, numbers decimal, Booleans as #TRUE#/#FALSE#.
+class ItemWriter {
+ public:
+  void Text(const std::string& utf8);
+  void Number(long long v);
+  void Bool(Boolean b);
+  // The record ended by CR LF, in code page 932 when every character has a form there, else UTF-8.
+  std::string Finish();
+
+ private:
+  void Separate();
+  std::string line_;
+  bool first_ = true;
+};
+
+// Text conversion helpers.
+bool IsValidUtf8(const std::string& bytes);
+bool IsAscii(const std::string& bytes);
+std::string Cp932ToUtf8(const std::string& bytes);            // undecodable bytes become U+FFFD
+bool Utf8ToCp932(const std::string& utf8, std::string& out);  // false when some character has no form
+std::string Utf8ToCp932Lossy(const std::string& utf8);        // a character with no form becomes '?'
+// The number a text begins with: blanks are ignored, then an optional sign,
+// digits, an optional point and fraction; reading stops at the first other
+// character. 0 when there are no digits.
+double ParseLeadingNumber(const char* p, size_t n);
+inline double ParseLeadingNumber(const std::string& text) { return ParseLeadingNumber(text.data(), text.size()); }
+
+}  // namespace qv

@@ -1,0 +1,24 @@
+// Text on surfaces through FreeType, with a face found by fontconfig that
+// covers Latin and Japanese; sizes are points at 96 dpi; glyphs are cached.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gfx/surface.h"
+
+namespace qv {
+
+class TextRenderer {
+ public:
+  TextRenderer();
+  ~TextRenderer();
+  // Paints the glyphs of one line of UTF-8 text with the text's top-left at (x, y).
+  void Draw(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qv

@@ -1,0 +1,179 @@
+#include "platform/headless/headless_platform.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/common/picture_loader.h"
+#include "platform/common/text_renderer.h"
+#include "platform/headless/headless_music.h"
+
+namespace qv {
+
+std::string JsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+HeadlessPlatform::HeadlessPlatform(HeadlessScript script)
+    : script_(std::move(script)), music_(std::make_unique<HeadlessMusic>()) {}
+
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+void HeadlessPlatform::Record(const std::string& kind, const std::string& members) {
+  HeadlessEvent e{turn_, kind,
+                  "{\"turn\":" + std::to_string(turn_) + ",\"event\":" + JsonString(kind) +
+                      (members.empty() ? "" : "," + members) + "}"};
+  if (onEvent) onEvent(e);
+  if (keepEvents) events_.push_back(std::move(e));
+}
+
+std::vector<HeadlessEvent> HeadlessPlatform::EventsOf(const std::string& kind) const {
+  std::vector<HeadlessEvent> out;
+  for (const auto& e : events_)
+    if (e.kind == kind) out.push_back(e);
+  return out;
+}
+
+void HeadlessPlatform::SetKey(int vk, bool down) {
+  if (vk < 0 || vk > 255) return;
+  if (down && !down_[vk]) latch_[vk] = true;
+  down_[vk] = down;
+}
+
+void HeadlessPlatform::TapKey(int vk) {
+  if (vk < 0 || vk > 255) return;
+  latch_[vk] = true;
+}
+
+void HeadlessPlatform::ApplyScriptForTurn() {
+  for (const auto& h : script_.holds) {
+    if (h.from == turn_) SetKey(h.vk, true);
+    if (h.to + 1 == turn_) SetKey(h.vk, false);
+  }
+  for (const auto& t : script_.taps)
+    if (t.turn == turn_) TapKey(t.vk);
+  if (!script_.inactive.empty()) {
+    active_ = true;
+    for (const auto& r : script_.inactive)
+      if (turn_ >= r.from && turn_ <= r.to) active_ = false;
+  }
+  for (long t : script_.closeTurns)
+    if (t == turn_) ++pendingCloses_;
+  if (script_.maxTurns >= 0 && turn_ == script_.maxTurns + 1) ++pendingCloses_;
+}
+
+int HeadlessPlatform::PumpEvents() {
+  ++turn_;
+  ApplyScriptForTurn();
+  int closes = pendingCloses_;
+  pendingCloses_ = 0;
+  return closes;
+}
+
+void HeadlessPlatform::SetCaption(const std::string& utf8) {
+  caption_ = utf8;
+  Record("caption", "\"text\":" + JsonString(utf8));
+}
+
+bool HeadlessPlatform::IsWindowActive() { return active_; }
+
+void HeadlessPlatform::Present(const Surface& backBuffer) {
+  lastPresented_ = backBuffer;
+  ++presentCount_;
+}
+
+void HeadlessPlatform::Sleep(int ms) { clockMs_ += ms; }
+
+bool HeadlessPlatform::QueryKey(int vk) {
+  if (vk < 0 || vk > 255) return false;
+  bool answer = down_[vk] || latch_[vk];
+  latch_[vk] = false;
+  return answer;
+}
+
+void HeadlessPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+  Record("msgbox", "\"caption\":" + JsonString(caption) + ",\"text\":" + JsonString(text) + ",\"icon\":" +
+                       JsonString(icon == MessageIcon::Warning ? "warning" : "information"));
+}
+
+std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&, const std::string&) {
+  std::string answer;
+  if (!script_.openAnswers.empty()) {
+    answer = script_.openAnswers.front();
+    script_.openAnswers.pop_front();
+  }
+  Record("dialog", "\"result\":" + JsonString(answer));
+  return answer;
+}
+
+void HeadlessPlatform::PlayEffect(const std::string& path) { Record("sound", "\"path\":" + JsonString(path)); }
+
+bool HeadlessPlatform::MusicOpen(const std::string& path) {
+  Record("music", "\"op\":\"open\",\"path\":" + JsonString(path));
+  return music_->Open(path);
+}
+void HeadlessPlatform::MusicSeekToStart() {
+  Record("music", "\"op\":\"seek0\"");
+  music_->SeekToStart();
+}
+void HeadlessPlatform::MusicPlay() {
+  Record("music", "\"op\":\"play\"");
+  music_->Play(clockMs_);
+}
+void HeadlessPlatform::MusicPause() {
+  Record("music", "\"op\":\"pause\"");
+  music_->Pause(clockMs_);
+}
+void HeadlessPlatform::MusicStop() {
+  Record("music", "\"op\":\"stop\"");
+  music_->Stop(clockMs_);
+}
+void HeadlessPlatform::MusicClose() {
+  Record("music", "\"op\":\"close\"");
+  music_->Close();
+}
+long HeadlessPlatform::MusicLengthMs() { return music_->LengthMs(); }
+long HeadlessPlatform::MusicPositionMs() { return music_->PositionMs(clockMs_); }
+
+void HeadlessPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(path, out); }
+
+void HeadlessPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) {
+  if (!text_) text_ = std::make_unique<TextRenderer>();
+  text_->Draw(dest, x, y, sizePoints, colour, utf8);
+}
+
+std::string HeadlessPlatform::ProgramFolder() {
+  std::error_code ec;
+  std::string dir = std::filesystem::absolute(script_.programDir, ec).lexically_normal().string();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+void HeadlessPlatform::ReportFrameFailure(const char* routine, const RuntimeFailure& f) {
+  Record("failure", "\"routine\":" + JsonString(routine) + ",\"number\":" + std::to_string(f.number) +
+                        ",\"description\":" + JsonString(f.description));
+  if (develop_) std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
+}
+
+void HeadlessPlatform::NoteFile(const char* op, const std::string& path) {
+  Record("file", "\"op\":" + JsonString(op) + ",\"path\":" + JsonString(path));
+}
+
+}  // namespace qv

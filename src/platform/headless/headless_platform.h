@@ -1,0 +1,122 @@
+// A scripted platform: keys, focus, close requests and dialog answers come
+// from a script by turn; the clock is simulated; everything the game asks of
+// the outside world is recorded as events.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qv {
+
+class HeadlessMusic;
+class TextRenderer;
+
+struct HeadlessScript {
+  struct Hold { int vk; long from, to; };
+  struct Tap { int vk; long turn; };
+  struct Range { long from, to; };
+  std::string programDir = ".";
+  std::string commandLine;
+  long maxTurns = -1;                   // close request after this many turns (-1: never)
+  std::vector<Hold> holds;
+  std::vector<Tap> taps;
+  std::vector<Range> inactive;
+  std::vector<long> closeTurns;
+  std::deque<std::string> openAnswers;  // answers of the open-file dialog, in order
+  uint32_t seed = 1;
+  bool anotherInstance = false;
+};
+
+// One thing that happened, as a JSON object's members (without the braces),
+// e.g. "\"event\":\"sound\",\"path\":\"...\"".
+struct HeadlessEvent {
+  long turn;
+  std::string kind;  // sound, music, msgbox, dialog, caption, failure, file
+  std::string json;  // the whole line
+};
+
+std::string JsonString(const std::string& utf8);  // quoted and escaped
+
+class HeadlessPlatform : public Platform {
+ public:
+  explicit HeadlessPlatform(HeadlessScript script = {});
+  ~HeadlessPlatform() override;
+
+  // The script and the direct controls tests use between turns.
+  HeadlessScript& script() { return script_; }
+  void SetKey(int vk, bool down);       // press (latched) or release
+  void TapKey(int vk);                  // pressed and released before the next query
+  void SetActive(bool active) { active_ = active; }
+  void RequestClose() { ++pendingCloses_; }
+
+  long turn() const { return turn_; }
+  long nowMs() const { return clockMs_; }
+  const std::vector<HeadlessEvent>& events() const { return events_; }
+  std::vector<HeadlessEvent> EventsOf(const std::string& kind) const;
+  void ClearEvents() { events_.clear(); }
+  const Surface& lastPresented() const { return lastPresented_; }
+  long presentCount() const { return presentCount_; }
+  const std::string& caption() const { return caption_; }
+  bool windowShown() const { return shown_; }
+  std::function<void(const HeadlessEvent&)> onEvent;  // e.g. print as it happens
+  bool keepEvents = true;  // long runs turn this off and only watch onEvent
+
+  // Platform
+  void ShowWindow() override { shown_ = true; }
+  void SetCaption(const std::string& utf8) override;
+  void SetIcon(const Surface&) override {}
+  bool IsWindowActive() override;
+  int PumpEvents() override;
+  void CloseWindow() override { open_ = false; }
+  bool IsWindowOpen() override { return open_; }
+  void Present(const Surface& backBuffer) override;
+  void Sleep(int ms) override;
+  bool QueryKey(int vk) override;
+  void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+  std::string AskOpenFile(const std::string& title, const std::string& filterName,
+                          const std::string& pattern) override;
+  void PlayEffect(const std::string& path) override;
+  bool MusicOpen(const std::string& path) override;
+  void MusicSeekToStart() override;
+  void MusicPlay() override;
+  void MusicPause() override;
+  void MusicStop() override;
+  void MusicClose() override;
+  long MusicLengthMs() override;
+  long MusicPositionMs() override;
+  void LoadPicture(const std::string& path, Surface& out) override;
+  void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) override;
+  std::string ProgramFolder() override;
+  std::string CommandLine() override { return script_.commandLine; }
+  bool AnotherInstanceRunning() override { return script_.anotherInstance; }
+  uint32_t TimeOfDaySeed() override { return script_.seed; }
+  void SetDevelopMode(bool on) override { develop_ = on; }
+  void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
+  void NoteFile(const char* op, const std::string& path) override;
+
+ private:
+  void Record(const std::string& kind, const std::string& members);
+  void ApplyScriptForTurn();
+
+  HeadlessScript script_;
+  long turn_ = 0;
+  long clockMs_ = 0;
+  bool shown_ = false, open_ = true, active_ = true, develop_ = false;
+  int pendingCloses_ = 0;
+  std::array<bool, 256> down_{};
+  std::array<bool, 256> latch_{};
+  std::vector<HeadlessEvent> events_;
+  std::string caption_ = "Quorvelin";
+  Surface lastPresented_;
+  long presentCount_ = 0;
+  std::unique_ptr<HeadlessMusic> music_;
+  std::unique_ptr<TextRenderer> text_;
+};
+
+}  // namespace qv

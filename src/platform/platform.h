@@ -1,0 +1,73 @@
+// Every service the game needs from the outside world, in the game's terms.
+// The SDL build shows a real window and plays real sound; the headless build
+// runs a script for the tests and the replay tool.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/values.h"
+#include "gfx/surface.h"
+
+namespace qv {
+
+enum class MessageIcon { Information, Warning };
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- window ---
+  virtual void ShowWindow() = 0;                              // show it; showing twice changes nothing
+  virtual void SetCaption(const std::string& utf8) = 0;       // window caption
+  virtual void SetIcon(const Surface& icon) = 0;              // window icon from a picture
+  virtual bool IsWindowActive() = 0;                          // does our window have keyboard focus?
+  virtual int PumpEvents() = 0;                               // run pending events; returns close requests seen
+  virtual void CloseWindow() = 0;                             // the window goes away for good
+  virtual bool IsWindowOpen() = 0;                            // not yet closed
+  virtual void Present(const Surface& backBuffer) = 0;        // copy the 224x224 back buffer to the window
+  virtual void Sleep(int ms) = 0;                             // wait about that long
+
+  // --- keyboard ---
+  // Windows virtual-key code: down now, or pressed since the previous query of that key.
+  virtual bool QueryKey(int vk) = 0;
+
+  // --- dialogs ---
+  virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;  // modal
+  // Modal open-file dialog; the chosen file's full path, or empty on cancel.
+  virtual std::string AskOpenFile(const std::string& title, const std::string& filterName,
+                                  const std::string& pattern) = 0;
+
+  // --- sound ---
+  virtual void PlayEffect(const std::string& path) = 0;  // asynchronous; cuts off the effect playing
+
+  // The music device: one tune at a time, lengths and positions in milliseconds.
+  virtual bool MusicOpen(const std::string& path) = 0;  // false when it cannot be opened (then length 0)
+  virtual void MusicSeekToStart() = 0;
+  virtual void MusicPlay() = 0;                          // from the current position
+  virtual void MusicPause() = 0;                         // keeps the position
+  virtual void MusicStop() = 0;                          // keeps the position, silences all notes
+  virtual void MusicClose() = 0;
+  virtual long MusicLengthMs() = 0;
+  virtual long MusicPositionMs() = 0;
+
+  // --- pictures and text ---
+  // Loads a picture file into `out` (which takes its size). Raises 53 (no file),
+  // 76 (no folder) or 481 (not a picture).
+  virtual void LoadPicture(const std::string& path, Surface& out) = 0;
+  // Prints one line with its top-left corner at (x, y): only the glyphs are painted.
+  virtual void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) = 0;
+
+  // --- system ---
+  virtual std::string ProgramFolder() = 0;        // full path, no trailing separator
+  virtual std::string CommandLine() = 0;          // the arguments as one text
+  virtual bool AnotherInstanceRunning() = 0;      // takes the instance lock when free
+  virtual uint32_t TimeOfDaySeed() = 0;           // seed for the random generator
+
+  // --- diagnostics (no effect on the game) ---
+  virtual void SetDevelopMode(bool on) { (void)on; }
+  virtual void ReportFrameFailure(const char* routine, const RuntimeFailure& f) { (void)routine; (void)f; }
+  virtual void NoteFile(const char* op, const std::string& path) { (void)op; (void)path; }  // "write", "delete"
+};
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+// Sound through one SDL audio device: one effect voice mixed with the tune,
+// which FluidSynth renders in the audio callback from our own MIDI sequencer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace qv {
+
+class SdlAudio {
+ public:
+  SdlAudio();
+  ~SdlAudio();
+  // Opens the audio device (no device: everything stays silent, lengths and
+  // positions still run) and starts loading the SoundFont in the background.
+  void Start();
+  void SetReportFailures(bool on);  // unplayable files reported on standard error
+
+  void PlayEffect(const std::string& path);  // asynchronous; cuts off the effect playing
+  bool MusicOpen(const std::string& path);
+  void MusicSeekToStart();
+  void MusicPlay();
+  void MusicPause();
+  void MusicStop();
+  void MusicClose();
+  long MusicLengthMs();
+  long MusicPositionMs();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qv

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/game.h"
+
+namespace qv {
+
+void PlayFrame(Game& game);
+
+}  // namespace qv

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/game.h"
+
+namespace qv {
+
+void ResultFrame(Game& game);
+
+}  // namespace qv
