@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/main_loop.h"
+#include "support/test_support.h"
+
+using namespace qv;
+
+namespace {
+
+struct Recorder : TurnObserver {
+  std::vector<long> frames;
+  std::vector<int> modes;
+  std::vector<int> cursors;
+  void AfterTurn(Game& game) override {
+    frames.push_back(game.g.frameCount);
+    modes.push_back(game.g.mode);
+    cursors.push_back(game.g.menuCursor);
+  }
+};
+
+struct LoopRun {
+  explicit LoopRun(HeadlessScript script) : t(std::move(script)) { t.game->observer = &rec; }
+  void Go() { Main(*t.game); }
+  size_t FileWrites() const { return t.platform->EventsOf("file").size(); }
+  std::string ConfigPath() { return t.programDir() + "/system/config.dat"; }
+  qvtest::TestGame t;
+  Recorder rec;
+};
+
+}  // namespace
+
+TEST(FrameLoop, CountsPresentsAndEndsWhenAskedToClose) {
+  HeadlessScript s;
+  s.maxTurns = 3;
+  LoopRun run(s);
+  run.Go();
+  EXPECT_EQ(run.rec.frames, (std::vector<long>{1, 2, 3}));
+  EXPECT_EQ(run.rec.modes, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(run.t.platform->presentCount(), 3);  // the closing turn presents nothing
+  EXPECT_EQ(run.t.platform->nowMs(), 75);         // 25 ms a turn
+  EXPECT_FALSE(run.t.platform->IsWindowOpen());
+  EXPECT_EQ(qvtest::ReadFile(run.ConfigPath()), "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,\"\"\r\n");
+  EXPECT_EQ(run.FileWrites(), 1u);
+}
+
+TEST(FrameLoop, SecondInstanceEndsAtOnceWithoutWindowOrFiles) {
+  HeadlessScript s;
+  s.anotherInstance = true;
+  s.maxTurns = 3;
+  LoopRun run(s);
+  run.Go();
+  EXPECT_FALSE(run.t.platform->windowShown());
+  EXPECT_TRUE(run.rec.frames.empty());
+  EXPECT_TRUE(run.t.platform->events().empty());
+  EXPECT_FALSE(qvtest::FileExists(run.t.programDir() + "/system"));
+}
+
+TEST(FrameLoop, CloseRequestEndsTheProgramInTheSameTurn) {
+  HeadlessScript s;
+  s.closeTurns = {5};
+  s.maxTurns = 50;
+  LoopRun run(s);
+  run.Go();
+  EXPECT_EQ(run.rec.frames.size(), 4u);
+  EXPECT_EQ(run.t.platform->presentCount(), 4);
+  EXPECT_EQ(run.FileWrites(), 1u);  // the configuration is written once
+  auto music = run.t.platform->EventsOf("music");
+  ASSERT_EQ(music.size(), 1u);  // the tune is closed even though none was opened
+  EXPECT_NE(music[0].json.find("\"close\""), std::string::npos);
+}
+
+TEST(FrameLoop, ExitRunsOneMoreTurnAndCloseAfterExitClosesAtOnce) {
+  for (bool closeAfterExit : {false, true}) {
+    HeadlessScript s;
+    // No game: the cursor goes 0, 2, 3, 4 with three downward taps.
+    s.taps = {{40, 12}, {40, 14}, {40, 16}, {32, 18}};
+    if (closeAfterExit) s.closeTurns = {19};
+    s.maxTurns = 100;
+    LoopRun run(s);
+    run.Go();
+    ASSERT_EQ(run.rec.modes.size(), 18u) << closeAfterExit;
+    EXPECT_EQ(run.rec.cursors[16], 4);
+    EXPECT_EQ(run.rec.modes.back(), ModeQuit);
+    EXPECT_EQ(run.t.platform->nowMs(), 18 * 25 + 500);  // the Exit wait
+    EXPECT_EQ(run.FileWrites(), 1u);
+  }
+}
+
+TEST(FrameLoop, FailingRoutineKeepsItsStoresAndTheFrameStillCounts) {
+  HeadlessScript s;
+  s.programDir = qvtest::MakeTempDir();
+  // A jump binding outside a byte fails the title at its key-lock refresh every frame.
+  qvtest::WriteFile(s.programDir + "/system/config.dat", "#TRUE#,#TRUE#,300,88,37,39,40,38,81,82,\"\"\r\n");
+  s.taps = {{40, 12}};
+  s.maxTurns = 20;
+  LoopRun run(s);
+  run.Go();
+  EXPECT_EQ(run.rec.frames.size(), 20u);
+  EXPECT_EQ(run.rec.frames.back(), 20);
+  EXPECT_EQ(run.rec.cursors.back(), 2);  // the cursor move before the failure stayed stored
+  auto failures = run.t.platform->EventsOf("failure");
+  EXPECT_EQ(failures.size(), 20u);
+  EXPECT_NE(failures[0].json.find("\"TitleFrame\""), std::string::npos);
+  EXPECT_NE(failures[0].json.find("\"number\":6"), std::string::npos);
+  // Nothing was ever drawn: the picture is the untouched back buffer.
+  const Surface& shown = run.t.platform->lastPresented();
+  EXPECT_EQ(std::count(shown.pixels.begin(), shown.pixels.end(), 0u), 224 * 224);
+  EXPECT_NE(qvtest::ReadFile(run.ConfigPath()).find(",300,"), std::string::npos);
+}
+
+TEST(FrameLoop, DevelopSwitchShowsItsMessageOnly) {
+  struct Case {
+    std::string commandLine;
+    bool message;
+  };
+  for (const Case& c : {Case{"/develop", true}, Case{"", false}}) {
+    HeadlessScript s;
+    s.commandLine = c.commandLine;
+    s.maxTurns = 2;
+    LoopRun run(s);
+    run.Go();
+    auto boxes = run.t.platform->EventsOf("msgbox");
+    ASSERT_EQ(boxes.size(), c.message ? 1u : 0u) << c.commandLine;
+    if (c.message) {
+      EXPECT_NE(boxes[0].json.find("開発者向けモードで起動しています。"), std::string::npos);
+      EXPECT_NE(boxes[0].json.find("\"caption\":\"Quorvelin 1.6.11\""), std::string::npos);
+      EXPECT_NE(boxes[0].json.find("\"icon\":\"information\""), std::string::npos);
+    }
+    EXPECT_EQ(run.rec.frames.front(), 1);  // no load tried: the count starts at 0
+  }
+}
+
+TEST(FrameLoop, CapitalDevelopSwitchIsAGamePath) {
+  HeadlessScript s;
+  s.commandLine = "/DEVELOP";
+  s.maxTurns = 1;
+  LoopRun run(s);
+  run.Go();
+  auto boxes = run.t.platform->EventsOf("msgbox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].json.find("\"caption\":\"エラー\""), std::string::npos);  // the loader's failure
+  EXPECT_EQ(run.rec.frames.front(), 101);
+}
