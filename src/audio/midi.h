@@ -23,6 +23,9 @@ struct MidiSong {
 
 // Parses the file's bytes; false (and an error text) when they are not a MIDI file.
 bool ParseMidi(const std::string& bytes, MidiSong& song, std::string* error = nullptr);
+// Reads and parses a file; false when it is missing, not a regular file, too
+// large to be a tune, or not a MIDI file.
+bool ReadMidiFile(const std::string& path, MidiSong& song, std::string* error = nullptr);
 // The length the music device reports, whole milliseconds.
 long MidiLengthMs(const MidiSong& song);
 
