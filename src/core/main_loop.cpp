@@ -113,7 +113,7 @@ void Main(Game& game) {
       std::string name = game.g.autoStartGame;
       for (char& c : name)
         if (c == '\\') c = '/';
-      LoadAtStart(game, SystemFolderPath(game) + "/" + name);
+      LoadAtStart(game, SystemFolderPath(game) + name);
     }
   }
 

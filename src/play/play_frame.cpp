@@ -1,0 +1,90 @@
+// One frame of play: pause and save keys, movement, the end tests, the clock and the view.
+#include "play/play_frame.h"
+
+#include "audio/sound.h"
+#include "core/keyboard.h"
+#include "data/save_file.h"
+#include "gfx/drawing.h"
+#include "play/enemies.h"
+#include "play/player.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kSaveNoticeFrames = 70;
+constexpr int kGoal = 6;
+constexpr int kHazard = 3;
+constexpr int kTextSize = 16;
+
+// The four points 10 pixels in from the box's sides and 15 from its top and bottom.
+constexpr int kEndPoints[4][2] = {{10, 15}, {10, 16}, {21, 15}, {21, 16}};
+
+void PauseStep(Game& game) {
+  GameGlobals& g = game.g;
+  // The key is queried first, then the window, in every frame.
+  const bool keyDown = KeyDown(game, g.keyPause);
+  const bool active = game.platform.IsWindowActive();
+  if (!keyDown && active) return;
+  if (!(g.keyReadyFrame[g.keyPause] < g.frameCount)) return;
+  g.keyReadyFrame[g.keyPause] = g.frameCount + kHoldConfirm;
+  PauseBgm(game);
+  g.mode = static_cast<int>(ModePause);
+}
+
+void QuickSaveStep(Game& game) {
+  GameGlobals& g = game.g;
+  // No lock: a held key writes the file again in every frame.
+  if (!KeyDown(game, g.keySave)) return;
+  WriteSaveFile(game);
+  g.saveShownUntil = g.frameCount + kSaveNoticeFrames;
+}
+
+// Every point is looked up before deciding, so an outside one fails the frame.
+bool AnyEndPointIs(Game& game, int code) {
+  GameGlobals& g = game.g;
+  bool found = false;
+  for (const auto& p : kEndPoints) {
+    const Integer x = g.playerX + p[0], y = g.playerY + p[1];
+    if (TileAt(game, x, y) == code) found = true;
+  }
+  return found;
+}
+
+void DrawPlayView(Game& game) {
+  GameGlobals& g = game.g;
+  DrawView(game);
+  DrawActors(game);
+  DrawOutlinedText(game, 60, 5, kTextSize, g.palette[1], g.palette[2], "Time:" + NumberText(g.timeLeft));
+  if (g.frameCount < g.saveShownUntil) {
+    DrawOutlinedText(game, 160, 200, kTextSize, g.palette[1], g.palette[2], "Save...");
+  }
+}
+
+}  // namespace
+
+// Every step runs in every frame: a mode stored early is overridden by later ones,
+// so the strongest end is the last store (hazard, time up, goal, enemy hit, pause).
+void PlayFrame(Game& game) {
+  GameGlobals& g = game.g;
+  PauseStep(game);
+  QuickSaveStep(game);
+
+  SteerPlayer(game);
+  MovePlayerX(game);
+  TryJump(game);
+  MovePlayerY(game, false);
+  SelectPlayerFrame(game);
+  MoveBouncers(game, true);
+  MoveWalkers(game, true);
+
+  if (AnyEndPointIs(game, kGoal)) g.mode = static_cast<int>(ModeClearHit);
+  if (g.timeLeft <= 0) g.mode = static_cast<int>(ModeTimeUpHit);
+  if (AnyEndPointIs(game, kHazard)) g.mode = static_cast<int>(ModeMissHit);
+
+  if (g.bgmOn && g.bgmLoaded) LoopBgm(game);
+  g.timeLeft = g.timeLeft - 1;
+  DrawPlayView(game);
+}
+
+}  // namespace qv

@@ -1,0 +1,142 @@
+// The player's run, jump and fall against the tile map, and the sprite it shows.
+#include "play/player.h"
+
+#include "audio/sound.h"
+#include "core/keyboard.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kCell = 32;
+constexpr int kEdge = 31;       // offset of the box's far column or row
+constexpr int kHeadRoom = 16;   // how far above its top a jump looks for a wall
+constexpr int kWall = 2;
+constexpr int kFacingLeft = 0, kFacingRight = 3;
+constexpr int kPoseGround = 0, kPoseAir = 2;
+constexpr int kDyingLineRise = 96;
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// Both points are looked up before deciding: an outside point fails the frame
+// even when the other one is already a wall.
+bool EitherIsWall(Game& game, Integer x1, Integer y1, Integer x2, Integer y2) {
+  const bool first = TileAt(game, x1, y1) == kWall;
+  const bool second = TileAt(game, x2, y2) == kWall;
+  return first || second;
+}
+
+void LandOnFloor(GameGlobals& g, int y) {
+  g.playerY = IntDiv(y, kCell) * kCell;
+  g.playerVY = 0;
+  g.airborne = false;
+  g.pose = kPoseGround;
+}
+
+void CeilingTest(Game& game) {
+  GameGlobals& g = game.g;
+  const int x = g.playerX, y = g.playerY;
+  if (!EitherIsWall(game, x, y, x + kEdge, y)) return;
+  g.playerY = IntDiv(y, kCell) * kCell + kCell;
+  g.playerVY = 0;
+  g.airborne = false;
+  g.pose = kPoseAir;
+}
+
+}  // namespace
+
+Integer TileAt(Game& game, long long x, long long y) {
+  return game.g.tileMap(IntDiv(y, kCell), IntDiv(x, kCell));
+}
+
+void SteerPlayer(Game& game) {
+  GameGlobals& g = game.g;
+  if (KeyDown(game, g.keyLeft)) {
+    g.playerVX = g.playerVX - 1;
+    g.facing = kFacingLeft;
+    if (!g.airborne) g.walking = -1;
+    if (g.playerVX < Integer(-g.maxRunSpeed)) g.playerVX = -g.maxRunSpeed;
+    return;
+  }
+  // The right key is queried only while the left one is up.
+  if (KeyDown(game, g.keyRight)) {
+    g.playerVX = g.playerVX + 1;
+    g.facing = kFacingRight;
+    if (!g.airborne) g.walking = -1;
+    if (g.playerVX > g.maxRunSpeed) g.playerVX = g.maxRunSpeed;
+    return;
+  }
+  g.playerVX = g.playerVX - Sign(g.playerVX);
+  g.walking = 0;
+}
+
+void MovePlayerX(Game& game) {
+  GameGlobals& g = game.g;
+  g.playerX = g.playerX + g.playerVX;
+
+  int x = g.playerX, y = g.playerY;
+  if (EitherIsWall(game, x, y, x, y + kEdge)) {
+    g.playerX = IntDiv(x, kCell) * kCell + kCell;
+    g.playerVX = 0;
+  }
+
+  x = g.playerX;
+  if (EitherIsWall(game, x + kEdge, y, x + kEdge, y + kEdge)) {
+    g.playerX = IntDiv(x, kCell) * kCell;
+    g.playerVX = 0;
+  }
+}
+
+void TryJump(Game& game) {
+  GameGlobals& g = game.g;
+  // The key is queried in every frame, airborne or not.
+  const bool jumpDown = KeyDown(game, g.keyJump);
+  if (!jumpDown || g.airborne) return;
+  const int x = g.playerX;
+  const Integer above = g.playerY - kHeadRoom;
+  if (EitherIsWall(game, x, above, x + kEdge, above)) return;
+  g.playerVY = -g.jumpSpeed;
+  g.walking = 0;
+  g.pose = kPoseAir;
+  PlaySoundFile(game, g.gameFolder + g.jumpSound);
+}
+
+void MovePlayerY(Game& game, bool dying) {
+  GameGlobals& g = game.g;
+  if (g.playerVY >= 2) {
+    g.walking = 0;
+    g.pose = kPoseAir;
+  }
+  g.playerY = g.playerY + g.playerVY;
+  if (g.playerVY < g.maxFallSpeed) g.playerVY = g.playerVY + 1;
+
+  CeilingTest(game);
+
+  const int x = g.playerX, y = g.playerY;
+  const bool floor = EitherIsWall(game, x, y + kEdge, x + kEdge, y + kEdge);
+  if (!dying) {
+    if (floor) {
+      LandOnFloor(g, y);
+    } else {
+      g.airborne = true;
+    }
+    return;
+  }
+  // A defeated player stops at a line three rows above the map's last row,
+  // even in mid-air.
+  const double dyingLine = kCell * g.mapLastRow.number - kDyingLineRise;
+  if (floor || y > dyingLine) {
+    LandOnFloor(g, y);
+    g.playerVX = g.playerVX - Sign(g.playerVX);
+  }
+}
+
+void SelectPlayerFrame(Game& game) {
+  GameGlobals& g = game.g;
+  g.playerFrame = g.pose + g.facing;
+  if (!g.walking) return;
+  const Integer cycle = 2 * g.walkPeriod;
+  g.playerFrame = g.playerFrame + IntDiv(Mod(g.frameCount, cycle), g.walkPeriod);
+}
+
+}  // namespace qv

@@ -1,0 +1,112 @@
+#include "play/play_world.h"
+
+#include <sstream>
+#include <vector>
+
+#include "play/player.h"
+
+namespace playtest {
+
+void SetPlayDefaults(qv::GameGlobals& g) {
+  g.mode = static_cast<int>(qv::ModePlay);
+  for (auto& entry : g.keyReadyFrame) entry = 10;
+  g.frameCount = 100;
+  g.soundOn = true;
+  g.bgmOn = true;
+  g.keyJump = kVkSpace;
+  g.keySpare = 88;
+  g.keyLeft = kVkLeft;
+  g.keyRight = kVkRight;
+  g.keyDown = 40;
+  g.keyUp = 38;
+  g.keyPause = kVkQ;
+  g.keySave = kVkR;
+  qv::SetDefaultPalette(g);
+  g.maxRunSpeed = 4;
+  g.maxFallSpeed = 10;
+  g.jumpSpeed = 15;
+  g.stompBounce = 10;
+  g.walkPeriod = 4;
+  g.timeLimit = 1000;
+  g.gameTitle = "PlayTest";
+  g.gameFolder = "/games/play/";
+  g.jumpSound = "jump.wav";
+  g.stompSound = "stomp.wav";
+  g.gameLoaded = 1;
+}
+
+void BuildMap(qv::Game& game, const std::string& rows) {
+  std::vector<std::string> lines;
+  std::stringstream in(rows);
+  for (std::string line; std::getline(in, line, '/');) lines.push_back(line);
+  const int rowCount = static_cast<int>(lines.size());
+  const int colCount = static_cast<int>(lines[0].size());
+
+  qv::GameGlobals& g = game.g;
+  g.tileMap.Redim(rowCount, colCount);
+  g.mapLastRow = qv::Variant::OfInteger(rowCount - 1);
+  g.mapLastCol = colCount - 1;
+  game.picture2.outerWidth = colCount * 32 + 4;
+  game.picture2.outerHeight = rowCount * 32 + 4;
+  game.picture2.SetCells(rowCount, colCount);
+  g.bouncerLast = -1;
+  g.walkerLast = -1;
+  for (auto& a : g.bouncerAlive) a = 0;
+  for (auto& s : g.walkerState) s = 0;
+  for (int r = 0; r < rowCount; ++r) {
+    for (int c = 0; c < colCount; ++c) {
+      const int code = lines[r][c] - '0';
+      g.tileMap(r, c) = code;
+      if (code == 1) {
+        g.startX = c * 32;
+        g.startY = r * 32;
+      } else if (code == 4) {
+        g.bouncerLast = g.bouncerLast + 1;
+        g.bouncerAlive[g.bouncerLast] = 1;
+        g.bouncerStartX[g.bouncerLast] = c * 32;
+        g.bouncerStartY[g.bouncerLast] = r * 32;
+      } else if (code == 5) {
+        g.walkerLast = g.walkerLast + 1;
+        g.walkerState[g.walkerLast] = 1;
+        g.walkerStartX[g.walkerLast] = static_cast<float>(c * 32);
+        g.walkerStartY[g.walkerLast] = static_cast<float>(r * 32);
+      }
+    }
+  }
+}
+
+World::World(const std::string& rows, qv::HeadlessScript script) : qvtest::TestGame(std::move(script)) {
+  SetPlayDefaults(game->g);
+  BuildMap(*game, rows);
+}
+
+void World::Place(int x, int y) {
+  qv::GameGlobals& g = game->g;
+  g.playerX = x;
+  g.playerY = y;
+  g.playerVX = 0;
+  g.playerVY = 0;
+  g.airborne = false;
+  g.walking = 0;
+  g.pose = 0;
+  g.facing = 3;
+}
+
+int World::SoundCount(const std::string& fileName) {
+  int n = 0;
+  for (const auto& e : platform->EventsOf("sound")) {
+    if (e.json.find(fileName) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+void StepPlayer(qv::Game& game) {
+  qv::SteerPlayer(game);
+  qv::MovePlayerX(game);
+  qv::TryJump(game);
+  qv::MovePlayerY(game, false);
+  qv::SelectPlayerFrame(game);
+  game.g.frameCount = game.g.frameCount + 1;
+}
+
+}  // namespace playtest
