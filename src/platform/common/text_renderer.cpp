@@ -80,7 +80,9 @@ std::vector<FaceLocation> CandidateFaces(bool all) {
   std::vector<FaceLocation> faces;
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return faces;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
+  // The proportional gothic face first: menu texts were laid out for a
+  // proportional font and run off the edge in a fixed-pitch one.
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAPGothic,sans-serif:lang=ja"));
   if (pattern) {
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);

@@ -1,0 +1,121 @@
+#include "screens/options.h"
+
+#include "audio/sound.h"
+#include "core/keyboard.h"
+#include "gfx/drawing.h"
+#include "screens/title.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kRowSound = 0, kRowBgm = 1, kRowOk = 2;
+constexpr int kRowCount = 3;
+constexpr int kCursorOnOptionRow = 3;  // the title menu's Option row
+constexpr int kLabelX = 60, kValueX = 150, kItemSize = 14;
+constexpr int kDotX = 40, kDotRadius = 5;
+
+void MoveCursorDown(Game& game) {
+  GameGlobals& g = game.g;
+  if (!LockedPress(game, g.keyDown, kHoldCursor)) return;
+  g.menuCursor = g.menuCursor + 1;
+  if (g.menuCursor == kRowCount) g.menuCursor = kRowSound;
+  PlayMenuSound(game, g.cursorSound);
+}
+
+void MoveCursorUp(Game& game) {
+  GameGlobals& g = game.g;
+  if (!LockedPress(game, g.keyUp, kHoldCursor)) return;
+  g.menuCursor = g.menuCursor - 1;
+  if (g.menuCursor == -1) g.menuCursor = kRowOk;
+  PlayMenuSound(game, g.cursorSound);
+}
+
+// Acts on the press. The confirm sound comes after the switch, so turning
+// effects off is silent and turning them on is heard.
+void Confirm(Game& game) {
+  GameGlobals& g = game.g;
+  if (!LockedPress(game, g.keyJump, kHoldConfirm)) return;
+  switch (g.menuCursor) {
+    case kRowSound: g.soundOn = !static_cast<bool>(g.soundOn); break;
+    case kRowBgm: g.bgmOn = !static_cast<bool>(g.bgmOn); break;
+    case kRowOk:
+      g.mode = ModeTitle;
+      g.menuCursor = kCursorOnOptionRow;
+      break;
+    default: break;
+  }
+  PlayMenuSound(game, g.decideSound);
+}
+
+void DrawSwitchValue(Game& game, int y, Boolean on) {
+  GameGlobals& g = game.g;
+  if (on)
+    DrawOutlinedText(game, kValueX, y, kItemSize, g.palette[1], g.palette[4], "ON");
+  else
+    DrawOutlinedText(game, kValueX, y, kItemSize, g.palette[1], g.palette[5], "OFF");
+}
+
+// The dot uses whatever fill colour the title screen left set.
+void DrawTextMenu(Game& game) {
+  GameGlobals& g = game.g;
+  FillCircle(game.picture1, kDotX, g.menuCursor * 20 + 170, kDotRadius, g.palette[6]);
+  DrawOutlinedText(game, 80, 110, 18, g.palette[1], g.palette[2], "Option");
+  DrawOutlinedText(game, kLabelX, 160, kItemSize, g.palette[1], g.palette[2], "SOUND");
+  DrawOutlinedText(game, kLabelX, 180, kItemSize, g.palette[1], g.palette[2], "BGM");
+  DrawSwitchValue(game, 160, g.soundOn);
+  DrawSwitchValue(game, 180, g.bgmOn);
+  DrawOutlinedText(game, kLabelX, 200, kItemSize, g.palette[1], g.palette[2], "OK");
+}
+
+// Skin slots: 0 and 9 always, then the highlighted row, then the
+// switched-off looks of the rows the cursor is not on.
+void DrawSkin(Game& game) {
+  GameGlobals& g = game.g;
+  bool soundOff = !static_cast<bool>(g.soundOn);
+  bool bgmOff = !static_cast<bool>(g.bgmOn);
+  DrawSkinRect(game, 0);
+  DrawSkinRect(game, 9);
+  switch (g.menuCursor) {
+    case kRowSound: DrawSkinRect(game, soundOff ? 11 : 12); break;
+    case kRowBgm: DrawSkinRect(game, bgmOff ? 14 : 15); break;
+    case kRowOk: DrawSkinRect(game, 16); break;
+    default: break;
+  }
+  if (soundOff && g.menuCursor != kRowSound) DrawSkinRect(game, 10);
+  if (bgmOff && g.menuCursor != kRowBgm) DrawSkinRect(game, 13);
+}
+
+void DrawStyle(Game& game) {
+  switch (game.g.menuStyle) {
+    case 0:
+      DrawTextMenu(game);
+      break;
+    case 1:
+      Blit(game.picture1, 0, 0, kViewSize, kViewSize, game.picture3, 224, 64);
+      DrawTextMenu(game);
+      break;
+    case 2:
+      DrawSkin(game);
+      break;
+    default:
+      break;  // an unknown style shows the background alone
+  }
+}
+
+}  // namespace
+
+void OptionsFrame(Game& game) {
+  GameGlobals& g = game.g;
+  MoveCursorDown(game);
+  MoveCursorUp(game);
+  Confirm(game);
+  RefreshKeyLock(game, g.keyJump);
+  RefreshKeyLock(game, g.keyUp);
+  RefreshKeyLock(game, g.keyDown);
+  RefreshKeyLock(game, g.keySave);
+  DrawMenuBackground(game, -1);
+  DrawStyle(game);
+}
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#include "screens/pause.h"
+
+#include "audio/sound.h"
+#include "core/keyboard.h"
+#include "gfx/drawing.h"
+
+namespace qv {
+
+namespace {
+
+// The band: palette[0] over rows 140..199 with palette[1] lines on rows 139
+// and 200 (a filled box leaves out its second corner's row and column).
+void DrawBand(Game& game) {
+  GameGlobals& g = game.g;
+  FillBox(game.picture1, 0, 140, kViewSize, 200, g.palette[0]);
+  FillBox(game.picture1, 0, 139, kViewSize, 140, g.palette[1]);
+  FillBox(game.picture1, 0, 200, kViewSize, 201, g.palette[1]);
+}
+
+}  // namespace
+
+void PauseFrame(Game& game) {
+  GameGlobals& g = game.g;
+  // Both keys are read; when both are taken in one frame the resume, stored last, wins.
+  if (LockedPress(game, g.keyJump, kHoldConfirm)) {
+    g.mode = ModeTitle;  // the tune stays paused until the next stage start
+    PlayMenuSound(game, g.decideSound);
+  }
+  if (LockedPress(game, g.keyPause, kHoldConfirm)) {
+    g.mode = ModePlay;
+    if ((g.bgmOn.value() & g.bgmLoaded) != 0) ResumeBgm(game);
+    PlayMenuSound(game, g.decideSound);
+  }
+  RefreshKeyLock(game, g.keyPause);
+  RefreshKeyLock(game, g.keyJump);
+
+  DrawView(game);
+  DrawActors(game);
+  DrawOutlinedText(game, 90, 5, 16, g.palette[1], g.palette[2], "Pause");
+  DrawBand(game);
+  DrawOutlinedText(game, 20, 150, 14, g.palette[1], g.palette[2], "PauseKey : Resume");
+  DrawOutlinedText(game, 20, 170, 14, g.palette[1], g.palette[2], "JumpKey  : Return Main");
+}
+
+}  // namespace qv

@@ -1,0 +1,169 @@
+#include "screens/title.h"
+
+#include <string>
+
+#include "audio/sound.h"
+#include "core/keyboard.h"
+#include "data/game_file.h"
+#include "data/save_file.h"
+#include "gfx/drawing.h"
+#include "play/stage_start.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kRowStart = 0, kRowLoad = 1, kRowOpen = 2, kRowOption = 3, kRowExit = 4;
+constexpr int kRowCount = 5;
+constexpr int kExitWaitMs = 500;
+constexpr int kItemX = 100, kItemSize = 14;
+constexpr int kDotX = 80, kDotRadius = 5;
+
+// Load is offered for a loaded game whose save file exists; the file is
+// looked up on every use, so a save made or removed elsewhere shows at once.
+bool LoadAvailable(Game& game) {
+  bool saved = SaveFileExists(game);
+  return game.g.gameLoaded == 1 && saved;
+}
+
+// Characters as the title text counts them: one per code point.
+long long CharacterCount(const std::string& utf8) {
+  long long n = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+void MoveCursorDown(Game& game) {
+  GameGlobals& g = game.g;
+  if (!LockedPress(game, g.keyDown, kHoldCursor)) return;
+  g.menuCursor = g.menuCursor + 1;
+  if (g.menuCursor == kRowLoad && !LoadAvailable(game)) g.menuCursor = kRowOpen;
+  if (g.menuCursor == kRowCount) g.menuCursor = kRowStart;
+  PlayMenuSound(game, g.cursorSound);
+}
+
+void MoveCursorUp(Game& game) {
+  GameGlobals& g = game.g;
+  if (!LockedPress(game, g.keyUp, kHoldCursor)) return;
+  g.menuCursor = g.menuCursor - 1;
+  if (g.menuCursor == kRowLoad && !LoadAvailable(game)) g.menuCursor = kRowStart;
+  if (g.menuCursor == -1) g.menuCursor = kRowExit;
+  PlayMenuSound(game, g.cursorSound);
+}
+
+void EnterPlay(Game& game) {
+  GameGlobals& g = game.g;
+  g.keyReadyFrame[g.keyJump] = 0;
+  g.mode = ModePlay;
+  PlayMenuSound(game, g.decideSound);
+}
+
+void ConfirmRow(Game& game) {
+  GameGlobals& g = game.g;
+  switch (g.menuCursor) {
+    case kRowStart:
+      if (g.gameLoaded == 1 && StartStage(game, false)) EnterPlay(game);
+      break;
+    case kRowLoad:
+      // Tried whatever Load's look: StartStage reports a missing save itself.
+      if (StartStage(game, true)) EnterPlay(game);
+      break;
+    case kRowOpen:
+      LoadGameFile(game, "");
+      break;
+    case kRowOption:
+      g.mode = ModeOptions;
+      g.menuCursor = 0;
+      PlayMenuSound(game, g.decideSound);
+      break;
+    case kRowExit:
+      g.mode = ModeQuit;
+      PlayMenuSound(game, g.decideSound);
+      game.platform.Sleep(kExitWaitMs);  // lets the confirm sound be heard before the window goes
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawTextHeading(Game& game) {
+  GameGlobals& g = game.g;
+  Integer titleX = 120 - 12 * CharacterCount(g.gameTitle);
+  DrawOutlinedText(game, titleX, 40, 18, g.palette[1], g.palette[2], g.gameTitle);
+  DrawOutlinedText(game, 55, 95, 14, g.palette[1], g.palette[2], std::string(kProgramName) + kVersion);
+}
+
+void DrawItems(Game& game) {
+  GameGlobals& g = game.g;
+  game.picture1.fillColour = g.palette[6];
+  FillCircle(game.picture1, kDotX, g.menuCursor * 20 + 130, kDotRadius, g.palette[6]);
+  Colour startFill = g.gameLoaded == 1 ? g.palette[2] : g.palette[3];
+  DrawOutlinedText(game, kItemX, 120, kItemSize, g.palette[1], startFill, "Start");
+  Colour loadFill = LoadAvailable(game) ? g.palette[2] : g.palette[3];
+  DrawOutlinedText(game, kItemX, 140, kItemSize, g.palette[1], loadFill, "Load");
+  DrawOutlinedText(game, kItemX, 160, kItemSize, g.palette[1], g.palette[2], "Open");
+  DrawOutlinedText(game, kItemX, 180, kItemSize, g.palette[1], g.palette[2], "Option");
+  DrawOutlinedText(game, kItemX, 200, kItemSize, g.palette[1], g.palette[2], "Exit");
+}
+
+// Skin slots: 0 and 1 always, then the highlighted row, then Load's
+// unavailable look. The skin asks about the save file alone.
+void DrawSkin(Game& game) {
+  GameGlobals& g = game.g;
+  DrawSkinRect(game, 0);
+  DrawSkinRect(game, 1);
+  switch (g.menuCursor) {
+    case kRowStart: DrawSkinRect(game, 2); break;
+    case kRowLoad: DrawSkinRect(game, SaveFileExists(game) ? 5 : 4); break;
+    case kRowOpen: DrawSkinRect(game, 6); break;
+    case kRowOption: DrawSkinRect(game, 7); break;
+    case kRowExit: DrawSkinRect(game, 8); break;
+    default: break;
+  }
+  bool saved = SaveFileExists(game);
+  if (!saved && g.menuCursor != kRowLoad) DrawSkinRect(game, 3);
+}
+
+void DrawStyle(Game& game) {
+  switch (game.g.menuStyle) {
+    case 0:
+      DrawTextHeading(game);
+      DrawItems(game);
+      break;
+    case 1:
+      Blit(game.picture1, 0, 0, kViewSize, kViewSize, game.picture3, 0, 64);
+      DrawItems(game);
+      break;
+    case 2:
+      DrawSkin(game);
+      break;
+    default:
+      break;  // an unknown style shows the background alone
+  }
+}
+
+}  // namespace
+
+void DrawMenuBackground(Game& game, int direction) {
+  constexpr int kTile = 32;
+  int m = static_cast<int>(Mod(game.g.frameCount, kTile));
+  int stripX = game.g.gameLoaded * kTile;
+  for (int r = -1; r <= 7; ++r)
+    for (int j = -1; j <= 7; ++j)
+      Blit(game.picture1, j * kTile + m, r * kTile + direction * m, kTile, kTile, game.picture4, stripX, 0);
+}
+
+void TitleFrame(Game& game) {
+  GameGlobals& g = game.g;
+  MoveCursorDown(game);
+  MoveCursorUp(game);
+  if (ArmedRelease(game, g.keyJump)) ConfirmRow(game);
+  RefreshKeyLock(game, g.keyJump);
+  RefreshKeyLock(game, g.keyUp);
+  RefreshKeyLock(game, g.keyDown);
+  DrawMenuBackground(game, +1);
+  DrawStyle(game);
+}
+
+}  // namespace qv
