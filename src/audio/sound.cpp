@@ -1,10 +1,13 @@
 #include "audio/sound.h"
 
+#include "data/file_names.h"
+
 namespace qv {
 
 void PlaySoundFile(Game& game, const std::string& path) {
   if (!game.g.soundOn) return;
-  game.platform.PlayEffect(path);
+  // Names from game files made on Windows may use '\\' and other letter case.
+  game.platform.PlayEffect(ResolveGamePath(path));
 }
 
 void PlayMenuSound(Game& game, const std::string& name) {

@@ -7,10 +7,14 @@
 
 namespace qv {
 
-std::string ConfigFilePath(Game& game);
-std::string SystemFolderPath(Game& game);
-// Reads the eleven items from the file's bytes; a failure stops at that item.
+std::string SystemFolderPath(Game& game);  // program folder + "/system/", with the trailing '/'
+std::string ConfigFilePath(Game& game);    // program folder + "/system/config.dat"
+// Reads the eleven items from the file's bytes into their fields; a failure
+// at an item stops the reading there, leaving that field and the later ones
+// as they were.
 void ReadConfigFile(Game& game, const std::string& bytes);
-void WriteConfigFile(Game& game);  // atomically; raises a failure when it cannot
+// Writes the eleven fields as one record, atomically; raises a failure when
+// it cannot (the system folder must exist: EnsureSystemFolder).
+void WriteConfigFile(Game& game);
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "core/values.h"
 
@@ -21,6 +22,8 @@ class ItemReader {
   Boolean ReadBoolean();       // #TRUE#, #FALSE#, or a number; failure 13 for other words
   Variant ReadVariant();       // a number as the narrowest of Integer, Long, Double
   std::string ReadLine();      // up to the line end; failure 62 at the end
+  std::string_view ReadLineView();  // the same, valid while the reader lives
+  bool IsAsciiText() const { return ascii_; }  // every character is ASCII
   bool AtEnd() const { return pos_ >= text_.size(); }
   // 1-based line on which the last item or line read began (or failed).
   size_t LineNumber() const { return readLine_; }
@@ -33,6 +36,7 @@ class ItemReader {
   void ConsumeLineEnd();
 
   std::string text_;  // UTF-8
+  bool ascii_ = true;
   size_t pos_ = 0;
   size_t line_ = 1;      // line of pos_
   size_t readLine_ = 1;  // line where the last read began

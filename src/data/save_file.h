@@ -7,12 +7,23 @@
 
 namespace qv {
 
-std::string SaveFilePath(Game& game);
+std::string SaveFilePath(Game& game);  // system folder + gameTitle + ".sav"
+// False for a title that would name a file outside the system folder
+// ('/', '\', a control character, "." or "..").
+bool IsUsableSaveTitle(const std::string& title);
 bool SaveFileExists(Game& game);
-void EnsureSystemFolder(Game& game);
-void WriteSaveFile(Game& game);
+void EnsureSystemFolder(Game& game);  // raises a failure when it cannot create it
+void WriteSaveFile(Game& game);       // raises a failure; the old file then stays
 bool RestoreFromSave(Game& game);
 void DeleteSaveFile(Game& game);
 std::string ScrambleText(Game& game, const std::string& utf8);  // result as code page 932 bytes
+
+// The digest of map row `row` with position sum `sum` (raises 9 outside the map).
+std::string SaveDigest(Game& game, long long row, long long sum);
+
+// The file form of the ten slots, and back; false when the bytes end early
+// or hold a type the writer never makes.
+std::string EncodeSaveRecord(const FixedArray<Variant, kSaveSlots>& slots);
+bool DecodeSaveRecord(const std::string& bytes, FixedArray<Variant, kSaveSlots>& slots);
 
 }  // namespace qv

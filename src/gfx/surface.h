@@ -41,7 +41,7 @@ void FillCircle(Surface& s, int cx, int cy, int radius, Colour edge);
 // its pixels and has the outer size the loader gave it.
 struct MapCanvas {
   Integer outerWidth = 0;
-  Integer outerHeight = 0;
+  Long outerHeight = 0;   // computed without the 16-bit limit: maps of 1024 rows and more load
   int cols = 0;
   int rows = 0;
   std::vector<int8_t> tiles;  // tile index per cell, row-major

@@ -108,9 +108,9 @@ TEST(PauseDrawing, BandFillsRows140To199BetweenEdgeLinesOn139And200) {
   EXPECT_TRUE(Shows(shown, g.palette[2], 88, 3, 224, 30));
   int hint1 = LeftmostOf(shown, g.palette[2], 0, 150, 224, 168);
   int hint2 = LeftmostOf(shown, g.palette[2], 0, 170, 224, 190);
-  EXPECT_GE(hint1, 20);
+  EXPECT_GE(hint1, 19);  // a glyph may reach one pixel left of its position
   EXPECT_LE(hint1, 24);
-  EXPECT_GE(hint2, 20);
+  EXPECT_GE(hint2, 19);
   EXPECT_LE(hint2, 24);
 }
 

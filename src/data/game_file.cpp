@@ -1,0 +1,439 @@
+#include "data/game_file.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "audio/sound.h"
+#include "data/atomic_file.h"
+#include "data/file_names.h"
+#include "data/item_text.h"
+#include "gfx/drawing.h"
+
+namespace fs = std::filesystem;
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kExtensionMarker = "16";
+constexpr const char* kSkinKeyword = "Skin";
+constexpr const char* kNoTune = "null.mid";
+constexpr int kTile = 32;
+constexpr int kCanvasFrame = 4;          // the canvas's outer size adds a 2-pixel frame on each side
+constexpr int kStripTileX = 11 * kTile;  // tile 11 of the sheet, copied to the menu strip
+constexpr int kNoMessageFailure = 32755; // the dialog's own cancel: no message
+
+struct LoadFailure {
+  int number;
+  std::string description;
+  std::string where;
+};
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// One character per cell position: non-ASCII characters stand as a byte that
+// cannot be part of a number, so positions count characters, not bytes.
+std::string NarrowToPositions(std::string_view line) {
+  std::string narrow;
+  narrow.reserve(line.size());
+  for (unsigned char c : line) {
+    if (c < 0x80) narrow += static_cast<char>(c);
+    else if (c >= 0xC0) narrow += '\x01';  // the lead byte of a sequence; its continuation bytes are dropped
+  }
+  return narrow;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The tile code of cell `col`: the number spelt by the characters at 2*col
+// and 2*col+1 (blanks ignored, a sign first, reading stops at anything else).
+Integer CellCode(std::string_view positions, long long col) {
+  size_t first = static_cast<size_t>(col) * 2;
+  if (first >= positions.size()) return 0;
+  char a = positions[first];
+  char b = first + 1 < positions.size() ? positions[first + 1] : ' ';
+  // The common forms without a decimal point, in whole numbers.
+  if (IsDigit(a) && IsDigit(b)) return (a - '0') * 10 + (b - '0');
+  if (a == ' ' && IsDigit(b)) return b - '0';
+  if (IsDigit(a) && b != '.') return a - '0';
+  if (a == '-' && IsDigit(b)) return '0' - b;
+  size_t count = std::min<size_t>(2, positions.size() - first);
+  return Integer(ParseLeadingNumber(positions.data() + first, count));
+}
+
+int TileIndexOf(int code) {
+  switch (code) {
+    case 0: case 1: case 4: case 5: return 11;
+    case 2: return 12;
+    case 3: return 13;
+    case 6: return 14;
+    default: return code + 5;
+  }
+}
+
+// A Variant number less one, keeping its type while the value fits it.
+Variant LessOne(const Variant& v) {
+  double n = v.number - 1;
+  if (v.type == Variant::Int && n >= -32768) return Variant::OfInteger(static_cast<long long>(n));
+  if ((v.type == Variant::Int || v.type == Variant::Lng) && n >= INT32_MIN) return Variant::OfLong(static_cast<long long>(n));
+  return Variant::OfDouble(n);
+}
+
+int OpenFailureNumber(const std::string& path) {
+  std::error_code ec;
+  fs::path p(path);
+  if (!fs::is_directory(p.parent_path(), ec)) return kErrPathNotFound;
+  if (!fs::exists(p, ec)) return kErrFileNotFound;
+  if (fs::is_directory(p, ec)) return kErrPathFileAccess;
+  return kErrPermissionDenied;
+}
+
+// Reads one game file into a staging copy of the game; nothing of the real
+// game changes until Commit, so a failed load leaves the loaded game whole.
+class GameFileLoad {
+ public:
+  GameFileLoad(Game& game, const std::string& rawPath) : game_(game), staged_(game.platform), rawPath_(rawPath) {
+    // Copy the record without the old map, which the load replaces anyway.
+    TileMapArray oldMap = std::move(game.g.tileMap);
+    game.g.tileMap = TileMapArray();
+    staged_.g = game.g;
+    game.g.tileMap = std::move(oldMap);
+    staged_.picture4 = game.picture4;
+  }
+
+  void Run() {
+    TakePath();
+    OpenFile();
+    ReadHeader();
+    ReadMap();
+    ReadExtension();
+    SizeCanvas();
+    LoadSheet();
+    RaiseStartFailure();
+    WidenStrip();
+  }
+
+  void Commit() {
+    bool hadGame = game_.g.gameLoaded != 0;
+    game_.g = std::move(staged_.g);
+    game_.picture1.fillColour = game_.g.palette[6];
+    game_.picture2 = std::move(staged_.picture2);
+    game_.picture3 = std::move(staged_.picture3);
+    game_.picture4 = std::move(staged_.picture4);
+    std::optional<LoadFailure> tuneFailure;
+    try {
+      OpenTune(hadGame);
+    } catch (const RuntimeFailure& e) {
+      tuneFailure = LoadFailure{e.number, e.description, bgmFile_};
+    }
+    game_.platform.SetCaption(game_.g.gameTitle);
+    game_.g.menuCursor = 0;
+    game_.g.gameLoaded = 1;
+    if (tuneFailure) throw *tuneFailure;
+  }
+
+ private:
+  std::string AtLine(size_t line) const { return fileName_ + ", line " + std::to_string(line); }
+
+  // Runs one step; a failure in it is reported at `where`.
+  template <class F>
+  void Step(const std::string& where, F&& step) {
+    try {
+      step();
+    } catch (const RuntimeFailure& e) {
+      throw LoadFailure{e.number, e.description, where};
+    }
+  }
+  // A reading step: a failure is reported at the line being read.
+  template <class F>
+  void Reading(F&& step) {
+    try {
+      step();
+    } catch (const RuntimeFailure& e) {
+      throw LoadFailure{e.number, e.description, AtLine(reader_->LineNumber())};
+    }
+  }
+
+  void TakePath() {
+    Step(rawPath_, [&] {
+      path_ = rawPath_;
+      if (!path_.empty() && path_[0] == '"') {
+        if (path_.size() < 2) Fail(kErrInvalidCall);
+        path_ = path_.substr(1, path_.size() - 2);
+      }
+      // A relative path is taken from the current folder, so "quorvelin mygame.qvg" works.
+      if (!path_.empty() && path_[0] != '/') {
+        std::error_code ec;
+        fs::path absolute = fs::absolute(path_, ec);
+        if (!ec) path_ = absolute.string();
+      }
+      path_ = ResolveGamePath(path_);
+      // The final character is never taken as the separator.
+      size_t cut = path_.size() < 2 ? std::string::npos : path_.rfind('/', path_.size() - 2);
+      if (cut == std::string::npos) Fail(kErrInvalidCall);
+      staged_.g.gameFolder = path_.substr(0, cut + 1);
+    });
+    fileName_ = FileNameOf(path_);
+  }
+
+  void OpenFile() {
+    Step(fileName_, [&] {
+      std::ifstream in(path_, std::ios::binary);
+      std::error_code ec;
+      if (!in || fs::is_directory(path_, ec)) Fail(OpenFailureNumber(path_));
+      std::string bytes;
+      in.seekg(0, std::ios::end);
+      std::streamoff size = in.tellg();
+      in.seekg(0, std::ios::beg);
+      if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<size_t>(in.gcount()));
+      }
+      if (in.bad()) Fail(57);  // Device I/O error
+      reader_.emplace(std::move(bytes));
+    });  // the stream is closed here, whatever happens next
+  }
+
+  void ReadHeader() {
+    GameGlobals& g = staged_.g;
+    ItemReader& in = *reader_;
+    Reading([&] {
+      g.gameTitle = in.ReadText();
+      in.ReadText();  // the note is read and not kept
+      tilesetFile_ = in.ReadText();
+      g.timeLimit = in.ReadInteger();
+      g.walkPeriod = in.ReadInteger();
+      rows_ = in.ReadVariant();
+      rowsLine_ = in.LineNumber();
+      cols_ = in.ReadInteger();
+      colsLine_ = in.LineNumber();
+      g.jumpSound = in.ReadText();
+      g.stompSound = in.ReadText();
+      g.clearSound = in.ReadText();
+      g.missSound = in.ReadText();
+      bgmFile_ = in.ReadText();
+    });
+    Step(AtLine(rowsLine_), [&] { g.mapLastRow = LessOne(rows_); });
+    Step(AtLine(colsLine_), [&] { g.mapLastCol = cols_ - 1; });
+  }
+
+  void ReadMap() {
+    GameGlobals& g = staged_.g;
+    ItemReader& in = *reader_;
+    double lastRow = g.mapLastRow.number;
+    long long rowCount = 0;
+    Step(AtLine(rowsLine_), [&] { rowCount = static_cast<long long>(Long(lastRow)) + 1; });
+    long long colCount = g.mapLastCol + 1;
+    if (rowCount < 1) throw LoadFailure{kErrSubscript, FailureDescription(kErrSubscript), AtLine(rowsLine_)};
+    if (colCount < 1) throw LoadFailure{kErrSubscript, FailureDescription(kErrSubscript), AtLine(colsLine_)};
+
+    // The map loops run from row 0 while row <= mapLastRow.
+    lineRows_ = lastRow < 0 ? 0 : static_cast<long long>(std::floor(lastRow)) + 1;
+    // Memory follows the file: a map claiming more rows than lines remain
+    // ends where reading its lines would end, before anything is allocated.
+    if (static_cast<double>(lineRows_) > static_cast<double>(in.CountLinesLeft()))
+      throw LoadFailure{kErrInputPastEnd, FailureDescription(kErrInputPastEnd), AtLine(in.LineNumberAtEnd())};
+    // A map too wide for the canvas fails when the canvas is sized; its
+    // cells are read past but not kept.
+    keepCells_ = g.mapLastCol * kTile + kTile + kCanvasFrame <= 32767;
+    if (keepCells_) {
+      g.tileMap.Redim(rowCount, colCount);
+      staged_.picture2.SetCells(static_cast<int>(rowCount), static_cast<int>(colCount));
+    }
+    ClearStarts();
+
+    // Cells are drawn and starts recorded as they are read, in one pass; a
+    // failing start is reported only where the drawing step would meet it.
+    Reading([&] {
+      for (long long row = 0; row < lineRows_; ++row) {
+        std::string_view line = in.ReadLineView();
+        if (row == 0) firstMapLine_ = in.LineNumber();
+        if (!keepCells_) continue;
+        std::string narrow;
+        if (!in.IsAsciiText()) line = narrow = NarrowToPositions(line);
+        for (int col = 0; col < colCount; ++col) {
+          Integer code = CellCode(line, col);
+          g.tileMap(row, col) = code;
+          DrawCell(code, row, col);
+        }
+      }
+    });
+  }
+
+  void ClearStarts() {
+    GameGlobals& g = staged_.g;
+    g.bouncerLast = -1;
+    g.walkerLast = -1;
+    for (Integer& alive : g.bouncerAlive) alive = 0;
+    for (Integer& state : g.walkerState) state = 0;
+  }
+
+  void DrawCell(int code, long long row, int col) {
+    DrawMapTile(staged_, TileIndexOf(code), col, static_cast<int>(row));
+    if (startFailure_ || code == 0) return;
+    try {
+      RecordStart(code, row, col);
+    } catch (const RuntimeFailure& e) {
+      startFailure_ = LoadFailure{e.number, e.description, AtLine(firstMapLine_ + static_cast<size_t>(row))};
+    }
+  }
+
+  void ReadExtension() {
+    GameGlobals& g = staged_.g;
+    ItemReader& in = *reader_;
+    bool hasExtension = false;
+    Reading([&] {
+      if (!in.AtEnd()) hasExtension = in.ReadLine() == kExtensionMarker;
+      if (!hasExtension) return;
+      Integer customFlag = in.ReadInteger();
+      g.menuStyle = in.ReadInteger();
+      if (customFlag == 1) {
+        for (Colour& colour : g.palette) {
+          Byte red = in.ReadByte();
+          Byte green = in.ReadByte();
+          Byte blue = in.ReadByte();
+          colour = RGB(red, green, blue);
+        }
+        g.maxRunSpeed = in.ReadInteger();
+        g.maxFallSpeed = in.ReadInteger();
+        g.jumpSpeed = in.ReadInteger();
+        g.stompBounce = in.ReadInteger();
+        g.cursorSound = in.ReadText();
+        g.decideSound = in.ReadText();
+      }
+      if (g.menuStyle == 2) {
+        if (in.ReadText() != kSkinKeyword) {
+          g.menuStyle = 0;
+          return;
+        }
+        for (SkinRect& r : g.skinRects)
+          for (Integer* item : {&r.srcX, &r.srcY, &r.dstX, &r.dstY, &r.width, &r.height}) *item = in.ReadInteger();
+      }
+    });
+    if (hasExtension) return;
+    SetDefaultPalette(g);
+    g.maxRunSpeed = 4;
+    g.maxFallSpeed = 10;
+    g.jumpSpeed = 15;
+    g.stompBounce = 10;
+    g.menuStyle = 0;
+    g.cursorSound.clear();
+    g.decideSound.clear();
+  }
+
+  void SizeCanvas() {
+    GameGlobals& g = staged_.g;
+    MapCanvas& canvas = staged_.picture2;
+    // The width in 16-bit arithmetic: more than 1023 columns overflow here.
+    Step(AtLine(colsLine_), [&] { canvas.outerWidth = g.mapLastCol * kTile + kTile + kCanvasFrame; });
+    Step(AtLine(rowsLine_), [&] {
+      double height = (g.mapLastRow.number + 1) * kTile + kCanvasFrame;
+      canvas.outerHeight = height;
+    });
+  }
+
+  void LoadSheet() {
+    std::string sheet = ResolveGamePath(staged_.g.gameFolder + tilesetFile_);
+    Step(tilesetFile_.empty() ? fileName_ : tilesetFile_, [&] { game_.platform.LoadPicture(sheet, staged_.picture3); });
+  }
+
+  void RaiseStartFailure() {
+    if (startFailure_) throw *startFailure_;
+  }
+
+  void RecordStart(int code, long long row, int col) {
+    GameGlobals& g = staged_.g;
+    switch (code) {
+      case 1:
+        g.startX = col * kTile;
+        g.startY = row * kTile;
+        break;
+      case 4:
+        g.bouncerLast += 1;
+        g.bouncerAlive[g.bouncerLast] = 1;
+        g.bouncerStartX[g.bouncerLast] = col * kTile;
+        g.bouncerStartY[g.bouncerLast] = row * kTile;
+        break;
+      case 5:
+        g.walkerLast += 1;
+        g.walkerState[g.walkerLast] = 1;
+        g.walkerStartX[g.walkerLast] = static_cast<Single>(col) * kTile;
+        g.walkerStartY[g.walkerLast] = static_cast<Single>(row) * kTile;
+        break;
+      default: break;
+    }
+  }
+
+  // The strip's drawing area becomes 64x32: the built-in tile stays at x 0,
+  // the sheet's tile 11 goes to x 32.
+  void WidenStrip() {
+    Surface strip(2 * kTile, kTile);
+    Blit(strip, 0, 0, kTile, kTile, staged_.picture4, 0, 0);
+    Blit(strip, kTile, 0, kTile, kTile, staged_.picture3, kStripTileX, 0);
+    staged_.picture4 = std::move(strip);
+  }
+
+  void OpenTune(bool hadGame) {
+    GameGlobals& g = game_.g;
+    if (bgmFile_.empty() || LowerAscii(bgmFile_) == kNoTune) {
+      g.bgmLoaded = 0;  // the previous tune, if any, stays open and unplayed
+      return;
+    }
+    std::string tune = ResolveGamePath(g.gameFolder + bgmFile_);
+    if (hadGame) CloseBgm(game_);
+    g.bgmLoaded = -1;
+    OpenBgm(game_, tune);
+  }
+
+  Game& game_;
+  Game staged_;
+  std::string rawPath_;
+  std::string path_;
+  std::string fileName_;
+  std::optional<ItemReader> reader_;
+  std::string tilesetFile_;
+  std::string bgmFile_;
+  Variant rows_;
+  Integer cols_ = 0;
+  size_t rowsLine_ = 0, colsLine_ = 0, firstMapLine_ = 0;
+  long long lineRows_ = 0;
+  bool keepCells_ = true;
+  std::optional<LoadFailure> startFailure_;  // the first start cell that did not fit
+};
+
+void ShowLoadFailure(Game& game, const LoadFailure& f) {
+  if (f.number == kNoMessageFailure) return;
+  std::string text = NumberText(f.number) + " ： " + f.description;
+  if (!f.where.empty()) text += " (" + f.where + ")";
+  game.platform.ShowMessage(text, "エラー", MessageIcon::Warning);
+}
+
+}  // namespace
+
+void LoadGameFile(Game& game, const std::string& path) {
+  std::string gameFilePath = path.empty() ? AskGameFile(game) : path;
+  if (gameFilePath.empty()) return;  // a cancelled dialog changes nothing
+  try {
+    GameFileLoad load(game, gameFilePath);
+    load.Run();
+    load.Commit();
+  } catch (const LoadFailure& f) {
+    ShowLoadFailure(game, f);
+  } catch (const RuntimeFailure& e) {
+    ShowLoadFailure(game, LoadFailure{e.number, e.description, FileNameOf(gameFilePath)});
+  }
+}
+
+std::string AskGameFile(Game& game) {
+  return game.platform.AskOpenFile("ゲームを開く", "Quorvelinゲーム(*.qvg)", "*.qvg");
+}
+
+}  // namespace qv

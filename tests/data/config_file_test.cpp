@@ -1,0 +1,99 @@
+#include "data/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include "data/save_file.h"
+#include "support/test_support.h"
+
+namespace {
+
+// The start values Main gives the settings before reading the file.
+void SetStartValues(qv::GameGlobals& g) {
+  g.soundOn = qv::Boolean(true);
+  g.bgmOn = qv::Boolean(true);
+  g.keyJump = 32;
+  g.keySpare = 88;
+  g.keyLeft = 37;
+  g.keyRight = 39;
+  g.keyDown = 40;
+  g.keyUp = 38;
+  g.keyPause = 81;
+  g.keySave = 82;
+}
+
+const std::string kDefaultRecord = "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,\"\"\r\n";
+
+std::string WriteAndRead(qvtest::TestGame& t) {
+  qv::EnsureSystemFolder(*t.game);
+  qv::WriteConfigFile(*t.game);
+  return qvtest::ReadFile(qv::ConfigFilePath(*t.game));
+}
+
+TEST(ConfigFile, Paths) {
+  qvtest::TestGame t;
+  EXPECT_EQ(qv::SystemFolderPath(*t.game), t.programDir() + "/system/");
+  EXPECT_EQ(qv::ConfigFilePath(*t.game), t.programDir() + "/system/config.dat");
+}
+
+TEST(ConfigFile, NoFileWritesTheDefaultRecord) {
+  qvtest::TestGame t;
+  SetStartValues(t.g());
+  std::string bytes = WriteAndRead(t);
+  EXPECT_EQ(bytes, kDefaultRecord);
+  EXPECT_EQ(bytes.size(), 42u);
+  auto files = t.platform->EventsOf("file");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(files[0].json.find("\"op\":\"write\""), std::string::npos);
+}
+
+TEST(ConfigFile, PartialReadsKeepTheRest) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string writtenBack;
+  };
+  const Case cases[] = {
+      {"only the first flag", "#FALSE#\r\n", "#FALSE#,#TRUE#,32,88,37,39,40,38,81,82,\"\"\r\n"},
+      {"a binding beyond the Integer range", "#TRUE#,#FALSE#,90,70000,1,2,3,4,5,6,\"x.qvg\"\r\n",
+       "#TRUE#,#FALSE#,90,88,37,39,40,38,81,82,\"\"\r\n"},
+      {"empty file", "", kDefaultRecord},
+      {"every item", "#FALSE#,#FALSE#,1,2,3,4,5,6,7,8,\"games/castle.qvg\"\r\n",
+       "#FALSE#,#FALSE#,1,2,3,4,5,6,7,8,\"games/castle.qvg\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::TestGame t;
+    SetStartValues(t.g());
+    qv::ReadConfigFile(*t.game, c.file);
+    EXPECT_EQ(WriteAndRead(t), c.writtenBack);
+  }
+}
+
+TEST(ConfigFile, StartGameNameKeepsItsEncoding) {
+  qvtest::TestGame t;
+  SetStartValues(t.g());
+  const std::string cp932 = "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,\"\x8F\xE9.qvg\"\r\n";  // "城.qvg"
+  qv::ReadConfigFile(*t.game, cp932);
+  EXPECT_EQ(t.g().autoStartGame, "城.qvg");
+  EXPECT_EQ(WriteAndRead(t), cp932);
+
+  t.g().autoStartGame = "\xF0\x9F\x8F\xB0.qvg";  // no code page 932 form: the record is written in UTF-8
+  std::string utf8 = WriteAndRead(t);
+  EXPECT_EQ(utf8, "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,\"\xF0\x9F\x8F\xB0.qvg\"\r\n");
+  qv::ReadConfigFile(*t.game, utf8);
+  EXPECT_EQ(t.g().autoStartGame, "\xF0\x9F\x8F\xB0.qvg");
+}
+
+TEST(ConfigFile, WriteWithoutSystemFolderFails) {
+  qvtest::TestGame t;
+  SetStartValues(t.g());
+  try {
+    qv::WriteConfigFile(*t.game);
+    FAIL() << "no failure";
+  } catch (const qv::RuntimeFailure& f) {
+    EXPECT_EQ(f.number, 76);
+  }
+  EXPECT_TRUE(t.platform->EventsOf("file").empty());
+}
+
+}  // namespace

@@ -1,0 +1,443 @@
+#include "data/game_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "data/data_helpers.h"
+#include "data/file_names.h"
+#include "gfx/drawing.h"
+
+namespace fs = std::filesystem;
+using datatest::Header;
+using datatest::Lines;
+using datatest::MakeGame;
+using qv::RGB;
+
+namespace {
+
+std::vector<std::string> Messages(qvtest::TestGame& t) {
+  std::vector<std::string> out;
+  for (const auto& e : t.platform->EventsOf("msgbox")) out.push_back(e.json);
+  return out;
+}
+
+// The JSON line the headless platform logs for the loader's failure message.
+std::string MessageLine(const std::string& text) {
+  return "{\"turn\":0,\"event\":\"msgbox\",\"caption\":" + qv::JsonString("エラー") + ",\"text\":" + qv::JsonString(text) +
+         ",\"icon\":\"warning\"}";
+}
+
+// The castle fixture in a fresh folder, with its files under other letter case.
+std::string CastleDir() {
+  std::string dir = qvtest::MakeTempDir();
+  fs::copy_file(qvtest::FixturesDir() + "/data/castle.qvg", dir + "/castle.qvg");
+  datatest::WriteTileset(dir + "/art/tiles.bmp");
+  qvtest::WriteFile(dir + "/music/theme.mid", "not really a tune");
+  return dir;
+}
+
+int Tile(qvtest::TestGame& t, int row, int col) {
+  const qv::MapCanvas& c = t.game->picture2;
+  return c.tiles[static_cast<size_t>(row) * c.cols + col];
+}
+
+TEST(LoadGameFile, CastleFixtureFillsEveryPart) {
+  qvtest::TestGame t;
+  qv::SetDefaultPalette(t.g());
+  t.g().menuCursor = 3;
+  std::string dir = CastleDir();
+  qv::LoadGameFile(*t.game, dir + "/castle.qvg");
+  const qv::GameGlobals& g = t.g();
+
+  EXPECT_TRUE(Messages(t).empty());
+  EXPECT_EQ(g.gameLoaded, 1);
+  EXPECT_EQ(g.menuCursor, 0);
+  EXPECT_EQ(g.gameTitle, "Castle");
+  EXPECT_EQ(g.gameFolder, dir + "/");
+  EXPECT_EQ(g.timeLimit, 1200);
+  EXPECT_EQ(g.walkPeriod, 3);
+  EXPECT_EQ(g.mapLastRow, qv::Variant::OfInteger(4));
+  EXPECT_EQ(g.mapLastCol, 5);
+  EXPECT_EQ(g.jumpSound, "jump.wav");
+  EXPECT_EQ(g.missSound, "miss.wav");
+
+  // Map codes as read, start cells included.
+  const int codes[5][6] = {{2, 2, 2, 2, 2, 2}, {2, 0, 1, 0, 4, 2}, {2, 5, 0, 6, 3, 2}, {2, -1, 0, 99, 0, 2}, {2, 2, 2, 2, 2, 2}};
+  const int tiles[5][6] = {{12, 12, 12, 12, 12, 12}, {12, 11, 11, 11, 11, 12}, {12, 11, 11, 14, 13, 12},
+                           {12, 4, 11, 104, 11, 12}, {12, 12, 12, 12, 12, 12}};
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 6; ++c) {
+      EXPECT_EQ(g.tileMap(r, c), codes[r][c]) << r << "," << c;
+      EXPECT_EQ(Tile(t, r, c), tiles[r][c]) << r << "," << c;
+    }
+  EXPECT_EQ(t.game->picture2.outerWidth, 6 * 32 + 4);
+  EXPECT_EQ(t.game->picture2.outerHeight, 5 * 32 + 4);
+
+  // Starts and enemies.
+  EXPECT_EQ(g.startX, 64);
+  EXPECT_EQ(g.startY, 32);
+  EXPECT_EQ(g.bouncerLast, 0);
+  EXPECT_EQ(g.bouncerStartX[0], 128);
+  EXPECT_EQ(g.bouncerStartY[0], 32);
+  EXPECT_EQ(g.walkerLast, 0);
+  EXPECT_EQ(g.walkerState[0], 1);
+  EXPECT_EQ(g.walkerStartX[0], 32.0f);
+  EXPECT_EQ(g.walkerStartY[0], 64.0f);
+
+  // Extension: palette, physics, menu sounds, skin.
+  EXPECT_EQ(g.palette[0], RGB(250, 240, 230));
+  EXPECT_EQ(g.palette[6], RGB(60, 70, 80));
+  EXPECT_EQ(t.game->picture1.fillColour, RGB(60, 70, 80));
+  EXPECT_EQ(g.maxRunSpeed, 5);
+  EXPECT_EQ(g.maxFallSpeed, 11);
+  EXPECT_EQ(g.jumpSpeed, 16);
+  EXPECT_EQ(g.stompBounce, 8);
+  EXPECT_EQ(g.cursorSound, "cursor.wav");
+  EXPECT_EQ(g.decideSound, "decide.wav");
+  EXPECT_EQ(g.menuStyle, 2);
+  EXPECT_EQ(g.skinRects[16].srcX, 160);
+  EXPECT_EQ(g.skinRects[16].height, 32);
+
+  // Sheet (named "Art\Tiles.BMP", stored as art/tiles.bmp) and strip.
+  EXPECT_EQ(t.game->picture3.width, 480);
+  EXPECT_EQ(t.game->picture4.width, 64);
+  EXPECT_EQ(t.game->picture4.height, 32);
+  EXPECT_EQ(t.game->picture4.At(40, 10), datatest::TileColour(11));
+
+  // Tune, resolved the same way, and the caption.
+  auto music = t.platform->EventsOf("music");
+  ASSERT_EQ(music.size(), 1u);
+  EXPECT_NE(music[0].json.find("\"op\":\"open\",\"path\":" + qv::JsonString(dir + "/music/theme.mid")), std::string::npos);
+  EXPECT_EQ(g.bgmLoaded, -1);
+  EXPECT_EQ(t.platform->caption(), "Castle");
+}
+
+TEST(LoadGameFile, StripKeepsTheBuiltinTile) {
+  qvtest::TestGame t;
+  qv::DrawBuiltinBackgroundTile(t.game->picture4);
+  qv::Surface before = t.game->picture4;
+  qv::LoadGameFile(*t.game, CastleDir() + "/castle.qvg");
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(t.game->picture4.At(x, y), before.At(x, y));
+}
+
+TEST(LoadGameFile, CellsByFixedPositions) {
+  qvtest::TestGame t;
+  // "07", " 7", "7 ", "-1", "99", "ab", then a line too short for its last two cells.
+  std::string path = MakeGame(Header{.rows = "2", .cols = "8"}.Text() + Lines({"07 77 -199ab1.", "  5"}));
+  qv::LoadGameFile(*t.game, path);
+  ASSERT_TRUE(Messages(t).empty());
+  const int row0[8] = {7, 7, 7, -1, 99, 0, 1, 0};
+  const int row1[8] = {0, 5, 0, 0, 0, 0, 0, 0};
+  for (int c = 0; c < 8; ++c) {
+    EXPECT_EQ(t.g().tileMap(0, c), row0[c]) << c;
+    EXPECT_EQ(t.g().tileMap(1, c), row1[c]) << c;
+  }
+  EXPECT_EQ(Tile(t, 0, 0), 12);   // 7 + 5
+  EXPECT_EQ(Tile(t, 0, 3), 4);    // -1 + 5
+  EXPECT_EQ(Tile(t, 0, 4), 104);  // 99 + 5
+  EXPECT_EQ(Tile(t, 0, 5), 11);   // letters: empty
+}
+
+TEST(LoadGameFile, NonAsciiCharactersCountAsOnePosition) {
+  qvtest::TestGame t;
+  std::string path = MakeGame(Header{.title = "城", .rows = "1", .cols = "3"}.Text() + Lines({"あ30206"}));
+  qv::LoadGameFile(*t.game, path);
+  ASSERT_TRUE(Messages(t).empty());
+  EXPECT_EQ(t.g().gameTitle, "城");
+  EXPECT_EQ(t.g().tileMap(0, 0), 0);  // "あ3"
+  EXPECT_EQ(t.g().tileMap(0, 1), 2);  // "02"
+  EXPECT_EQ(t.g().tileMap(0, 2), 6);  // "06"
+}
+
+struct ExtensionCase {
+  const char* name;
+  std::string tail;
+  bool defaults;   // the no-extension values
+  int menuStyle;
+};
+
+TEST(LoadGameFile, ExtensionBlockVariants) {
+  const std::string palette = "1,1,1\r\n2,2,2\r\n3,3,3\r\n4,4,4\r\n5,5,5\r\n6,6,6\r\n7,7,7\r\n";
+  const ExtensionCase cases[] = {
+      {"no block", "", true, 0},
+      {"another number", "17\r\n0,1\r\n", true, 0},
+      {"marker with a blank", " 16\r\n0,1\r\n", true, 0},
+      {"an empty line", "\r\n16\r\n0,1\r\n", true, 0},
+      {"custom flag 0, style 1", "16\r\n0,1\r\n", false, 1},
+      {"style 2 with skin in lower case", "16\r\n0,2\r\n\"skin\"\r\n1,2,3,4,5,6\r\n", false, 0},
+  };
+  for (const ExtensionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::TestGame t;
+    // A first game brings its own palette, physics, menu sounds and skin.
+    qv::LoadGameFile(*t.game, CastleDir() + "/castle.qvg");
+    std::string path = MakeGame(Header{.rows = "1", .cols = "1"}.Text() + Lines({"00"}) + c.tail);
+    qv::LoadGameFile(*t.game, path);
+    ASSERT_TRUE(Messages(t).empty());
+    const qv::GameGlobals& g = t.g();
+    EXPECT_EQ(g.menuStyle, c.menuStyle);
+    EXPECT_EQ(g.skinRects[16].srcX, 160);  // only a "Skin" block writes the rectangles
+    if (c.defaults) {
+      EXPECT_EQ(g.palette[0], RGB(255, 255, 255));
+      EXPECT_EQ(g.palette[6], RGB(100, 100, 100));
+      EXPECT_EQ(g.maxRunSpeed, 4);
+      EXPECT_EQ(g.maxFallSpeed, 10);
+      EXPECT_EQ(g.jumpSpeed, 15);
+      EXPECT_EQ(g.stompBounce, 10);
+      EXPECT_EQ(g.cursorSound, "");
+      EXPECT_EQ(g.decideSound, "");
+    } else {
+      EXPECT_EQ(g.palette[0], RGB(250, 240, 230));  // kept from the castle
+      EXPECT_EQ(g.maxRunSpeed, 5);
+      EXPECT_EQ(g.stompBounce, 8);
+      EXPECT_EQ(g.cursorSound, "cursor.wav");
+    }
+  }
+  // Custom flag 1 without a skin: colours, physics and menu sounds of its own.
+  qvtest::TestGame t;
+  qv::LoadGameFile(*t.game, MakeGame(Header{.rows = "1", .cols = "1"}.Text() + Lines({"00"}) + "16\r\n1,0\r\n" +
+                                     palette + "6,12,17,9\r\n\"c.wav\",\"d.wav\"\r\ntrailing words are ignored\r\n"));
+  ASSERT_TRUE(Messages(t).empty());
+  EXPECT_EQ(t.g().palette[3], RGB(4, 4, 4));
+  EXPECT_EQ(t.g().jumpSpeed, 17);
+  EXPECT_EQ(t.g().decideSound, "d.wav");
+  EXPECT_EQ(t.game->picture1.fillColour, RGB(7, 7, 7));
+}
+
+TEST(LoadGameFile, StartsAndEnemyCounts) {
+  qvtest::TestGame t;
+  // Two player starts: the later one in row-by-row order wins.
+  qv::LoadGameFile(*t.game, MakeGame(Header{.rows = "2", .cols = "3"}.Text() + Lines({"000001", "010000"})));
+  EXPECT_EQ(t.g().startX, 0);
+  EXPECT_EQ(t.g().startY, 32);
+
+  // 50 bouncers and 100 walkers are the most a map holds.
+  std::string bouncers, walkers;
+  for (int i = 0; i < 50; ++i) bouncers += "04";
+  for (int i = 0; i < 100; ++i) walkers += "05";
+  qv::LoadGameFile(*t.game, MakeGame(Header{.rows = "2", .cols = "100"}.Text() + Lines({bouncers, walkers})));
+  ASSERT_TRUE(Messages(t).empty());
+  EXPECT_EQ(t.g().bouncerLast, 49);
+  EXPECT_EQ(t.g().walkerLast, 99);
+  EXPECT_EQ(t.g().bouncerStartX[49], 49 * 32);
+  EXPECT_EQ(t.g().walkerStartY[99], 32.0f);
+  // A map without a start cell keeps the earlier start.
+  EXPECT_EQ(t.g().startY, 32);
+
+  // A smaller map afterwards: counts restart, old entries above them stay unread.
+  qv::LoadGameFile(*t.game, MakeGame(Header{.rows = "1", .cols = "2"}.Text() + Lines({"0400"})));
+  EXPECT_EQ(t.g().bouncerLast, 0);
+  EXPECT_EQ(t.g().walkerLast, -1);
+  EXPECT_EQ(t.g().walkerState[0], 0);
+  EXPECT_EQ(t.g().bouncerAlive[1], 0);
+  EXPECT_EQ(t.g().tileMap.rows(), 1);
+}
+
+struct FailureCase {
+  const char* name;
+  std::string text;        // the game file, t.qvg; empty: none is written
+  std::string pathSuffix;  // appended to the folder, or a whole path when it starts with '"'
+  std::string message;
+};
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(LoadGameFile, EveryFailureWithItsMessage) {
+  std::vector<std::string> tallMap(1025, "00");
+  tallMap[1024] = "01";
+  std::vector<std::string> tallBouncer(1025, "00");
+  tallBouncer[1024] = "04";
+  const std::string ok = Lines({"00"});
+  const FailureCase cases[] = {
+      {"no separator", "", "\"\"\"", "5 ： Invalid procedure call or argument (\"\")"},
+      {"item out of range", Header{.timeLimit = "40000"}.Text() + Lines({"", "", ""}), "/t.qvg",
+       "6 ： Overflow (t.qvg, line 1)"},
+      {"1024 columns", Header{.rows = "1", .cols = "1024"}.Text() + ok, "/t.qvg", "6 ： Overflow (t.qvg, line 1)"},
+      {"player start in row 1024", Header{.rows = "1025", .cols = "1"}.Text() + Lines(tallMap), "/t.qvg",
+       "6 ： Overflow (t.qvg, line 1026)"},
+      {"bouncer start in row 1024", Header{.rows = "1025", .cols = "1"}.Text() + Lines(tallBouncer), "/t.qvg",
+       "6 ： Overflow (t.qvg, line 1026)"},
+      {"no rows", Header{.rows = "0", .cols = "1"}.Text() + ok, "/t.qvg", "9 ： Subscript out of range (t.qvg, line 1)"},
+      {"no columns", Header{.rows = "1", .cols = "0"}.Text() + ok, "/t.qvg", "9 ： Subscript out of range (t.qvg, line 1)"},
+      {"51st bouncer", Header{.rows = "2", .cols = "51"}.Text() + Lines({"", Repeat("04", 51)}), "/t.qvg",
+       "9 ： Subscript out of range (t.qvg, line 3)"},
+      {"101st walker", Header{.rows = "1", .cols = "101"}.Text() + Lines({Repeat("05", 101)}), "/t.qvg",
+       "9 ： Subscript out of range (t.qvg, line 2)"},
+      {"no game file", "", "/missing.qvg", "53 ： File not found (missing.qvg)"},
+      {"no folder", "", "/nowhere/t.qvg", "76 ： Path not found (t.qvg)"},
+      {"no tileset", Header{.tileset = "none.bmp", .rows = "1", .cols = "1"}.Text() + ok, "/t.qvg",
+       "53 ： File not found (none.bmp)"},
+      {"tileset not a picture", Header{.tileset = "t.qvg", .rows = "1", .cols = "1"}.Text() + ok, "/t.qvg",
+       "481 ： Invalid picture (t.qvg)"},
+      {"header ends early", "\"T\",\"note\",\"tiles.bmp\",100\r\n", "/t.qvg", "62 ： Input past end of file (t.qvg, line 2)"},
+      {"map ends early", Header{.rows = "3", .cols = "1"}.Text() + Lines({"00", "00"}), "/t.qvg",
+       "62 ： Input past end of file (t.qvg, line 4)"},
+      {"two billion rows", Header{.rows = "2000000000", .cols = "1"}.Text() + Lines({"00", "00"}), "/t.qvg",
+       "62 ： Input past end of file (t.qvg, line 4)"},
+      {"extension ends early", Header{.rows = "1", .cols = "1"}.Text() + ok + "16\r\n1,0\r\n255,255,255\r\n", "/t.qvg",
+       "62 ： Input past end of file (t.qvg, line 6)"},
+      {"colour out of range", Header{.rows = "1", .cols = "1"}.Text() + ok + "16\r\n1,0\r\n256,0,0\r\n", "/t.qvg",
+       "6 ： Overflow (t.qvg, line 5)"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::TestGame t;
+    std::string dir = qvtest::MakeTempDir();
+    datatest::WriteTileset(dir + "/tiles.bmp");
+    if (!c.text.empty()) qvtest::WriteFile(dir + "/t.qvg", c.text);
+    std::string path = c.pathSuffix[0] == '"' ? c.pathSuffix.substr(1) : dir + c.pathSuffix;
+    qv::LoadGameFile(*t.game, path);
+    EXPECT_EQ(Messages(t), std::vector<std::string>{MessageLine(c.message)});
+    EXPECT_EQ(t.g().gameLoaded, 0);
+    EXPECT_EQ(t.platform->caption(), "Quorvelin");
+  }
+}
+
+TEST(LoadGameFile, WidestAndTallestMapsThatLoad) {
+  qvtest::TestGame t;
+  qv::LoadGameFile(*t.game, MakeGame(Header{.rows = "1", .cols = "1023"}.Text() + Lines({"02"})));
+  ASSERT_TRUE(Messages(t).empty());
+  EXPECT_EQ(t.game->picture2.outerWidth, 1023 * 32 + 4);
+  // Rows have no 16-bit limit of their own; only start positions do.
+  std::vector<std::string> tall(1100, "02");
+  tall[1099] = "05";
+  qv::LoadGameFile(*t.game, MakeGame(Header{.rows = "1100", .cols = "1"}.Text() + Lines(tall)));
+  ASSERT_TRUE(Messages(t).empty());
+  EXPECT_EQ(t.game->picture2.outerHeight, 1100 * 32 + 4);
+  EXPECT_EQ(t.g().walkerStartY[0], 1099.0f * 32);
+}
+
+TEST(LoadGameFile, FailedLoadLeavesTheLoadedGameWhole) {
+  qvtest::TestGame t;
+  std::string dir = CastleDir();
+  qv::LoadGameFile(*t.game, dir + "/castle.qvg");
+  t.g().menuCursor = 2;
+  t.platform->ClearEvents();
+  const qv::GameGlobals before = t.g();
+  const qv::MapCanvas canvas = t.game->picture2;
+  const qv::Surface sheet = t.game->picture3, strip = t.game->picture4;
+
+  // Each fails late: after the header, map and extension were read and cells drawn.
+  std::string small = Header{.title = "Other", .rows = "2", .cols = "51"}.Text() + Lines({"0100", Repeat("04", 51)});
+  std::string badSheet = Header{.title = "Other", .tileset = "none.bmp", .rows = "1", .cols = "1"}.Text() + Lines({"01"});
+  for (const std::string& text : {small, badSheet}) {
+    qv::LoadGameFile(*t.game, MakeGame(text));
+    const qv::GameGlobals& g = t.g();
+    EXPECT_EQ(g.gameTitle, before.gameTitle);
+    EXPECT_EQ(g.gameFolder, before.gameFolder);
+    EXPECT_EQ(g.mapLastRow, before.mapLastRow);
+    EXPECT_EQ(g.mapLastCol, before.mapLastCol);
+    ASSERT_EQ(g.tileMap.rows(), 5);
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 6; ++c) EXPECT_EQ(g.tileMap(r, c), before.tileMap(r, c));
+    EXPECT_EQ(g.startX, before.startX);
+    EXPECT_EQ(g.startY, before.startY);
+    EXPECT_EQ(g.bouncerLast, before.bouncerLast);
+    EXPECT_EQ(g.bouncerAlive[1], 0);
+    EXPECT_EQ(g.palette[0], before.palette[0]);
+    EXPECT_EQ(g.menuStyle, before.menuStyle);
+    EXPECT_EQ(g.menuCursor, 2);
+    EXPECT_EQ(g.gameLoaded, 1);
+    EXPECT_EQ(g.bgmLoaded, -1);
+    EXPECT_EQ(t.game->picture2.tiles, canvas.tiles);
+    EXPECT_EQ(t.game->picture2.outerWidth, canvas.outerWidth);
+    EXPECT_EQ(t.game->picture3.pixels, sheet.pixels);
+    EXPECT_EQ(t.game->picture4.pixels, strip.pixels);
+  }
+  EXPECT_EQ(t.platform->caption(), "Castle");
+  EXPECT_TRUE(t.platform->EventsOf("music").empty());
+  EXPECT_TRUE(t.platform->EventsOf("caption").empty());
+  EXPECT_EQ(Messages(t).size(), 2u);
+}
+
+TEST(LoadGameFile, Tunes) {
+  qvtest::TestGame t;
+  std::string withTune = MakeGame(Header{.rows = "1", .cols = "1", .tune = "a.mid"}.Text() + Lines({"00"}));
+  std::string nullTune = MakeGame(Header{.rows = "1", .cols = "1", .tune = "NULL.MID"}.Text() + Lines({"00"}));
+  std::string noTune = MakeGame(Header{.rows = "1", .cols = "1", .tune = ""}.Text() + Lines({"00"}));
+
+  qv::LoadGameFile(*t.game, withTune);  // the first load has nothing to close
+  ASSERT_EQ(t.platform->EventsOf("music").size(), 1u);
+  t.platform->ClearEvents();
+  qv::LoadGameFile(*t.game, nullTune);
+  qv::LoadGameFile(*t.game, noTune);
+  EXPECT_TRUE(t.platform->EventsOf("music").empty());  // the earlier tune is not closed
+  EXPECT_EQ(t.g().bgmLoaded, 0);
+  qv::LoadGameFile(*t.game, withTune);
+  auto music = t.platform->EventsOf("music");
+  ASSERT_EQ(music.size(), 2u);
+  EXPECT_NE(music[0].json.find("\"close\""), std::string::npos);
+  EXPECT_NE(music[1].json.find("\"open\""), std::string::npos);
+  EXPECT_EQ(t.g().bgmLoaded, -1);
+}
+
+TEST(LoadGameFile, QuotedRelativeAndAskedPaths) {
+  std::string path = MakeGame(Header{.rows = "1", .cols = "1"}.Text() + Lines({"00"}));
+  std::string dir = path.substr(0, path.rfind('/'));
+  {
+    qvtest::TestGame t;
+    qv::LoadGameFile(*t.game, "\"" + path + "\"");
+    EXPECT_EQ(t.g().gameLoaded, 1);
+    EXPECT_EQ(t.g().gameFolder, dir + "/");
+  }
+  {
+    qvtest::TestGame t;
+    std::string cwd = fs::current_path();
+    fs::current_path(dir);
+    qv::LoadGameFile(*t.game, "t.qvg");
+    fs::current_path(cwd);
+    EXPECT_EQ(t.g().gameLoaded, 1);
+    EXPECT_EQ(t.g().gameFolder, dir + "/");
+  }
+  {
+    qv::HeadlessScript script;
+    script.openAnswers = {path};
+    qvtest::TestGame t(script);
+    qv::LoadGameFile(*t.game, "");
+    EXPECT_EQ(t.g().gameLoaded, 1);
+    // A second dialog is cancelled: nothing changes.
+    t.g().menuCursor = 1;
+    qv::LoadGameFile(*t.game, "");
+    EXPECT_EQ(t.g().menuCursor, 1);
+    EXPECT_EQ(t.platform->EventsOf("dialog").size(), 2u);
+    EXPECT_EQ(t.platform->EventsOf("caption").size(), 1u);
+    EXPECT_TRUE(Messages(t).empty());
+  }
+}
+
+// A picture service whose failure is the dialog-cancel number, which shows no message.
+class CancellingPlatform : public qv::HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  void LoadPicture(const std::string&, qv::Surface&) override { qv::Fail(32755); }
+};
+
+TEST(LoadGameFile, CancelFailureShowsNoMessage) {
+  qv::HeadlessScript script;
+  script.programDir = qvtest::MakeTempDir();
+  CancellingPlatform platform(script);
+  qv::Game game(platform);
+  qv::LoadGameFile(game, MakeGame(Header{.rows = "1", .cols = "1"}.Text() + Lines({"00"})));
+  EXPECT_TRUE(platform.EventsOf("msgbox").empty());
+  EXPECT_EQ(game.g.gameLoaded, 0);
+}
+
+TEST(ResolveGamePath, ExactFirstThenIgnoringCase) {
+  std::string dir = qvtest::MakeTempDir();
+  qvtest::WriteFile(dir + "/Sounds/Jump.WAV", "x");
+  qvtest::WriteFile(dir + "/Sounds/jump.wav", "y");
+  qvtest::WriteFile(dir + "/Sounds/Stomp.wav", "z");
+  EXPECT_EQ(qv::ResolveGamePath(dir + "/Sounds/jump.wav"), dir + "/Sounds/jump.wav");
+  EXPECT_EQ(qv::ResolveGamePath(dir + "/sounds\\stomp.WAV"), dir + "/Sounds/Stomp.wav");
+  EXPECT_EQ(qv::ResolveGamePath(dir + "/SOUNDS\\JUMP.wav"), dir + "/Sounds/Jump.WAV");  // first in name order
+  EXPECT_EQ(qv::ResolveGamePath(dir + "/sounds\\none.wav"), dir + "/sounds/none.wav");  // unresolved: the '/' form
+}
+
+}  // namespace
