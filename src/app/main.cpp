@@ -1,0 +1,115 @@
+// quorvelin: plays one game file in a window.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "core/game.h"
+#include "core/main_loop.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace {
+
+constexpr int kMaxScale = 16;
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "Usage: quorvelin [OPTIONS] [GAME.qvg | /develop]\n"
+               "Plays a Quorvelin game file.\n"
+               "\n"
+               "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
+               "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
+               "  --version      print the version and exit\n"
+               "  --help         print this help and exit\n"
+               "  --             end of options\n",
+               kMaxScale);
+}
+
+struct Arguments {
+  qv::SdlPlatformOptions platform;
+  bool exitNow = false;
+  int exitStatus = 0;
+};
+
+bool ParseScale(const char* text, int& scale) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > kMaxScale) return false;
+  scale = static_cast<int>(value);
+  return true;
+}
+
+Arguments Refuse(const std::string& why) {
+  std::fprintf(stderr, "quorvelin: %s\n", why.c_str());
+  PrintUsage(stderr);
+  Arguments args;
+  args.exitNow = true;
+  args.exitStatus = 2;
+  return args;
+}
+
+Arguments ParseArguments(int argc, char** argv) {
+  Arguments args;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.rfind("--", 0) != 0) break;
+    if (arg == "--help") {
+      PrintUsage(stdout);
+      args.exitNow = true;
+      return args;
+    }
+    if (arg == "--version") {
+      std::printf("%s\n", qv::kAppTitle);
+      args.exitNow = true;
+      return args;
+    }
+    if (arg == "--fullscreen") {
+      args.platform.fullscreen = true;
+      continue;
+    }
+    if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
+      std::string value = arg == "--scale" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(std::strlen("--scale="));
+      if (ParseScale(value.c_str(), args.platform.scale)) continue;
+      return Refuse("bad scale: \"" + value + "\"");
+    }
+    return Refuse("unknown option: " + arg);
+  }
+  // The rest is the command line the game sees, as one text.
+  for (int first = i; i < argc; ++i) {
+    if (i > first) args.platform.commandLine += ' ';
+    args.platform.commandLine += argv[i];
+  }
+  return args;
+}
+
+void SetSdlHints() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, qv::kProgramName);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args = ParseArguments(argc, argv);
+  if (args.exitNow) return args.exitStatus;
+  SetSdlHints();
+  try {
+    qv::SdlPlatform platform(std::move(args.platform));
+    qv::Game game(platform);
+    qv::Main(game);
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "quorvelin: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,122 @@
+#include "platform/dialogs/gtk_dialogs.h"
+
+#include <gtk/gtk.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include "core/game.h"
+
+namespace qv {
+namespace {
+
+// Started only when the first dialog opens: starting GTK costs tens of milliseconds.
+bool GtkReady() {
+  static const bool ready = [] {
+    gtk_disable_setlocale();  // the program's locale stays as it is
+    return gtk_init_check(nullptr, nullptr) != FALSE;
+  }();
+  return ready;
+}
+
+// GTK refuses text that is not UTF-8; show what can be shown.
+std::string ValidUtf8(const std::string& text) {
+  gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+  std::string result(valid);
+  g_free(valid);
+  return result;
+}
+
+// Destroys the dialog and lets GTK finish taking it off the screen.
+void CloseDialog(GtkWidget* dialog) {
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+void AddPatterns(GtkFileFilter* filter, const std::string& patterns) {
+  size_t start = 0;
+  while (start <= patterns.size()) {
+    size_t end = patterns.find(';', start);
+    if (end == std::string::npos) end = patterns.size();
+    std::string one = patterns.substr(start, end - start);
+    if (!one.empty()) gtk_file_filter_add_pattern(filter, CaseInsensitivePattern(one).c_str());
+    start = end + 1;
+  }
+}
+
+// GTK 3 message dialogs show no icon of their own any more; the icon is part of the message here.
+void ShowIcon(GtkMessageDialog* dialog, MessageIcon icon) {
+  const char* name = icon == MessageIcon::Warning ? "dialog-warning" : "dialog-information";
+  GtkWidget* image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_message_dialog_set_image(dialog, image);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_widget_show(image);
+}
+
+}  // namespace
+
+std::string CaseInsensitivePattern(const std::string& pattern) {
+  std::string result;
+  bool inBrackets = false;
+  for (char c : pattern) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '[') inBrackets = true;
+    if (c == ']') inBrackets = false;
+    if (!inBrackets && u < 0x80 && std::isalpha(u)) {
+      result += '[';
+      result += static_cast<char>(std::tolower(u));
+      result += static_cast<char>(std::toupper(u));
+      result += ']';
+      continue;
+    }
+    result += c;
+  }
+  return result;
+}
+
+void GtkShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+  std::string title = caption.empty() ? kAppTitle : caption;
+  if (!GtkReady()) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    return;
+  }
+  GtkMessageType type = icon == MessageIcon::Warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", ValidUtf8(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), ValidUtf8(title).c_str());
+  ShowIcon(GTK_MESSAGE_DIALOG(dialog), icon);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  CloseDialog(dialog);
+}
+
+std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern) {
+  if (!GtkReady()) return {};
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT,
+                                                  nullptr);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+  // Like the Windows dialog, start in the current folder rather than in "Recent".
+  gchar* here = g_get_current_dir();
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), here);
+  g_free(here);
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, ValidUtf8(filterName).c_str());
+  AddPatterns(filter, pattern);
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // the chooser takes the filter
+
+  std::string path;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (chosen) path = chosen;
+    g_free(chosen);
+  }
+  CloseDialog(dialog);
+  return path;
+}
+
+}  // namespace qv

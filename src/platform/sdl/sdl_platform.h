@@ -1,0 +1,112 @@
+// The real platform: an SDL window with a streaming texture, keys from SDL
+// events, sound through SdlAudio, dialogs through GTK.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace qv {
+
+class TextRenderer;
+
+struct SdlPlatformOptions {
+  std::string commandLine;
+  int scale = 0;            // whole-number window scale; 0 picks one that suits the desktop
+  bool fullscreen = false;  // start in fullscreen (Alt+Enter and F11 toggle it)
+};
+
+class SdlPlatform : public Platform {
+ public:
+  // Creates the window hidden and starts the sound. Throws std::runtime_error
+  // when SDL has no video at all.
+  explicit SdlPlatform(SdlPlatformOptions options);
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // A file dropped on the window, oldest first; empty when none is waiting.
+  std::string TakeDroppedFile();
+  int scale() const { return scale_; }
+  bool IsFullscreen() const;
+
+  // window
+  void ShowWindow() override;
+  void SetCaption(const std::string& utf8) override;
+  void SetIcon(const Surface& icon) override;
+  bool IsWindowActive() override { return focused_; }
+  int PumpEvents() override;
+  void CloseWindow() override;
+  bool IsWindowOpen() override { return window_ != nullptr; }
+  void Present(const Surface& backBuffer) override;
+  void Sleep(int ms) override;
+
+  // keyboard
+  bool QueryKey(int vk) override { return keys_.Query(vk); }
+
+  // dialogs
+  void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+  std::string AskOpenFile(const std::string& title, const std::string& filterName,
+                          const std::string& pattern) override;
+
+  // sound
+  void PlayEffect(const std::string& path) override { audio_->PlayEffect(path); }
+  bool MusicOpen(const std::string& path) override { return audio_->MusicOpen(path); }
+  void MusicSeekToStart() override { audio_->MusicSeekToStart(); }
+  void MusicPlay() override { audio_->MusicPlay(); }
+  void MusicPause() override { audio_->MusicPause(); }
+  void MusicStop() override { audio_->MusicStop(); }
+  void MusicClose() override { audio_->MusicClose(); }
+  long MusicLengthMs() override { return audio_->MusicLengthMs(); }
+  long MusicPositionMs() override { return audio_->MusicPositionMs(); }
+
+  // pictures and text
+  void LoadPicture(const std::string& path, Surface& out) override;
+  void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) override;
+
+  // system
+  std::string ProgramFolder() override;
+  std::string CommandLine() override { return commandLine_; }
+  bool AnotherInstanceRunning() override;
+  uint32_t TimeOfDaySeed() override;
+
+  // diagnostics
+  void SetDevelopMode(bool on) override;
+  void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
+
+ private:
+  void CreateWindow(bool fullscreen);
+  void HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests);
+  void HandleKey(const SDL_KeyboardEvent& e);
+  void ToggleFullscreen();
+  void AfterDialog();
+  void ShowLastFrame();
+
+  std::string commandLine_;
+  int scale_ = 1;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool focused_ = false;
+  bool framePresented_ = false;  // the texture holds a frame worth showing again
+  std::vector<uint32_t> lastFrame_;  // what the texture holds
+  bool develop_ = false;
+  int instanceLockFd_ = -1;
+  KeyState keys_;
+  // The code each held key went down with, so its release matches even if the layout changed meanwhile.
+  std::array<int, SDL_NUM_SCANCODES> heldVk_{};
+  std::deque<std::string> droppedFiles_;
+  std::string programFolder_;
+  std::unique_ptr<SdlAudio> audio_;  // goes before SDL is shut down
+  std::unique_ptr<TextRenderer> text_;
+};
+
+}  // namespace qv

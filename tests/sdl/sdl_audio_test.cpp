@@ -1,0 +1,206 @@
+// The real sound path, captured through SDL's disk driver, which writes the
+// device's float stereo samples to a file in real time.
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "audio/midi_bytes.h"
+#include "support/test_support.h"
+
+using namespace qvtest;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+
+void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string LittleEndian(uint32_t value, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  return s;
+}
+
+// A mono square wave at 44100 Hz, as 16-bit PCM or as 32-bit float samples.
+std::string SquareWav(double seconds, int periodFrames, double amplitude, bool asFloat) {
+  int frames = static_cast<int>(seconds * kRate);
+  std::string data;
+  for (int i = 0; i < frames; ++i) {
+    double v = (i % periodFrames) < periodFrames / 2 ? amplitude : -amplitude;
+    if (asFloat) {
+      float f = static_cast<float>(v);
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      data += LittleEndian(bits, 4);
+    } else {
+      data += LittleEndian(static_cast<uint16_t>(static_cast<int16_t>(v * 32768)), 2);
+    }
+  }
+  int bytesPerSample = asFloat ? 4 : 2;
+  std::string fmt = LittleEndian(asFloat ? 3 : 1, 2) + LittleEndian(1, 2) + LittleEndian(kRate, 4) +
+                    LittleEndian(kRate * bytesPerSample, 4) + LittleEndian(bytesPerSample, 2) +
+                    LittleEndian(bytesPerSample * 8, 2);
+  return "RIFF" + LittleEndian(4 + 8 + fmt.size() + 8 + data.size(), 4) + "WAVE" + "fmt " +
+         LittleEndian(fmt.size(), 4) + fmt + "data" + LittleEndian(data.size(), 4) + data;
+}
+
+// Points SDL at an audio driver (and the disk driver at its output file) for
+// one test; the audio subsystem must be down so that the next start picks them up.
+class SdlAudioDevice : public testing::Test {
+ protected:
+  void UseAudioDriver(const char* driver, const std::string& file = "") {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another test left SDL audio running";
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    if (!file.empty()) setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  }
+  void TearDown() override {
+    Restore("SDL_AUDIODRIVER", driver_);
+    Restore("SDL_DISKAUDIOFILE", file_);
+  }
+
+ private:
+  static std::string Saved(const char* name) { return getenv(name) ? getenv(name) : ""; }
+  static void Restore(const char* name, const std::string& value) {
+    if (value.empty()) unsetenv(name);
+    else setenv(name, value.c_str(), 1);
+  }
+  std::string driver_ = Saved("SDL_AUDIODRIVER");
+  std::string file_ = Saved("SDL_DISKAUDIOFILE");
+};
+
+std::vector<float> ReadCapture(const std::string& path) {
+  std::string bytes = ReadFile(path);
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+// Runs of equal loudness in the left channel: (level, frames), silence left out.
+struct LoudRun {
+  float level;
+  size_t frames;
+};
+std::vector<LoudRun> LoudnessRuns(const std::vector<float>& samples) {
+  std::vector<LoudRun> runs;
+  for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+    float level = std::fabs(samples[i]);
+    EXPECT_EQ(samples[i], samples[i + 1]) << "left and right differ at frame " << i / 2;
+    if (level == 0) continue;
+    if (runs.empty() || runs.back().level != level) runs.push_back({level, 0});
+    ++runs.back().frames;
+  }
+  return runs;
+}
+
+}  // namespace
+
+TEST_F(SdlAudioDevice, ANewEffectCutsOffTheOneAndAChangedFileIsHeardChanged) {
+  std::string dir = MakeTempDir();
+  std::string capture = dir + "/out.raw";
+  WriteFile(dir + "/a.wav", SquareWav(0.3, 100, 0.5, false));
+  WriteFile(dir + "/b.wav", SquareWav(0.3, 60, 0.25, true));
+  WriteFile(dir + "/broken.wav", "RIFF this is no wave");
+  UseAudioDriver("disk", capture);
+  {
+    qv::SdlAudio audio;
+    audio.Start();
+    audio.SetReportFailures(true);
+    Wait(100);
+    audio.PlayEffect(dir + "/a.wav");
+    Wait(150);
+    audio.PlayEffect(dir + "/b.wav");
+    Wait(400);
+    WriteFile(dir + "/a.wav", SquareWav(0.1, 100, 0.125, false));
+    audio.PlayEffect(dir + "/a.wav");
+    Wait(250);
+    testing::internal::CaptureStderr();
+    audio.PlayEffect(dir + "/missing.wav");
+    audio.PlayEffect(dir + "/broken.wav");
+    std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("missing.wav"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("broken.wav"), std::string::npos) << reported;
+  }
+  std::vector<LoudRun> runs = LoudnessRuns(ReadCapture(capture));
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].level, 0.5f);  // the first, cut off after about 150 ms
+  EXPECT_GT(runs[0].frames, 0u);
+  EXPECT_LT(runs[0].frames, 13230u);
+  EXPECT_EQ(runs[1].level, 0.25f);  // the second, whole and alone
+  EXPECT_EQ(runs[1].frames, 13230u);
+  EXPECT_EQ(runs[2].level, 0.125f);  // the first file as it is now on disk
+  EXPECT_EQ(runs[2].frames, 4410u);
+}
+
+TEST_F(SdlAudioDevice, ATunePlaysToItsEndAndStandsThere) {
+  std::error_code ec;
+  if (!std::filesystem::exists(kSoundFont, ec)) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  std::string dir = MakeTempDir();
+  std::string capture = dir + "/out.raw";
+  // A piano chord for 400 ms, then 200 ms of rest before the end of the track.
+  std::string notes = Vlq(0) + qvtest::Bytes({0xC0, 0x00}) + Vlq(0) + qvtest::Bytes({0x90, 60, 100}) + Vlq(0) +
+                      qvtest::Bytes({64, 100}) + Vlq(0) + qvtest::Bytes({67, 100}) + Vlq(77) +
+                      qvtest::Bytes({60, 0}) + Vlq(0) + qvtest::Bytes({64, 0}) + Vlq(0) + qvtest::Bytes({67, 0}) +
+                      Vlq(38) + EndOfTrack();
+  WriteFile(dir + "/tune.mid", MidiHeader(0, 1, 96) + Track(notes));
+  UseAudioDriver("disk", capture);
+  long lengthMs = 0, endPosition = 0, laterPosition = 0;
+  {
+    qv::SdlAudio audio;
+    audio.Start();
+    Wait(300);  // the SoundFont loads in the background meanwhile
+    ASSERT_TRUE(audio.MusicOpen(dir + "/tune.mid"));
+    lengthMs = audio.MusicLengthMs();
+    audio.MusicPlay();
+    for (int i = 0; i < 300 && audio.MusicPositionMs() < lengthMs; ++i) Wait(10);
+    endPosition = audio.MusicPositionMs();
+    Wait(200);
+    laterPosition = audio.MusicPositionMs();
+    audio.MusicSeekToStart();
+    EXPECT_EQ(audio.MusicPositionMs(), 0);
+  }
+  EXPECT_EQ(lengthMs, 598);  // 115 ticks of 96 per half second: 598.96 ms, rounded down
+  EXPECT_EQ(endPosition, lengthMs);
+  EXPECT_EQ(laterPosition, lengthMs);
+
+  std::vector<float> samples = ReadCapture(capture);
+  float loudest = 0;
+  for (float s : samples) loudest = std::max(loudest, std::fabs(s));
+  EXPECT_GT(loudest, 0.02f);
+  EXPECT_LE(loudest, 1.0f);
+}
+
+TEST_F(SdlAudioDevice, WithoutADeviceTheTuneStillRunsOnTheClock) {
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "/tune.mid", MidiHeader(0, 1, 96) + Track(Vlq(96) + EndOfTrack()));  // 500 ms
+  UseAudioDriver("no-such-driver");
+  qv::SdlAudio audio;
+  audio.Start();
+  audio.PlayEffect(dir + "/tune.mid");  // silently nothing
+  ASSERT_TRUE(audio.MusicOpen(dir + "/tune.mid"));
+  EXPECT_EQ(audio.MusicLengthMs(), 500);
+  audio.MusicPlay();
+  Wait(150);
+  audio.MusicPause();
+  long paused = audio.MusicPositionMs();
+  EXPECT_GE(paused, 140);
+  EXPECT_LT(paused, 500);
+  Wait(100);
+  EXPECT_EQ(audio.MusicPositionMs(), paused);
+  audio.MusicPlay();
+  Wait(600);
+  EXPECT_EQ(audio.MusicPositionMs(), 500);
+
+  EXPECT_FALSE(audio.MusicOpen(dir + "/missing.mid"));
+  EXPECT_EQ(audio.MusicLengthMs(), 0);
+  EXPECT_EQ(audio.MusicPositionMs(), 0);
+}
