@@ -7,7 +7,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/build.sh"
 game="${1:-}"
 if [ -z "$game" ]; then
-  first=$(ls "$here"/games/*/*.qvg 2>/dev/null | head -n 1 || true)
+  first="$here/games/meadow/meadow.qvg"
   game="$first"
 fi
 if [ -n "$game" ]; then

@@ -1,0 +1,1 @@
+"""One module per sample game: its map, art, sounds and tune."""
