@@ -10,8 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # run: the General MIDI SoundFont and a font with Japanese glyphs
   timgm6mb-soundfont fonts-ipafont-gothic
-  # tests only: a virtual display, input driving, sound measuring
-  xvfb xdotool x11-utils sox
+  # tests only: a virtual display, input driving, window screenshots, sound measuring
+  xvfb xdotool x11-utils imagemagick sox
 )
 
 missing=()

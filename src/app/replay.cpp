@@ -27,6 +27,7 @@ const char* kUsage =
     "  --inactive A-B      the window is not the active window in turns A through B\n"
     "  --close T           the user asks to close the window during turn T\n"
     "  --open PATH         the path the next open-file dialog returns (repeatable)\n"
+    "  --drop PATH@T       the file PATH is dropped on the window just before turn T's event pump\n"
     "  --seed N            seed of the random generator (default 1)\n"
     "  --state T|all       print the state after turn T (repeatable), or after every turn\n"
     "  --state-map         include the rows of tileMap in every state line\n"
@@ -133,6 +134,11 @@ int main(int argc, char** argv) {
       script.inactive.push_back({from, to});
     } else if (a == "--close") {
       script.closeTurns.push_back(ParseNumber(value(), "turn"));
+    } else if (a == "--drop") {
+      std::string v = value();
+      auto at = v.rfind('@');  // the path itself may hold an '@'
+      if (at == std::string::npos || at == 0) Usage("bad --drop: " + v);
+      script.drops.push_back({v.substr(0, at), ParseNumber(v.substr(at + 1), "turn")});
     } else if (a == "--open") {
       script.openAnswers.push_back(value());
     } else if (a == "--seed") {

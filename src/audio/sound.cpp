@@ -13,7 +13,7 @@ void PlaySoundFile(Game& game, const std::string& path) {
 void PlayMenuSound(Game& game, const std::string& name) {
   const GameGlobals& g = game.g;
   if (g.gameLoaded != 1) {
-    PlaySoundFile(game, game.platform.ProgramFolder() + "/system/select.wav");
+    PlaySoundFile(game, game.platform.BuiltinSoundPath());
     return;
   }
   // The emptiness test is on the cursor sound for both menu sounds.

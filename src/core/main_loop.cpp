@@ -117,6 +117,8 @@ void Main(Game& game) {
     }
   }
 
+  const GameGlobals& g = game.g;
+  p.SetPadBindings(g.keyLeft, g.keyRight, g.keyUp, g.keyDown, g.keyJump, g.keyPause, g.keySave);
   p.ShowWindow();
   while (RunTurn(game)) {
   }
@@ -126,6 +128,8 @@ bool RunTurn(Game& game) {
   Platform& p = game.platform;
   int closeRequests = p.PumpEvents();
   for (int i = 0; i < closeRequests && p.IsWindowOpen(); ++i) UnloadWindow(game);
+  // Only the title menu takes dropped files; one dropped elsewhere is not kept for later.
+  if (game.g.mode != ModeTitle) while (!p.TakeDroppedFile().empty()) {}
 
   switch (game.g.mode) {
     case ModeTitle: RunScreen(game, "TitleFrame", TitleFrame); break;

@@ -169,6 +169,11 @@ class TileMapArray {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_) Fail(kErrSubscript);
     return cells_[static_cast<size_t>(row * cols_ + col)];
   }
+  // The cells of one row, for reading or filling a whole row at once; failure 9 outside.
+  Integer* Row(long long row) {
+    if (row < 0 || row >= rows_) Fail(kErrSubscript);
+    return cells_.data() + static_cast<size_t>(row * cols_);
+  }
   long long rows() const { return rows_; }
   long long cols() const { return cols_; }
   bool empty() const { return cells_.empty(); }

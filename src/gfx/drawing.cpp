@@ -8,43 +8,72 @@ namespace qv {
 namespace {
 constexpr int kTile = 32;
 
-// One row of the view composed from the map canvas: cell by cell, the
-// recorded tile's row read from the sheet; nothing recorded reads as black.
-void ComposeRow(uint32_t* out, const MapCanvas& canvas, const Surface& sheet, int mapX, int mapY) {
-  const int mapWidth = canvas.cols * kTile;
-  if (mapY < 0 || mapY >= canvas.rows * kTile) {
-    std::fill(out, out + kViewSize, 0u);
+// A whole tile row is copied with a fixed size, which compiles to a few
+// vector moves; a general copy costs more to start than 128 bytes take.
+void CopyPixels(uint32_t* __restrict out, const uint32_t* __restrict in, int n) {
+  if (n == kTile) {
+    std::memcpy(out, in, kTile * sizeof(uint32_t));
     return;
   }
-  const int row = mapY / kTile, sy = mapY % kTile;
-  const bool sheetRow = sy < sheet.height;
+  for (int i = 0; i < n; ++i) out[i] = in[i];
+}
+
+// A stretch of a view row that reads from one place: black, or the row of
+// one tile. The view rows that cross one map row share their stretches and
+// differ only in the sheet row they read.
+struct Stretch {
+  int x = 0;            // first view column
+  int n = 0;            // pixels
+  bool black = true;    // outside the map, or a cell with nothing recorded
+  bool inside = false;  // the whole stretch lies within the sheet's width
+  int sx = 0;           // sheet column of the first pixel
+};
+
+constexpr int kMaxStretches = kViewSize / kTile + 3;
+
+int PlanStretches(Stretch* out, const MapCanvas& canvas, const Surface& sheet, int row, int mapX) {
+  const int mapWidth = canvas.cols * kTile;
+  int count = 0;
   int x = 0;
   while (x < kViewSize) {
+    Stretch& st = out[count++];
+    st.x = x;
     int mx = mapX + x;
-    if (mx < 0) {
-      int n = std::min(kViewSize - x, -mx);
-      std::fill(out + x, out + x + n, 0u);
-      x += n;
+    if (mx < 0 || mx >= mapWidth) {
+      st.n = mx < 0 ? std::min(kViewSize - x, -mx) : kViewSize - x;
+      st.black = true;
+      x += st.n;
       continue;
     }
-    if (mx >= mapWidth) {
-      std::fill(out + x, out + kViewSize, 0u);
-      return;
-    }
     int col = mx / kTile, offset = mx % kTile;
-    int n = std::min(kViewSize - x, kTile - offset);
+    st.n = std::min(kViewSize - x, kTile - offset);
     int tile = canvas.tiles[static_cast<size_t>(row) * canvas.cols + col];
-    int sx = tile * kTile + offset;
-    if (tile == MapCanvas::kNoTile || !sheetRow || sx < 0 || sx + n > sheet.width) {
-      // Tiles partly or wholly outside the sheet: what lies outside reads black.
-      for (int i = 0; i < n; ++i) {
-        int px = sx + i;
-        out[x + i] = (tile != MapCanvas::kNoTile && sheetRow && px >= 0 && px < sheet.width) ? sheet.At(px, sy) : 0u;
-      }
+    st.black = tile == MapCanvas::kNoTile;
+    st.sx = tile * kTile + offset;
+    st.inside = st.sx >= 0 && st.sx + st.n <= sheet.width;
+    x += st.n;
+  }
+  return count;
+}
+
+// One view row from its stretches and sheet row `sy`; what lies outside the
+// sheet reads black.
+void ComposeRow(uint32_t* out, const Stretch* stretches, int count, const Surface& sheet, int sy) {
+  const bool sheetRow = sy < sheet.height;
+  const uint32_t* source = sheetRow ? &sheet.pixels[static_cast<size_t>(sy) * sheet.width] : nullptr;
+  for (int i = 0; i < count; ++i) {
+    const Stretch& st = stretches[i];
+    uint32_t* o = out + st.x;
+    if (st.black || !sheetRow) {
+      std::fill(o, o + st.n, 0u);
+    } else if (st.inside) {
+      CopyPixels(o, source + st.sx, st.n);
     } else {
-      std::memcpy(out + x, &sheet.pixels[static_cast<size_t>(sy) * sheet.width + sx], n * sizeof(uint32_t));
+      for (int k = 0; k < st.n; ++k) {
+        int px = st.sx + k;
+        o[k] = (px >= 0 && px < sheet.width) ? source[px] : 0u;
+      }
     }
-    x += n;
   }
 }
 }  // namespace
@@ -53,9 +82,24 @@ void DrawView(Game& game) {
   const GameGlobals& g = game.g;
   Integer left = g.playerX - 96;
   Integer top = g.playerY - 96;
-  for (int y = 0; y < kViewSize; ++y)
-    ComposeRow(&game.picture1.pixels[static_cast<size_t>(y) * game.picture1.width], game.picture2, game.picture3,
-               left, top + y);
+  const MapCanvas& canvas = game.picture2;
+  const Surface& sheet = game.picture3;
+  Stretch stretches[kMaxStretches];
+  int count = 0, plannedRow = -1;
+  for (int y = 0; y < kViewSize; ++y) {
+    uint32_t* out = &game.picture1.pixels[static_cast<size_t>(y) * game.picture1.width];
+    const int mapY = top + y;
+    if (mapY < 0 || mapY >= canvas.rows * kTile) {
+      std::fill(out, out + kViewSize, 0u);
+      continue;
+    }
+    const int row = mapY / kTile;
+    if (row != plannedRow) {
+      count = PlanStretches(stretches, canvas, sheet, row, left);
+      plannedRow = row;
+    }
+    ComposeRow(out, stretches, count, sheet, mapY % kTile);
+  }
 }
 
 void DrawMapTile(Game& game, int tileIndex, int col, int row) {
@@ -69,9 +113,32 @@ void DrawSkinRect(Game& game, int slot) {
   Blit(game.picture1, r.dstX, r.dstY, r.width, r.height, game.picture3, r.srcX, r.srcY);
 }
 
+// The mask ANDed, then the sprite XORed, over the same box. When both
+// source boxes lie inside the sheet that is one pass over the destination.
 void DrawSprite(Game& game, int x, int y, int spriteX, int spriteY, int maskX, int maskY) {
-  Blit(game.picture1, x, y, kTile, kTile, game.picture3, maskX, maskY, RasterOp::And);
-  Blit(game.picture1, x, y, kTile, kTile, game.picture3, spriteX, spriteY, RasterOp::Xor);
+  Surface& dest = game.picture1;
+  const Surface& sheet = game.picture3;
+  int w = kTile, h = kTile;
+  if (x < 0) { w += x; spriteX -= x; maskX -= x; x = 0; }
+  if (y < 0) { h += y; spriteY -= y; maskY -= y; y = 0; }
+  w = std::min(w, dest.width - x);
+  h = std::min(h, dest.height - y);
+  if (w <= 0 || h <= 0) return;
+  auto inSheet = [&](int sx, int sy) { return sx >= 0 && sy >= 0 && sx + w <= sheet.width && sy + h <= sheet.height; };
+  if (&dest == &sheet || !inSheet(spriteX, spriteY) || !inSheet(maskX, maskY)) {
+    Blit(dest, x, y, w, h, sheet, maskX, maskY, RasterOp::And);
+    Blit(dest, x, y, w, h, sheet, spriteX, spriteY, RasterOp::Xor);
+    return;
+  }
+  const uint32_t* const sheetPixels = sheet.pixels.data();
+  uint32_t* const destPixels = dest.pixels.data();
+  const int destWidth = dest.width, sheetWidth = sheet.width;
+  for (int r = 0; r < h; ++r) {
+    uint32_t* __restrict d = destPixels + static_cast<size_t>(y + r) * destWidth + x;
+    const uint32_t* __restrict m = sheetPixels + static_cast<size_t>(maskY + r) * sheetWidth + maskX;
+    const uint32_t* __restrict s = sheetPixels + static_cast<size_t>(spriteY + r) * sheetWidth + spriteX;
+    for (int c = 0; c < w; ++c) d[c] = (d[c] & m[c]) ^ s[c];
+  }
 }
 
 void DrawActors(Game& game) {
@@ -98,12 +165,11 @@ void PrintText(Game& game, int x, int y, int size, Colour colour, const std::str
   game.platform.DrawText(game.picture1, x, y, size, colour, text);
 }
 
+// Four prints in the outline colour around the text, then the text; the
+// platform may paint the four in one pass.
 void DrawOutlinedText(Game& game, int x, int y, int size, Colour outline, Colour fill, const std::string& text) {
-  PrintText(game, x, y - 1, size, outline, text);
-  PrintText(game, x - 1, y, size, outline, text);
-  PrintText(game, x, y + 1, size, outline, text);
-  PrintText(game, x + 1, y, size, outline, text);
-  PrintText(game, x, y, size, fill, text);
+  if (text.empty()) return;
+  game.platform.DrawOutlinedText(game.picture1, x, y, size, outline, fill, text);
 }
 
 Colour BlendColor(Colour a, Colour b, int step) {

@@ -31,6 +31,11 @@ struct Surface {
 void Blit(Surface& dest, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
           RasterOp op = RasterOp::Copy);
 
+// Covers all of dest with copies of the w x h area at (sx, sy) of src laid
+// edge to edge, one of them with its top-left corner at (originX, originY):
+// the pixels that copying every such tile with Blit gives, in one pass.
+void FillTiled(Surface& dest, const Surface& src, int sx, int sy, int w, int h, int originX, int originY);
+
 // Filled box with corners (x1, y1) and (x2, y2); the second corner's row and
 // column are not covered. Clipped to the surface.
 void FillBox(Surface& s, int x1, int y1, int x2, int y2, Colour c);

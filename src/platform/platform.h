@@ -27,10 +27,16 @@ class Platform {
   virtual bool IsWindowOpen() = 0;                            // not yet closed
   virtual void Present(const Surface& backBuffer) = 0;        // copy the 224x224 back buffer to the window
   virtual void Sleep(int ms) = 0;                             // wait about that long
+  // A file dropped on the window, oldest first; empty when none is waiting.
+  virtual std::string TakeDroppedFile() { return {}; }
 
   // --- keyboard ---
   // Windows virtual-key code: down now, or pressed since the previous query of that key.
   virtual bool QueryKey(int vk) = 0;
+  // The virtual-key codes a game pad's directions and buttons stand for.
+  virtual void SetPadBindings(int left, int right, int up, int down, int jump, int pause, int save) {
+    (void)left, (void)right, (void)up, (void)down, (void)jump, (void)pause, (void)save;
+  }
 
   // --- dialogs ---
   virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;  // modal
@@ -57,17 +63,38 @@ class Platform {
   virtual void LoadPicture(const std::string& path, Surface& out) = 0;
   // Prints one line with its top-left corner at (x, y): only the glyphs are painted.
   virtual void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) = 0;
+  // Prints one line outlined: in `outline` one pixel above, left, below and
+  // right of (x, y), then in `fill` at (x, y); platforms may paint it in fewer passes.
+  virtual void DrawOutlinedText(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill,
+                                const std::string& utf8) {
+    DrawText(dest, x, y - 1, sizePoints, outline, utf8);
+    DrawText(dest, x - 1, y, sizePoints, outline, utf8);
+    DrawText(dest, x, y + 1, sizePoints, outline, utf8);
+    DrawText(dest, x + 1, y, sizePoints, outline, utf8);
+    DrawText(dest, x, y, sizePoints, fill, utf8);
+  }
 
   // --- system ---
   virtual std::string ProgramFolder() = 0;        // full path, no trailing separator
+  // The same folder as the platform keeps it, for paths built in every frame:
+  // no copy per call where the platform overrides it.
+  virtual const std::string& ProgramFolderRef() {
+    programFolderCopy_ = ProgramFolder();
+    return programFolderCopy_;
+  }
   virtual std::string CommandLine() = 0;          // the arguments as one text
   virtual bool AnotherInstanceRunning() = 0;      // takes the instance lock when free
   virtual uint32_t TimeOfDaySeed() = 0;           // seed for the random generator
+  // The menu sound played while no game is loaded.
+  virtual std::string BuiltinSoundPath() { return ProgramFolder() + "/system/select.wav"; }
 
   // --- diagnostics (no effect on the game) ---
   virtual void SetDevelopMode(bool on) { (void)on; }
   virtual void ReportFrameFailure(const char* routine, const RuntimeFailure& f) { (void)routine; (void)f; }
   virtual void NoteFile(const char* op, const std::string& path) { (void)op; (void)path; }  // "write", "delete"
+
+ private:
+  std::string programFolderCopy_;  // backs the default ProgramFolderRef
 };
 
 }  // namespace qv

@@ -1,6 +1,8 @@
 #include "screens/title.h"
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 #include "audio/sound.h"
 #include "core/keyboard.h"
@@ -87,6 +89,25 @@ void ConfirmRow(Game& game) {
   }
 }
 
+bool IsGameFileName(const std::string& path) {
+  constexpr std::string_view kExtension = ".qvg";
+  if (path.size() < kExtension.size()) return false;
+  for (size_t i = 0; i < kExtension.size(); ++i) {
+    char c = path[path.size() - kExtension.size() + i];
+    if (std::tolower(static_cast<unsigned char>(c)) != kExtension[i]) return false;
+  }
+  return true;
+}
+
+// A game file dropped on the window loads as if chosen with Open. Of several
+// dropped together the first game file counts; other files are ignored.
+void LoadDroppedGame(Game& game) {
+  std::string chosen;
+  for (std::string path = game.platform.TakeDroppedFile(); !path.empty(); path = game.platform.TakeDroppedFile())
+    if (chosen.empty() && IsGameFileName(path)) chosen = path;
+  if (!chosen.empty()) LoadGameFile(game, chosen);
+}
+
 void DrawTextHeading(Game& game) {
   GameGlobals& g = game.g;
   Integer titleX = 120 - 12 * CharacterCount(g.gameTitle);
@@ -156,6 +177,7 @@ void DrawMenuBackground(Game& game, int direction) {
 
 void TitleFrame(Game& game) {
   GameGlobals& g = game.g;
+  LoadDroppedGame(game);
   MoveCursorDown(game);
   MoveCursorUp(game);
   if (ArmedRelease(game, g.keyJump)) ConfirmRow(game);

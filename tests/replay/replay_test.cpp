@@ -115,3 +115,15 @@ TEST(Replay, RecordedSampleGameSolutions) {
   }
   if (found == 0) GTEST_SKIP() << "no recorded replays";
 }
+
+TEST(Replay, DropLoadsAGameOnTheTitleInItsTurn) {
+  int status = -1;
+  std::string game = qvtest::FixturesDir() + "/play_run.qvg";
+  auto lines = RunReplay({"--program-dir", qvtest::MakeTempDir(), "--turns", "2", "--drop", game + "@2", "--state",
+                          "1", "--state", "2"},
+                         &status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("\"caption\":\"Quorvelin\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\"caption\":\"Play Run\""), std::string::npos) << lines[1];
+}

@@ -6,6 +6,8 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -22,17 +24,58 @@ constexpr int kMinPoints = 1;
 constexpr int kMaxPoints = 400;
 constexpr char32_t kReplacement = 0xFFFD;
 
-struct Glyph {
-  int left = 0;     // bitmap origin relative to the pen, in pixels
-  int top = 0;      // rows above the baseline
-  int width = 0;
+constexpr int kMaskLanes = 4;  // mask rows are padded to whole 128-bit vectors of pixels
+
+// Covered pixels of a glyph: all ones where it paints, else zero, so a row
+// is painted by blending whole vectors without a branch per pixel.
+struct Mask {
+  int left = 0;    // first column relative to the pen, in pixels
+  int top = 0;     // rows above the baseline
+  int width = 0;   // covered columns
   int rows = 0;
-  int advance = 0;  // pen step in whole pixels
-  std::vector<uint8_t> mask;  // width * rows, 1 where the glyph covers the pixel
+  int stride = 0;  // row length: width padded to kMaskLanes
+  std::vector<uint32_t> bits;
+
+  void Size(int w, int h) {
+    width = w;
+    rows = h;
+    stride = (w + kMaskLanes - 1) / kMaskLanes * kMaskLanes;
+    bits.assign(static_cast<size_t>(stride) * rows, 0u);
+  }
+  bool On(int c, int r) const {
+    return c >= 0 && r >= 0 && c < width && r < rows && bits[static_cast<size_t>(r) * stride + c] != 0;
+  }
 };
 
+struct Glyph {
+  int advance = 0;  // pen step in whole pixels
+  Mask body;
+  // The pixels that prints one pixel above, left, below and right of the
+  // pen cover together: an outline painted in one pass instead of four.
+  Mask ring;
+};
+
+// The union of the body shifted up, left, down and right by one pixel.
+Mask RingAround(const Mask& body) {
+  Mask ring;
+  if (body.width == 0 || body.rows == 0) return ring;
+  ring.left = body.left - 1;
+  ring.top = body.top + 1;
+  ring.Size(body.width + 2, body.rows + 2);
+  for (int r = 0; r < ring.rows; ++r)
+    for (int c = 0; c < ring.width; ++c) {
+      const int bc = c - 1, br = r - 1;  // the same pixel in body coordinates
+      bool on = body.On(bc, br + 1) || body.On(bc + 1, br) || body.On(bc, br - 1) || body.On(bc - 1, br);
+      if (on) ring.bits[static_cast<size_t>(r) * ring.stride + c] = ~0u;
+    }
+  return ring;
+}
+
 struct SizeInfo {
+  int points = 0;
   int ascent = 0;  // baseline distance from the cell top
+  // Glyphs of the ASCII characters at this size, found without hashing.
+  std::array<const Glyph*, 128> ascii{};
 };
 
 uint64_t GlyphKey(int size, char32_t cp) { return (static_cast<uint64_t>(size) << 32) | cp; }
@@ -144,8 +187,9 @@ struct TextRenderer::Impl {
   FT_Face face = nullptr;
   bool opened = false;
   int currentSize = 0;  // the size FreeType is set to, 0 when none
-  std::unordered_map<uint64_t, Glyph> glyphs;
-  std::unordered_map<int, SizeInfo> sizes;
+  std::unordered_map<uint64_t, Glyph> glyphs;  // nodes: a glyph stays where it was made
+  std::vector<std::unique_ptr<SizeInfo>> sizes;
+  SizeInfo* lastSize = nullptr;  // screens print many texts at one size in a row
 
   ~Impl() {
     if (face) FT_Done_Face(face);
@@ -175,28 +219,35 @@ struct TextRenderer::Impl {
 
   // The cell top lies the face's usWinAscent above the baseline, as cell-based
   // text placement has it; faces without that value use their ascender.
-  const SizeInfo* Size(int points) {
-    auto it = sizes.find(points);
-    if (it != sizes.end()) return &it->second;
+  SizeInfo* Size(int points) {
+    if (lastSize && lastSize->points == points) return lastSize;
+    for (auto& known : sizes)
+      if (known->points == points) return lastSize = known.get();
     if (!SelectSize(points)) return nullptr;
-    SizeInfo info;
+    auto info = std::make_unique<SizeInfo>();
+    info->points = points;
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->usWinAscent > 0) {
       FT_Long scaled = FT_MulFix(os2->usWinAscent, face->size->metrics.y_scale);
-      info.ascent = static_cast<int>((scaled + 32) >> 6);
+      info->ascent = static_cast<int>((scaled + 32) >> 6);
     } else {
-      info.ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+      info->ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     }
-    return &sizes.emplace(points, info).first->second;
+    sizes.push_back(std::move(info));
+    return lastSize = sizes.back().get();
   }
 
-  const Glyph& GlyphFor(int points, char32_t cp) {
-    uint64_t key = GlyphKey(points, cp);
+  const Glyph& GlyphFor(SizeInfo& size, char32_t cp) {
+    if (cp < size.ascii.size() && size.ascii[cp]) return *size.ascii[cp];
+    uint64_t key = GlyphKey(size.points, cp);
     auto it = glyphs.find(key);
-    if (it != glyphs.end()) return it->second;
-    Glyph glyph;
-    RenderGlyph(points, cp, glyph);
-    return glyphs.emplace(key, std::move(glyph)).first->second;
+    if (it == glyphs.end()) {
+      Glyph glyph;
+      RenderGlyph(size.points, cp, glyph);
+      it = glyphs.emplace(key, std::move(glyph)).first;
+    }
+    if (cp < size.ascii.size()) size.ascii[cp] = &it->second;
+    return it->second;
   }
 
   // Solid one-colour glyphs, as the back buffer always got them.
@@ -210,36 +261,47 @@ struct TextRenderer::Impl {
     const FT_Bitmap& bm = slot->bitmap;
     bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
     if (!mono && bm.pixel_mode != FT_PIXEL_MODE_GRAY) return;  // colour bitmaps: advance only
-    out.left = slot->bitmap_left;
-    out.top = slot->bitmap_top;
-    out.width = static_cast<int>(bm.width);
-    out.rows = static_cast<int>(bm.rows);
-    out.mask.assign(static_cast<size_t>(out.width) * out.rows, 0);
-    for (int r = 0; r < out.rows; ++r) {
+    Mask& body = out.body;
+    body.left = slot->bitmap_left;
+    body.top = slot->bitmap_top;
+    body.Size(static_cast<int>(bm.width), static_cast<int>(bm.rows));
+    for (int r = 0; r < body.rows; ++r) {
       const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
-      for (int c = 0; c < out.width; ++c) {
+      for (int c = 0; c < body.width; ++c) {
         bool on = mono ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] >= 128;
-        out.mask[static_cast<size_t>(r) * out.width + c] = on ? 1 : 0;
+        body.bits[static_cast<size_t>(r) * body.stride + c] = on ? ~0u : 0u;
       }
     }
+    out.ring = RingAround(body);
   }
 };
 
 namespace {
 
-void PaintGlyph(Surface& dest, const Glyph& glyph, int originX, int baselineY, uint32_t colour) {
-  int x0 = originX + glyph.left;
-  int y0 = baselineY - glyph.top;
-  int c0 = x0 < 0 ? -x0 : 0;
-  int r0 = y0 < 0 ? -y0 : 0;
-  int c1 = std::min(glyph.width, dest.width - x0);
-  int r1 = std::min(glyph.rows, dest.height - y0);
-  for (int r = r0; r < r1; ++r) {
-    const uint8_t* m = &glyph.mask[static_cast<size_t>(r) * glyph.width];
-    uint32_t* d = &dest.pixels[static_cast<size_t>(y0 + r) * dest.width + x0];
-    for (int c = c0; c < c1; ++c) {
-      if (m[c]) d[c] = colour;
+// Painted once per glyph of every text of every frame. A mask whose padded
+// rows lie inside the surface is blended row by row in whole vectors (the
+// padding rewrites pixels with their own values); one at an edge goes pixel by pixel.
+void PaintMask(Surface& dest, const Mask& mask, int penX, int baselineY, uint32_t colour) {
+  uint32_t* const pixels = dest.pixels.data();
+  const int width = dest.width, height = dest.height;
+  const int x0 = penX + mask.left;
+  const int y0 = baselineY - mask.top;
+  const int r0 = std::max(0, -y0), r1 = std::min(mask.rows, height - y0);
+  const int stride = mask.stride;
+  if (x0 >= 0 && x0 + stride <= width) {
+    for (int r = r0; r < r1; ++r) {
+      const uint32_t* m = &mask.bits[static_cast<size_t>(r) * stride];
+      uint32_t* d = pixels + static_cast<ptrdiff_t>(y0 + r) * width + x0;
+      for (int c = 0; c < stride; ++c) d[c] = (d[c] & ~m[c]) | (colour & m[c]);
     }
+    return;
+  }
+  const int c0 = std::max(0, -x0), c1 = std::min(mask.width, width - x0);
+  for (int r = r0; r < r1; ++r) {
+    const uint32_t* m = &mask.bits[static_cast<size_t>(r) * stride];
+    uint32_t* d = pixels + static_cast<ptrdiff_t>(y0 + r) * width + x0;
+    for (int c = c0; c < c1; ++c)
+      if (m[c]) d[c] = colour;
   }
 }
 
@@ -248,21 +310,40 @@ void PaintGlyph(Surface& dest, const Glyph& glyph, int originX, int baselineY, u
 TextRenderer::TextRenderer() : impl_(std::make_unique<Impl>()) {}
 TextRenderer::~TextRenderer() = default;
 
-void TextRenderer::Draw(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) {
-  if (utf8.empty() || sizePoints < kMinPoints || sizePoints > kMaxPoints) return;
-  if (dest.width <= 0 || dest.height <= 0) return;
-  if (!impl_->EnsureFace()) return;
-  const SizeInfo* size = impl_->Size(sizePoints);
-  if (!size) return;
-  int baseline = y + size->ascent;
+// The text's glyphs, each with its pen position, once per text.
+template <class Each>
+bool TextRenderer::ForEachGlyph(Surface& dest, int x, int y, int sizePoints, const std::string& utf8, Each each) {
+  if (utf8.empty() || sizePoints < kMinPoints || sizePoints > kMaxPoints) return false;
+  if (dest.width <= 0 || dest.height <= 0) return false;
+  if (!impl_->EnsureFace()) return false;
+  SizeInfo* size = impl_->Size(sizePoints);
+  if (!size) return false;
+  const int baseline = y + size->ascent;
   int pen = x;
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = p + utf8.size();
   while (p < end) {
-    const Glyph& glyph = impl_->GlyphFor(sizePoints, NextCodePoint(p, end));
-    PaintGlyph(dest, glyph, pen, baseline, colour);
+    const Glyph& glyph = impl_->GlyphFor(*size, NextCodePoint(p, end));
+    each(glyph, pen, baseline);
     pen += glyph.advance;
   }
+  return true;
+}
+
+void TextRenderer::Draw(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) {
+  ForEachGlyph(dest, x, y, sizePoints, utf8,
+               [&](const Glyph& glyph, int pen, int baseline) { PaintMask(dest, glyph.body, pen, baseline, colour); });
+}
+
+void TextRenderer::DrawOutlined(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill,
+                                const std::string& utf8) {
+  // The whole outline first: a glyph's outline may reach into its neighbour's body.
+  bool drawn = ForEachGlyph(dest, x, y, sizePoints, utf8, [&](const Glyph& glyph, int pen, int baseline) {
+    PaintMask(dest, glyph.ring, pen, baseline, outline);
+  });
+  if (!drawn) return;
+  ForEachGlyph(dest, x, y, sizePoints, utf8,
+               [&](const Glyph& glyph, int pen, int baseline) { PaintMask(dest, glyph.body, pen, baseline, fill); });
 }
 
 }  // namespace qv

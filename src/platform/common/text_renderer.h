@@ -15,9 +15,14 @@ class TextRenderer {
   ~TextRenderer();
   // Paints the glyphs of one line of UTF-8 text with the text's top-left at (x, y).
   void Draw(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8);
+  // The same pixels as five Draws: `outline` one pixel above, left, below and
+  // right of (x, y), then the text in `fill` at (x, y).
+  void DrawOutlined(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill, const std::string& utf8);
 
  private:
   struct Impl;
+  template <class Each>
+  bool ForEachGlyph(Surface& dest, int x, int y, int sizePoints, const std::string& utf8, Each each);
   std::unique_ptr<Impl> impl_;
 };
 

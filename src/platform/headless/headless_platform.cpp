@@ -76,6 +76,8 @@ void HeadlessPlatform::ApplyScriptForTurn() {
   }
   for (long t : script_.closeTurns)
     if (t == turn_) ++pendingCloses_;
+  for (const auto& d : script_.drops)
+    if (d.turn == turn_) DropFile(d.path);
   if (script_.maxTurns >= 0 && turn_ == script_.maxTurns + 1) ++pendingCloses_;
 }
 
@@ -100,6 +102,13 @@ void HeadlessPlatform::Present(const Surface& backBuffer) {
 }
 
 void HeadlessPlatform::Sleep(int ms) { clockMs_ += ms; }
+
+std::string HeadlessPlatform::TakeDroppedFile() {
+  if (dropped_.empty()) return {};
+  std::string path = std::move(dropped_.front());
+  dropped_.pop_front();
+  return path;
+}
 
 bool HeadlessPlatform::QueryKey(int vk) {
   if (vk < 0 || vk > 255) return false;
@@ -159,11 +168,26 @@ void HeadlessPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Col
   text_->Draw(dest, x, y, sizePoints, colour, utf8);
 }
 
-std::string HeadlessPlatform::ProgramFolder() {
-  std::error_code ec;
-  std::string dir = std::filesystem::absolute(script_.programDir, ec).lexically_normal().string();
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
+void HeadlessPlatform::DrawOutlinedText(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill,
+                                        const std::string& utf8) {
+  if (!text_) text_ = std::make_unique<TextRenderer>();
+  text_->DrawOutlined(dest, x, y, sizePoints, outline, fill, utf8);
+}
+
+std::string HeadlessPlatform::ProgramFolder() { return ProgramFolderRef(); }
+
+// An absolute folder is made again only when the script names another one, so
+// asking costs nothing in a frame; a relative one follows the current folder.
+const std::string& HeadlessPlatform::ProgramFolderRef() {
+  const bool absolute = !script_.programDir.empty() && script_.programDir[0] == '/';
+  if (!absolute || programFolder_.empty() || programFolderFrom_ != script_.programDir) {
+    std::error_code ec;
+    std::string dir = std::filesystem::absolute(script_.programDir, ec).lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    programFolder_ = dir;
+    programFolderFrom_ = script_.programDir;
+  }
+  return programFolder_;
 }
 
 void HeadlessPlatform::ReportFrameFailure(const char* routine, const RuntimeFailure& f) {

@@ -21,6 +21,7 @@ struct HeadlessScript {
   struct Hold { int vk; long from, to; };
   struct Tap { int vk; long turn; };
   struct Range { long from, to; };
+  struct Drop { std::string path; long turn; };
   std::string programDir = ".";
   std::string commandLine;
   long maxTurns = -1;                   // close request after this many turns (-1: never)
@@ -28,6 +29,7 @@ struct HeadlessScript {
   std::vector<Tap> taps;
   std::vector<Range> inactive;
   std::vector<long> closeTurns;
+  std::vector<Drop> drops;              // files dropped on the window just before a turn's pump
   std::deque<std::string> openAnswers;  // answers of the open-file dialog, in order
   uint32_t seed = 1;
   bool anotherInstance = false;
@@ -54,6 +56,7 @@ class HeadlessPlatform : public Platform {
   void TapKey(int vk);                  // pressed and released before the next query
   void SetActive(bool active) { active_ = active; }
   void RequestClose() { ++pendingCloses_; }
+  void DropFile(const std::string& path) { dropped_.push_back(path); }
 
   long turn() const { return turn_; }
   long nowMs() const { return clockMs_; }
@@ -77,6 +80,7 @@ class HeadlessPlatform : public Platform {
   bool IsWindowOpen() override { return open_; }
   void Present(const Surface& backBuffer) override;
   void Sleep(int ms) override;
+  std::string TakeDroppedFile() override;
   bool QueryKey(int vk) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   std::string AskOpenFile(const std::string& title, const std::string& filterName,
@@ -92,7 +96,10 @@ class HeadlessPlatform : public Platform {
   long MusicPositionMs() override;
   void LoadPicture(const std::string& path, Surface& out) override;
   void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) override;
+  void DrawOutlinedText(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill,
+                        const std::string& utf8) override;
   std::string ProgramFolder() override;
+  const std::string& ProgramFolderRef() override;
   std::string CommandLine() override { return script_.commandLine; }
   bool AnotherInstanceRunning() override { return script_.anotherInstance; }
   uint32_t TimeOfDaySeed() override { return script_.seed; }
@@ -109,6 +116,7 @@ class HeadlessPlatform : public Platform {
   long clockMs_ = 0;
   bool shown_ = false, open_ = true, active_ = true, develop_ = false;
   int pendingCloses_ = 0;
+  std::deque<std::string> dropped_;
   std::array<bool, 256> down_{};
   std::array<bool, 256> latch_{};
   std::vector<HeadlessEvent> events_;
@@ -117,6 +125,8 @@ class HeadlessPlatform : public Platform {
   long presentCount_ = 0;
   std::unique_ptr<HeadlessMusic> music_;
   std::unique_ptr<TextRenderer> text_;
+  std::string programFolderFrom_;  // the script's folder that programFolder_ was made from
+  std::string programFolder_;
 };
 
 }  // namespace qv

@@ -1,11 +1,13 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -17,6 +19,8 @@
 
 namespace qv {
 namespace {
+
+constexpr const char* kDataFolderName = "quorvelin";  // under share/ and under the user's data folder
 
 // The window fits about two thirds of the desktop's height.
 int DefaultScale() {
@@ -30,6 +34,32 @@ std::filesystem::path ExecutablePath() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path() : exe;
+}
+
+// An installed program finds its files in <prefix>/share/quorvelin beside <prefix>/bin.
+std::filesystem::path InstalledFilesFolder(const std::filesystem::path& exeFolder) {
+  std::error_code ec;
+  std::filesystem::path share = (exeFolder / ".." / "share" / kDataFolderName).lexically_normal();
+  return std::filesystem::is_directory(share, ec) ? share : std::filesystem::path();
+}
+
+// $XDG_DATA_HOME, else ~/.local/share; a relative XDG_DATA_HOME is ignored, as the standard says.
+std::filesystem::path UserDataHome() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    const passwd* user = getpwuid(getuid());
+    home = user ? user->pw_dir : "/tmp";
+  }
+  return std::filesystem::path(home) / ".local" / "share";
+}
+
+// A folder as callers use it: no trailing separator, so the root folder is "".
+std::string FolderText(const std::filesystem::path& folder) {
+  std::string text = folder.string();
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  return text;
 }
 
 bool IsFullscreenToggle(const SDL_Keysym& key) {
@@ -48,11 +78,16 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
   // OpenGL, which takes longer than the whole start of the game. SDL_RENDER_DRIVER overrides.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Pad events always reach us; whether they count is our own focus test, as for keys.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) SDL_ClearError();  // no sound device: the game runs silently
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();  // then the keyboard alone
+  pads_ = std::make_unique<GamePads>(keys_);
   scale_ = options.scale > 0 ? options.scale : DefaultScale();
   CreateWindow(options.fullscreen);
+  neverWindowed_ = options.fullscreen;
   // Keys are polled; no text input or input method is wanted.
   SDL_StopTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
@@ -63,6 +98,7 @@ SdlPlatform::~SdlPlatform() {
   CloseWindow();
   text_.reset();
   audio_.reset();
+  pads_.reset();
   if (instanceLockFd_ >= 0) close(instanceLockFd_);
   SDL_Quit();
 }
@@ -132,6 +168,7 @@ int SdlPlatform::PumpEvents() {
         SDL_free(e.drop.file);
         break;
       default:
+        pads_->Handle(e, focused_);
         break;
     }
   }
@@ -156,6 +193,7 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests
       focused_ = false;
       keys_.ReleaseAll();
       heldVk_.fill(0);
+      pads_->ForgetHeld();
       break;
     default:
       break;
@@ -190,7 +228,13 @@ bool SdlPlatform::IsFullscreen() const {
 
 void SdlPlatform::ToggleFullscreen() {
   if (!window_) return;
-  SDL_SetWindowFullscreen(window_, IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  bool leaving = IsFullscreen();
+  SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!leaving || !neverWindowed_) return;
+  // A window shown fullscreen from the start has no windowed size for the window manager to give back.
+  neverWindowed_ = false;
+  SDL_SetWindowSize(window_, kViewSize * scale_, kViewSize * scale_);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void SdlPlatform::CloseWindow() {
@@ -204,6 +248,7 @@ void SdlPlatform::CloseWindow() {
   focused_ = false;
   keys_.ReleaseAll();
   heldVk_.fill(0);
+  pads_->ForgetHeld();
 }
 
 void SdlPlatform::Present(const Surface& backBuffer) {
@@ -274,23 +319,45 @@ void SdlPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Colour c
   text_->Draw(dest, x, y, sizePoints, colour, utf8);
 }
 
-std::string SdlPlatform::ProgramFolder() {
-  if (!programFolder_.empty()) return programFolder_;
+// Beside the program, as it always was, unless the program is installed or its
+// folder is not writable: then the user's own data folder takes the files it writes.
+void SdlPlatform::FindFolders() {
+  foldersKnown_ = true;
   std::filesystem::path exe = ExecutablePath();
   std::error_code ec;
-  std::filesystem::path folder = exe.empty() ? std::filesystem::current_path(ec) : exe.parent_path();
-  programFolder_ = folder.string();
-  // The root folder: callers append "/system", so no separator of its own.
-  if (programFolder_ == "/") programFolder_.clear();
+  std::filesystem::path exeFolder = exe.empty() ? std::filesystem::current_path(ec) : exe.parent_path();
+  std::filesystem::path installed = InstalledFilesFolder(exeFolder);
+  filesFolder_ = FolderText(installed.empty() ? exeFolder : installed);
+  if (installed.empty() && access(exeFolder.c_str(), W_OK) == 0) {
+    programFolder_ = FolderText(exeFolder);
+    return;
+  }
+  inUserData_ = true;
+  std::filesystem::path data = UserDataHome() / kDataFolderName;
+  std::filesystem::create_directories(data, ec);  // a failure shows later, when a file is written there
+  programFolder_ = FolderText(data);
+}
+
+std::string SdlPlatform::ProgramFolder() {
+  if (!foldersKnown_) FindFolders();
   return programFolder_;
 }
 
+std::string SdlPlatform::BuiltinSoundPath() {
+  if (!foldersKnown_) FindFolders();
+  return filesFolder_ + "/system/select.wav";
+}
+
 // The lock sits on the program file itself, so copies in other folders are other programs.
+// A program whose files go to the user's data folder is shared by every user of the
+// machine: it locks a file there instead, so one user's game does not keep out another's.
 bool SdlPlatform::AnotherInstanceRunning() {
   if (instanceLockFd_ >= 0) return false;
+  if (!foldersKnown_) FindFolders();
   std::filesystem::path exe = ExecutablePath();
-  if (exe.empty()) return false;
-  int fd = open(exe.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = -1;
+  if (inUserData_) fd = open((programFolder_ + "/instance.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  else if (!exe.empty()) fd = open(exe.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     instanceLockFd_ = fd;  // held until the process ends

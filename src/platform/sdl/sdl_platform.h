@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_pad.h"
 
 namespace qv {
 
@@ -33,8 +34,6 @@ class SdlPlatform : public Platform {
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-  // A file dropped on the window, oldest first; empty when none is waiting.
-  std::string TakeDroppedFile();
   int scale() const { return scale_; }
   bool IsFullscreen() const;
 
@@ -48,9 +47,13 @@ class SdlPlatform : public Platform {
   bool IsWindowOpen() override { return window_ != nullptr; }
   void Present(const Surface& backBuffer) override;
   void Sleep(int ms) override;
+  std::string TakeDroppedFile() override;
 
   // keyboard
   bool QueryKey(int vk) override { return keys_.Query(vk); }
+  void SetPadBindings(int left, int right, int up, int down, int jump, int pause, int save) override {
+    pads_->SetBindings({left, right, up, down, jump, pause, save});
+  }
 
   // dialogs
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
@@ -77,6 +80,7 @@ class SdlPlatform : public Platform {
   std::string CommandLine() override { return commandLine_; }
   bool AnotherInstanceRunning() override;
   uint32_t TimeOfDaySeed() override;
+  std::string BuiltinSoundPath() override;
 
   // diagnostics
   void SetDevelopMode(bool on) override;
@@ -89,9 +93,11 @@ class SdlPlatform : public Platform {
   void ToggleFullscreen();
   void AfterDialog();
   void ShowLastFrame();
+  void FindFolders();
 
   std::string commandLine_;
   int scale_ = 1;
+  bool neverWindowed_ = false;  // started fullscreen and not left it yet
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -103,8 +109,12 @@ class SdlPlatform : public Platform {
   KeyState keys_;
   // The code each held key went down with, so its release matches even if the layout changed meanwhile.
   std::array<int, SDL_NUM_SCANCODES> heldVk_{};
+  std::unique_ptr<GamePads> pads_;  // closed before SDL is shut down
   std::deque<std::string> droppedFiles_;
-  std::string programFolder_;
+  bool foldersKnown_ = false;
+  bool inUserData_ = false;    // the program folder is the user's data folder
+  std::string programFolder_;  // where the configuration and the saves go
+  std::string filesFolder_;    // where the program's own files (system/select.wav) lie
   std::unique_ptr<SdlAudio> audio_;  // goes before SDL is shut down
   std::unique_ptr<TextRenderer> text_;
 };
