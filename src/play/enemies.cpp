@@ -78,7 +78,7 @@ void MoveBouncer(Game& game, int i, bool withPlayer) {
   const int px = g.playerX, py = g.playerY;
   if (Within(x, px - kBouncerHit, px + kBouncerHit) && Within(y, py - kBouncerHit, py + kBouncerHit) &&
       g.bouncerAlive[i] == 1) {
-    g.mode = static_cast<int>(ModeMissHit);
+    g.mode = ModeMissHit;
   }
 }
 
@@ -126,7 +126,7 @@ void MoveWalker(Game& game, int i, bool withPlayer) {
   const Integer aheadX = px + g.playerVX;
   if (Within(x, aheadX - kWalkerHitX, aheadX + kWalkerHitX) && Within(y, py - kWalkerHitY, py + kWalkerHitY) &&
       g.walkerState[i] == 1) {
-    g.mode = static_cast<int>(ModeMissHit);
+    g.mode = ModeMissHit;
   }
 }
 

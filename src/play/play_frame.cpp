@@ -29,7 +29,7 @@ void PauseStep(Game& game) {
   if (!(g.keyReadyFrame[g.keyPause] < g.frameCount)) return;
   g.keyReadyFrame[g.keyPause] = g.frameCount + kHoldConfirm;
   PauseBgm(game);
-  g.mode = static_cast<int>(ModePause);
+  g.mode = ModePause;
 }
 
 void QuickSaveStep(Game& game) {
@@ -78,9 +78,9 @@ void PlayFrame(Game& game) {
   MoveBouncers(game, true);
   MoveWalkers(game, true);
 
-  if (AnyEndPointIs(game, kGoal)) g.mode = static_cast<int>(ModeClearHit);
-  if (g.timeLeft <= 0) g.mode = static_cast<int>(ModeTimeUpHit);
-  if (AnyEndPointIs(game, kHazard)) g.mode = static_cast<int>(ModeMissHit);
+  if (AnyEndPointIs(game, kGoal)) g.mode = ModeClearHit;
+  if (g.timeLeft <= 0) g.mode = ModeTimeUpHit;
+  if (AnyEndPointIs(game, kHazard)) g.mode = ModeMissHit;
 
   if (g.bgmOn && g.bgmLoaded) LoopBgm(game);
   g.timeLeft = g.timeLeft - 1;
