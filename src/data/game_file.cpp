@@ -10,6 +10,7 @@
 #include "data/atomic_file.h"
 #include "data/file_names.h"
 #include "data/item_text.h"
+#include "data/map_cells.h"
 #include "gfx/drawing.h"
 
 namespace fs = std::filesystem;
@@ -48,34 +49,6 @@ std::string NarrowToPositions(std::string_view line) {
     else if (c >= 0xC0) narrow += '\x01';  // the lead byte of a sequence; its continuation bytes are dropped
   }
   return narrow;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The tile code of cell `col`: the number spelt by the characters at 2*col
-// and 2*col+1 (blanks ignored, a sign first, reading stops at anything else).
-Integer CellCode(std::string_view positions, long long col) {
-  size_t first = static_cast<size_t>(col) * 2;
-  if (first >= positions.size()) return 0;
-  char a = positions[first];
-  char b = first + 1 < positions.size() ? positions[first + 1] : ' ';
-  // The common forms without a decimal point, in whole numbers.
-  if (IsDigit(a) && IsDigit(b)) return (a - '0') * 10 + (b - '0');
-  if (a == ' ' && IsDigit(b)) return b - '0';
-  if (IsDigit(a) && b != '.') return a - '0';
-  if (a == '-' && IsDigit(b)) return '0' - b;
-  size_t count = std::min<size_t>(2, positions.size() - first);
-  return Integer(ParseLeadingNumber(positions.data() + first, count));
-}
-
-int TileIndexOf(int code) {
-  switch (code) {
-    case 0: case 1: case 4: case 5: return 11;
-    case 2: return 12;
-    case 3: return 13;
-    case 6: return 14;
-    default: return code + 5;
-  }
 }
 
 // A Variant number less one, keeping its type while the value fits it.
@@ -259,11 +232,12 @@ class GameFileLoad {
         if (!keepCells_) continue;
         std::string narrow;
         if (!in.IsAsciiText()) line = narrow = NarrowToPositions(line);
-        for (int col = 0; col < colCount; ++col) {
-          Integer code = CellCode(line, col);
-          g.tileMap(row, col) = code;
-          DrawCell(code, row, col);
-        }
+        // The whole row at once; only a row with start cells is looked at again.
+        Integer* codes = g.tileMap.Row(row);
+        MapCanvas& canvas = staged_.picture2;
+        int8_t* tiles = &canvas.tiles[static_cast<size_t>(row) * canvas.cols];
+        if (!ReadCellRow(line, static_cast<int>(colCount), codes, tiles)) continue;
+        for (int col = 0; col < colCount; ++col) NoteStart(codes[col], row, col);
       }
     });
   }
@@ -276,8 +250,7 @@ class GameFileLoad {
     for (Integer& state : g.walkerState) state = 0;
   }
 
-  void DrawCell(int code, long long row, int col) {
-    DrawMapTile(staged_, TileIndexOf(code), col, static_cast<int>(row));
+  void NoteStart(int code, long long row, int col) {
     if (startFailure_ || code == 0) return;
     try {
       RecordStart(code, row, col);

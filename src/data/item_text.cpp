@@ -299,7 +299,8 @@ void ItemWriter::Bool(Boolean b) {
 std::string ItemWriter::Finish() {
   std::string record = line_ + "\r\n";
   std::string cp932;
-  if (Utf8ToCp932(record, cp932)) return cp932;
+  // Code page 932 bytes that also form valid UTF-8 would be read back as UTF-8, as other text.
+  if (Utf8ToCp932(record, cp932) && (IsAscii(cp932) || !IsValidUtf8(cp932))) return cp932;
   return record;
 }
 

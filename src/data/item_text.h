@@ -48,7 +48,8 @@ class ItemWriter {
   void Text(const std::string& utf8);
   void Number(long long v);
   void Bool(Boolean b);
-  // The record ended by CR LF, in code page 932 when every character has a form there, else UTF-8.
+  // The record ended by CR LF, in code page 932 when every character has a form there and those
+  // bytes do not also read as UTF-8, else UTF-8.
   std::string Finish();
 
  private:

@@ -1,7 +1,16 @@
 #include "data/save_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -108,6 +117,73 @@ Integer NewCheckRow(Game& game) {
   return Integer(band + kTopMargin);
 }
 
+// ---- looking for the save file ----
+
+// SaveFileExists runs in every menu frame: it builds its paths on the stack
+// and asks the file system directly, with no heap and one stat when there is
+// no save. A fresh look-up at every call, compared exactly: a file that
+// differs in letter case is no save of this title, whatever the file system thinks.
+constexpr size_t kPathRoom = 4096;
+
+// `parts` joined into `out`; false when they do not fit.
+bool JoinPath(char (&out)[kPathRoom], std::initializer_list<std::string_view> parts) {
+  size_t at = 0;
+  for (std::string_view part : parts) {
+    if (part.size() >= kPathRoom - at) return false;
+    std::memcpy(out + at, part.data(), part.size());
+    at += part.size();
+  }
+  out[at] = '\0';
+  return true;
+}
+
+// A listing of `folder`, compared exactly: whether it holds a regular file
+// (or a link to one) named exactly `name`.
+bool ListingHasFile(const char* folder, std::string_view name) {
+  int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  alignas(8) char buffer[8192];
+  bool found = false, isFile = false;
+  for (;;) {
+    ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n && !found;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (name != entry->d_name) continue;
+      found = true;
+      struct stat st {};
+      if (entry->d_type == DT_REG) isFile = true;
+      else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) isFile = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    if (found) break;
+  }
+  ::close(fd);
+  return isFile;
+}
+
+// True when the file system looked `path` up by exact name: the same name
+// with the letter case of its ASCII letters swapped names nothing, or
+// something else. Only then does a found file carry exactly this name.
+bool LookupIsExact(const char* path, size_t nameStart, const struct stat& found) {
+  char swapped[kPathRoom];
+  size_t length = std::strlen(path);
+  std::memcpy(swapped, path, length + 1);
+  bool changed = false;
+  for (size_t i = nameStart; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(swapped[i]);
+    if (c >= 0x80) return false;  // names beyond ASCII may be matched in other normal forms
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
+      swapped[i] = static_cast<char>(c ^ 0x20);
+      changed = true;
+    }
+  }
+  if (!changed) return false;
+  struct stat other {};
+  if (::stat(swapped, &other) != 0) return errno == ENOENT;
+  return other.st_dev != found.st_dev || other.st_ino != found.st_ino;
+}
+
 }  // namespace
 
 std::string SaveFilePath(Game& game) { return SystemFolderPath(game) + game.g.gameTitle + kSaveExtension; }
@@ -127,18 +203,19 @@ bool IsUsableSaveTitle(const std::string& title) {
 bool SaveFileExists(Game& game) {
   const std::string& title = game.g.gameTitle;
   if (!IsUsableSaveTitle(title)) return false;
-  // A fresh listing at every call, compared exactly: a file that differs in
-  // letter case is no save of this title, whatever the file system thinks.
-  std::string wanted = title + kSaveExtension;
-  std::error_code ec;
-  fs::directory_iterator it(SystemFolder(game), ec);
-  if (ec) return false;
-  for (const auto& entry : it) {
-    if (entry.path().filename().string() != wanted) continue;
-    std::error_code typeError;
-    return entry.is_regular_file(typeError);
+  const std::string& program = game.platform.ProgramFolderRef();
+  char folder[kPathRoom], name[kPathRoom], path[kPathRoom];
+  if (!JoinPath(folder, {program, "/system"})) return false;
+  if (!JoinPath(name, {title, kSaveExtension}) || std::strlen(name) > NAME_MAX) return false;  // no entry has such a name
+  if (!JoinPath(path, {folder, "/", name})) return ListingHasFile(folder, name);
+  struct stat st {};
+  if (::stat(path, &st) != 0) {
+    // Nothing answers to the name in any letter case, so nothing has it exactly.
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return ListingHasFile(folder, name);
   }
-  return false;
+  if (LookupIsExact(path, std::strlen(folder) + 1, st)) return S_ISREG(st.st_mode);
+  return ListingHasFile(folder, name);
 }
 
 void EnsureSystemFolder(Game& game) {
@@ -238,7 +315,8 @@ bool RestoreFromSave(Game& game) {
     Long row = NumberOf(slot[8]);
     double sum = NumberOf(slot[1]) + NumberOf(slot[2]);
     if (sum != std::trunc(sum)) return false;  // no writer makes a fractional position
-    if (slot[9].type != Variant::Str || slot[9].text != SaveDigest(game, row, static_cast<long long>(sum))) return false;
+    Long wholeSum = sum;                        // a sum beyond every whole-number field fails here
+    if (slot[9].type != Variant::Str || slot[9].text != SaveDigest(game, row, wholeSum)) return false;
 
     // Stored in this order; a value that does not fit stops here, keeping the fields before it.
     g.playerX = NumberOf(slot[1]);

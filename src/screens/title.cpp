@@ -166,13 +166,13 @@ void DrawStyle(Game& game) {
 
 }  // namespace
 
+// The 9 x 9 tiles from (m - 32, direction * m - 32), 32 apart, cover the
+// 224 x 224 back buffer edge to edge; they are laid in one pass over it.
 void DrawMenuBackground(Game& game, int direction) {
   constexpr int kTile = 32;
   int m = static_cast<int>(Mod(game.g.frameCount, kTile));
   int stripX = game.g.gameLoaded * kTile;
-  for (int r = -1; r <= 7; ++r)
-    for (int j = -1; j <= 7; ++j)
-      Blit(game.picture1, j * kTile + m, r * kTile + direction * m, kTile, kTile, game.picture4, stripX, 0);
+  FillTiled(game.picture1, game.picture4, stripX, 0, kTile, kTile, m, direction * m);
 }
 
 void TitleFrame(Game& game) {

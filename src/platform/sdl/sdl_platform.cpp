@@ -5,9 +5,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -68,10 +70,39 @@ bool IsFullscreenToggle(const SDL_Keysym& key) {
   return enter && (key.mod & KMOD_ALT) != 0;
 }
 
+// For measuring start-up: the monotonic clock at the first frame shown, and
+// the time since the process began (whole ticks of the kernel's clock).
+void TraceFirstFrame() {
+  timespec now {}, boot {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  double sinceStart = -1;
+  if (std::FILE* stat = std::fopen("/proc/self/stat", "r")) {
+    char line[1024] = {};
+    size_t n = std::fread(line, 1, sizeof line - 1, stat);
+    std::fclose(stat);
+    line[n] = '\0';
+    // Field 22, counted after the ")" that ends the command name.
+    if (const char* p = std::strrchr(line, ')')) {
+      unsigned long long startTicks = 0;
+      if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                      &startTicks) == 1) {
+        double bootSeconds = static_cast<double>(boot.tv_sec) + boot.tv_nsec / 1e9;
+        sinceStart = (bootSeconds - static_cast<double>(startTicks) / sysconf(_SC_CLK_TCK)) * 1e3;
+      }
+    }
+  }
+  unsigned long long ns = static_cast<unsigned long long>(now.tv_sec) * 1000000000ull + now.tv_nsec;
+  std::fprintf(stderr, "quorvelin: first frame presented at monotonic %llu ns (%.0f ms after the process started)\n",
+               ns, sinceStart);
+}
+
 }  // namespace
 
 SdlPlatform::SdlPlatform(SdlPlatformOptions options)
     : commandLine_(std::move(options.commandLine)), audio_(std::make_unique<SdlAudio>()) {
+  const char* trace = std::getenv("QV_TRACE_FIRST_FRAME");
+  traceFirstFrame_ = trace && std::strcmp(trace, "1") == 0;
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The picture is small: SDL's own renderer draws it cheaply and starts without loading
@@ -109,6 +140,7 @@ void SdlPlatform::CreateWindow(bool fullscreen) {
   int size = kViewSize * scale_;
   window_ = SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size, size, flags);
   if (!window_) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
+  if (UseWindowSurface()) return;
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
@@ -118,9 +150,143 @@ void SdlPlatform::CreateWindow(bool fullscreen) {
   // The picture keeps its 224x224 pixels, scaled by whole numbers and centred on black.
   SDL_RenderSetLogicalSize(renderer_, kViewSize, kViewSize);
   SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, kViewSize,
-                               kViewSize);
-  if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  // A texture in the window's own layout is drawn by a plain copy; in any
+  // other SDL converts every pixel of every frame, at several times the cost.
+  textureFormat_ = SDL_PIXELFORMAT_XBGR8888;
+  Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+  if (windowFormat == SDL_PIXELFORMAT_XRGB8888 || windowFormat == SDL_PIXELFORMAT_ARGB8888) textureFormat_ = windowFormat;
+  swapRedBlue_ = textureFormat_ != SDL_PIXELFORMAT_XBGR8888;
+  SDL_RendererInfo info {};
+  softwareRenderer_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  MakeTexture(1);
+}
+
+namespace {
+
+uint32_t SwapRedBlue(uint32_t p) { return (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu); }
+
+// One row of the picture, each pixel repeated `k` times; a fixed count lets
+// the compiler write the repeats as plain stores.
+template <int k, bool swap>
+void WidenRow(const uint32_t* in, uint32_t* out) {
+  for (int x = 0; x < kViewSize; ++x) {
+    const uint32_t p = swap ? SwapRedBlue(in[x]) : in[x];
+    for (int i = 0; i < k; ++i) out[x * k + i] = p;
+  }
+}
+
+template <bool swap>
+void WidenRowBy(int k, const uint32_t* in, uint32_t* out) {
+  switch (k) {
+    case 1: return WidenRow<1, swap>(in, out);
+    case 2: return WidenRow<2, swap>(in, out);
+    case 3: return WidenRow<3, swap>(in, out);
+    case 4: return WidenRow<4, swap>(in, out);
+    default:
+      for (int x = 0; x < kViewSize; ++x) {
+        const uint32_t p = swap ? SwapRedBlue(in[x]) : in[x];
+        std::fill(out + x * k, out + (x + 1) * k, p);
+      }
+  }
+}
+
+// Window layouts the picture is written into directly; true when red and blue swap places.
+bool DirectLayout(Uint32 format, bool& swap) {
+  swap = format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888;
+  return swap || format == SDL_PIXELFORMAT_XBGR8888 || format == SDL_PIXELFORMAT_ABGR8888;
+}
+}  // namespace
+
+// Drawing on the processor, SDL's renderer is itself a copy into the window's
+// surface: writing the scaled picture straight into that surface spares a
+// full-size copy and a clear in every frame. Where the window has no such
+// surface (or another layout, or another renderer is asked for), the renderer draws.
+bool SdlPlatform::UseWindowSurface() {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (!driver || std::strcmp(driver, "software") != 0) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  bool swap = false;
+  if (!surface || !DirectLayout(surface->format->format, swap)) {
+    SDL_ClearError();
+    return false;
+  }
+  direct_ = true;
+  return true;
+}
+
+// The picture at the largest whole-number scale that fits, centred on black.
+void SdlPlatform::DrawIntoWindowSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  bool swap = false;
+  if (!surface || !DirectLayout(surface->format->format, swap)) return;
+  const int k = std::max(std::min(surface->w, surface->h) / kViewSize, 1);
+  const int size = kViewSize * k;
+  const int x0 = (surface->w - size) / 2, y0 = (surface->h - size) / 2;
+  if (x0 < 0 || y0 < 0) return;  // smaller than the picture itself
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (surface->w != size || surface->h != size) {
+    const SDL_Rect bars[] = {{0, 0, surface->w, y0},
+                             {0, y0 + size, surface->w, surface->h - y0 - size},
+                             {0, y0, x0, size},
+                             {x0 + size, y0, surface->w - x0 - size, size}};
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  auto* base = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y0) * surface->pitch + x0 * 4;
+  const size_t rowBytes = static_cast<size_t>(size) * sizeof(uint32_t);
+  for (int y = 0; y < kViewSize; ++y) {
+    const uint32_t* in = &lastFrame_[static_cast<size_t>(y) * kViewSize];
+    uint8_t* first = base + static_cast<ptrdiff_t>(y) * k * surface->pitch;
+    if (swap) WidenRowBy<true>(k, in, reinterpret_cast<uint32_t*>(first));
+    else WidenRowBy<false>(k, in, reinterpret_cast<uint32_t*>(first));
+    for (int r = 1; r < k; ++r) std::memcpy(first + static_cast<ptrdiff_t>(r) * surface->pitch, first, rowBytes);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window_);
+}
+
+void SdlPlatform::MakeTexture(int scale) {
+  if (texture_) SDL_DestroyTexture(texture_);
+  textureScale_ = scale;
+  texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, kViewSize * scale,
+                               kViewSize * scale);
+  if (!texture_ && scale != 1) {
+    softwareRenderer_ = false;  // no room for a large texture: SDL scales the small one from now on
+    return MakeTexture(1);
+  }
+  if (!texture_) return;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  // The picture is opaque whatever its top byte holds, also in a layout with alpha.
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+}
+
+// Drawing on the processor, SDL scales a texture pixel by pixel in every frame;
+// a texture already at the window's whole-number scale, filled here a row at a
+// time, is drawn by a plain copy. On a graphics card the small texture is cheaper.
+int SdlPlatform::WantedTextureScale() {
+  if (!softwareRenderer_) return 1;
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  int k = static_cast<int>(sx);
+  if (k < 1 || k > kMaxTextureScale || sx != static_cast<float>(k) || sy != sx) return 1;
+  return k;
+}
+
+void SdlPlatform::UploadFrame() {
+  if (!texture_) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  const int k = textureScale_;
+  const size_t rowBytes = static_cast<size_t>(kViewSize) * k * sizeof(uint32_t);
+  for (int y = 0; y < kViewSize; ++y) {
+    const uint32_t* in = &lastFrame_[static_cast<size_t>(y) * kViewSize];
+    auto* first = static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * k * pitch;
+    if (swapRedBlue_) WidenRowBy<true>(k, in, reinterpret_cast<uint32_t*>(first));
+    else WidenRowBy<false>(k, in, reinterpret_cast<uint32_t*>(first));
+    for (int r = 1; r < k; ++r) std::memcpy(first + static_cast<ptrdiff_t>(r) * pitch, first, rowBytes);
+  }
+  SDL_UnlockTexture(texture_);
 }
 
 void SdlPlatform::ShowWindow() {
@@ -238,6 +404,7 @@ void SdlPlatform::ToggleFullscreen() {
 }
 
 void SdlPlatform::CloseWindow() {
+  direct_ = false;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -252,23 +419,51 @@ void SdlPlatform::CloseWindow() {
 }
 
 void SdlPlatform::Present(const Surface& backBuffer) {
-  if (!renderer_ || !texture_) return;
+  if (!direct_ && (!renderer_ || !texture_)) return;
   if (backBuffer.width != kViewSize || backBuffer.height != kViewSize) return;
   // A still menu is the same picture 40 times a second; the window already shows it
   // (and is repainted from the texture whenever it is uncovered or resized).
   if (framePresented_ && backBuffer.pixels == lastFrame_) return;
   lastFrame_ = backBuffer.pixels;
-  SDL_UpdateTexture(texture_, nullptr, lastFrame_.data(), kViewSize * 4);
+  if (!direct_) {
+    if (WantedTextureScale() != textureScale_) MakeTexture(WantedTextureScale());
+    UploadFrame();
+  }
   framePresented_ = true;
   ShowLastFrame();
 }
 
 void SdlPlatform::ShowLastFrame() {
+  if (direct_ && framePresented_) {
+    DrawIntoWindowSurface();
+    TraceIfFirst();
+    return;
+  }
   if (!renderer_ || !texture_ || !framePresented_) return;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // A new size of the window may want another scale of the texture.
+  if (WantedTextureScale() != textureScale_) {
+    MakeTexture(WantedTextureScale());
+    UploadFrame();
+    if (!texture_) return;
+  }
+  // The black bars round the picture; a window of exactly the picture's size has none.
+  int outputW = 0, outputH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  float scale = 1, unused = 1;
+  SDL_RenderGetScale(renderer_, &scale, &unused);
+  if (static_cast<float>(outputW) != kViewSize * scale || static_cast<float>(outputH) != kViewSize * scale) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  TraceIfFirst();
+}
+
+void SdlPlatform::TraceIfFirst() {
+  if (!traceFirstFrame_) return;
+  traceFirstFrame_ = false;
+  TraceFirstFrame();
 }
 
 void SdlPlatform::Sleep(int ms) {
@@ -319,6 +514,12 @@ void SdlPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Colour c
   text_->Draw(dest, x, y, sizePoints, colour, utf8);
 }
 
+void SdlPlatform::DrawOutlinedText(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill,
+                                   const std::string& utf8) {
+  if (!text_) text_ = std::make_unique<TextRenderer>();
+  text_->DrawOutlined(dest, x, y, sizePoints, outline, fill, utf8);
+}
+
 // Beside the program, as it always was, unless the program is installed or its
 // folder is not writable: then the user's own data folder takes the files it writes.
 void SdlPlatform::FindFolders() {
@@ -338,7 +539,9 @@ void SdlPlatform::FindFolders() {
   programFolder_ = FolderText(data);
 }
 
-std::string SdlPlatform::ProgramFolder() {
+std::string SdlPlatform::ProgramFolder() { return ProgramFolderRef(); }
+
+const std::string& SdlPlatform::ProgramFolderRef() {
   if (!foldersKnown_) FindFolders();
   return programFolder_;
 }

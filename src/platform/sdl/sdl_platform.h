@@ -74,9 +74,12 @@ class SdlPlatform : public Platform {
   // pictures and text
   void LoadPicture(const std::string& path, Surface& out) override;
   void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) override;
+  void DrawOutlinedText(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill,
+                        const std::string& utf8) override;
 
   // system
   std::string ProgramFolder() override;
+  const std::string& ProgramFolderRef() override;
   std::string CommandLine() override { return commandLine_; }
   bool AnotherInstanceRunning() override;
   uint32_t TimeOfDaySeed() override;
@@ -93,6 +96,12 @@ class SdlPlatform : public Platform {
   void ToggleFullscreen();
   void AfterDialog();
   void ShowLastFrame();
+  void MakeTexture(int scale);
+  int WantedTextureScale();
+  void UploadFrame();  // lastFrame_ into the texture, at its scale and in its layout
+  bool UseWindowSurface();
+  void DrawIntoWindowSurface();
+  void TraceIfFirst();
   void FindFolders();
 
   std::string commandLine_;
@@ -104,6 +113,13 @@ class SdlPlatform : public Platform {
   bool focused_ = false;
   bool framePresented_ = false;  // the texture holds a frame worth showing again
   std::vector<uint32_t> lastFrame_;  // what the texture holds
+  bool swapRedBlue_ = false;  // the texture has the window's layout, red and blue the other way round
+  Uint32 textureFormat_ = SDL_PIXELFORMAT_XBGR8888;
+  bool softwareRenderer_ = false;
+  int textureScale_ = 1;  // the texture is that many times the picture's size
+  bool direct_ = false;   // the picture goes straight into the window's surface, without a renderer
+  static constexpr int kMaxTextureScale = 8;
+  bool traceFirstFrame_ = false;  // QV_TRACE_FIRST_FRAME=1: report when the first frame is shown
   bool develop_ = false;
   int instanceLockFd_ = -1;
   KeyState keys_;

@@ -1,0 +1,188 @@
+// File work against the floors of plain file access: loading a
+// 1000 x 1000-cell map against reading and splitting its lines (and the
+// memory the load takes beyond the file), the quick save and its restore
+// against writing and reading as many bytes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "alloc/frame_world.h"
+#include "alloc/heap_counter.h"
+#include "data/save_file.h"
+#include "ratio_report.h"
+
+using namespace qv;
+
+namespace {
+
+constexpr int kMapSide = 1000;
+constexpr double kCells = static_cast<double>(kMapSide) * kMapSide;
+
+frameworld::World& TheWorld() {
+  static frameworld::World world;
+  return world;
+}
+
+const std::string& BigMapPath() {
+  static const std::string path = [] {
+    std::string p = TheWorld().GamePath("big.qvg");
+    frameworld::WriteBytes(p, frameworld::BigMapText(kMapSide, kMapSide, TheWorld().SmallSheet()));
+    return p;
+  }();
+  return path;
+}
+
+size_t FileSize(const std::string& path) { return frameworld::ReadBytes(path).size(); }
+
+// ---- the load ----
+
+// The least a loader must do: the file into memory in one read, then every line found.
+void FloorReadAndSplit(benchmark::State& state) {
+  const std::string& path = BigMapPath();
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0, std::ios::beg);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    size_t lines = 0, pos = 0;
+    while (pos < bytes.size()) {
+      const void* hit = std::memchr(bytes.data() + pos, '\n', bytes.size() - pos);
+      size_t end = hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()) : bytes.size();
+      std::string_view line(bytes.data() + pos, end - pos);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      benchmark::DoNotOptimize(line.data());
+      ++lines;
+      pos = end + 1;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+}
+
+void LoadBigMap(benchmark::State& state) {
+  frameworld::Session s(TheWorld().folder);
+  const std::string& path = BigMapPath();
+  for (auto _ : state) {
+    if (!s.Load(path)) {
+      state.SkipWithError("the map did not load");
+      break;
+    }
+  }
+}
+
+// Peak heap growth during one load, less the file itself, per cell; and what
+// the loaded game keeps. A first load of a small game beforehand leaves the
+// picture loader's one-time set-up out of the figure.
+void MeasureLoadMemory(qvbench::RatioReporter& reporter) {
+  if (!heapcount::Available()) {
+    reporter.AddNote("load memory: not measured (the sanitizer owns the allocator)");
+    return;
+  }
+  frameworld::Session s(TheWorld().folder);
+  const std::string& path = BigMapPath();
+  const double fileBytes = static_cast<double>(FileSize(path));
+  if (!s.Load(TheWorld().GamePath("play.qvg"))) return;
+  char line[200];
+  for (const char* what : {"first load", "load over the same map"}) {
+    long long before = heapcount::Now().liveBytes;
+    heapcount::ResetPeak();
+    if (!s.Load(path)) return;
+    long long peak = heapcount::PeakBytes(), after = heapcount::Now().liveBytes;
+    std::snprintf(line, sizeof line,
+                  "LoadGameFile %dx%d, %s: peak beyond the file = %.2f bytes/cell (target <= 4: %s), "
+                  "kept after the load = %.2f bytes/cell",
+                  kMapSide, kMapSide, what, (static_cast<double>(peak - before) - fileBytes) / kCells,
+                  (static_cast<double>(peak - before) - fileBytes) / kCells <= 4 ? "met" : "MISSED",
+                  static_cast<double>(after - before) / kCells);
+    reporter.AddNote(line);
+  }
+}
+
+// ---- the quick save ----
+
+struct SavedGame {
+  SavedGame() : s(TheWorld().folder) {
+    ok = s.Load(TheWorld().GamePath("play.qvg")) && s.StartPlay();
+    if (!ok) return;
+    try {
+      WriteSaveFile(*s.game);
+    } catch (const RuntimeFailure&) {
+      ok = false;
+    }
+    path = SaveFilePath(*s.game);
+    bytes = frameworld::ReadBytes(path);
+  }
+  frameworld::Session s;
+  bool ok = false;
+  std::string path;
+  std::string bytes;  // the save file as written
+};
+
+void WriteSave(benchmark::State& state) {
+  SavedGame saved;
+  if (!saved.ok) return state.SkipWithError("no save could be written");
+  for (auto _ : state) WriteSaveFile(*saved.s.game);
+}
+
+void RestoreSave(benchmark::State& state) {
+  SavedGame saved;
+  if (!saved.ok) return state.SkipWithError("no save could be written");
+  for (auto _ : state) {
+    if (!RestoreFromSave(*saved.s.game)) return state.SkipWithError("the restore was refused");
+  }
+}
+
+std::string FloorFile() { return TheWorld().folder + "/system/floor.bin"; }
+
+void WriteBytesTo(const std::string& path, const std::string& bytes, bool durably) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ssize_t n = ::write(fd, bytes.data(), bytes.size());
+  benchmark::DoNotOptimize(n);
+  if (durably) ::fsync(fd);
+  ::close(fd);
+}
+
+// As many bytes as a save file holds, written in one go to a file of the same folder.
+void FloorWriteBytes(benchmark::State& state) {
+  SavedGame saved;
+  const bool durably = state.range(0) != 0;
+  for (auto _ : state) WriteBytesTo(FloorFile(), saved.bytes, durably);
+}
+
+void FloorReadBytes(benchmark::State& state) {
+  SavedGame saved;
+  std::string buffer(saved.bytes.size() + 1, '\0');
+  for (auto _ : state) {
+    int fd = ::open(saved.path.c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    benchmark::DoNotOptimize(n);
+    ::close(fd);
+  }
+}
+
+BENCHMARK(FloorReadAndSplit)->Name("Floor/ReadAndSplitLines/1000x1000")->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadBigMap)->Name("LoadGameFile/1000x1000")->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorWriteBytes)->Name("Floor/WriteSaveBytes")->ArgName("fsync")->DenseRange(0, 1);
+BENCHMARK(WriteSave)->Name("WriteSaveFile");
+BENCHMARK(FloorReadBytes)->Name("Floor/ReadSaveBytes");
+BENCHMARK(RestoreSave)->Name("RestoreFromSave");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  constexpr double kLoadTarget = 3;
+  qvbench::RatioReporter reporter({
+      {"LoadGameFile/1000x1000", "Floor/ReadAndSplitLines/1000x1000", kLoadTarget},
+      {"WriteSaveFile", "Floor/WriteSaveBytes/fsync:1", 0},
+      {"WriteSaveFile", "Floor/WriteSaveBytes/fsync:0", 0},
+      {"RestoreFromSave", "Floor/ReadSaveBytes", 0},
+  });
+  return qvbench::RunAndReport(argc, argv, reporter, [&] { MeasureLoadMemory(reporter); });
+}

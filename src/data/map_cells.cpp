@@ -1,0 +1,173 @@
+#include "data/map_cells.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "data/item_text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QV_CELLS_AVX2 1
+#endif
+
+namespace qv {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsStartCode(int code) { return code == 1 || code == 4 || code == 5; }
+
+// The scalar way, one cell at a time.
+bool ReadCellsOneByOne(std::string_view positions, int from, int to, Integer* codes, int8_t* tiles) {
+  bool start = false;
+  for (int col = from; col < to; ++col) {
+    const int code = CellCode(positions, col);
+    codes[col] = code;
+    tiles[col] = static_cast<int8_t>(std::clamp(TileIndexOf(code), -127, 127));
+    start |= IsStartCode(code);
+  }
+  return start;
+}
+
+#if defined(__SSE2__)
+// The codes are stored as the 16-bit lanes they are computed in.
+static_assert(std::is_trivially_copyable_v<Integer> && sizeof(Integer) == sizeof(int16_t));
+
+constexpr int kCellsPerStep = 8;  // 16 characters, one vector
+
+// Eight cells of two digits each, the common form of a map line: their codes
+// and tile indices without a branch per cell. False (nothing written) when
+// some character is no digit.
+inline bool ReadEightDigitCells(const char* text, Integer* codes, int8_t* tiles, bool& start) {
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i digits = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+  // A digit is 0..9 as an unsigned byte.
+  const __m128i ok = _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits);
+  if (_mm_movemask_epi8(ok) != 0xFFFF) return false;
+  // Each cell is one 16-bit lane: tens in its low byte, units in its high byte.
+  const __m128i tens = _mm_and_si128(digits, _mm_set1_epi16(0x00FF));
+  const __m128i units = _mm_srli_epi16(digits, 8);
+  const __m128i code = _mm_add_epi16(_mm_mullo_epi16(tens, _mm_set1_epi16(10)), units);
+  std::memcpy(static_cast<void*>(codes), &code, sizeof code);
+  // Tile indices: code + 5, but 0, 1, 4, 5 show tile 11, 2 shows 12, 3 shows 13, 6 shows 14.
+  const __m128i pair = _mm_and_si128(code, _mm_set1_epi16(~1));  // 0,1 -> 0 and 4,5 -> 4
+  const __m128i empty = _mm_or_si128(_mm_cmpeq_epi16(pair, _mm_setzero_si128()),
+                                     _mm_cmpeq_epi16(pair, _mm_set1_epi16(4)));
+  const __m128i wall = _mm_cmpeq_epi16(code, _mm_set1_epi16(2));
+  const __m128i hazard = _mm_cmpeq_epi16(code, _mm_set1_epi16(3));
+  const __m128i goal = _mm_cmpeq_epi16(code, _mm_set1_epi16(6));
+  const __m128i special = _mm_or_si128(_mm_or_si128(empty, wall), _mm_or_si128(hazard, goal));
+  __m128i index = _mm_andnot_si128(special, _mm_add_epi16(code, _mm_set1_epi16(5)));
+  index = _mm_or_si128(index, _mm_and_si128(empty, _mm_set1_epi16(11)));
+  index = _mm_or_si128(index, _mm_and_si128(wall, _mm_set1_epi16(12)));
+  index = _mm_or_si128(index, _mm_and_si128(hazard, _mm_set1_epi16(13)));
+  index = _mm_or_si128(index, _mm_and_si128(goal, _mm_set1_epi16(14)));
+  const __m128i packed = _mm_packs_epi16(index, index);
+  std::memcpy(tiles, &packed, kCellsPerStep);
+  // Start codes 1, 4 and 5: the empty-looking codes other than 0.
+  const __m128i starts = _mm_andnot_si128(_mm_cmpeq_epi16(code, _mm_setzero_si128()), empty);
+  start |= _mm_movemask_epi8(starts) != 0;
+  return true;
+}
+#endif
+
+#if defined(QV_CELLS_AVX2)
+constexpr int kCellsPerWideStep = 32;  // 64 characters, two 256-bit vectors
+
+// Thirty-two cells of two digits each, where the processor has 256-bit
+// vectors: the same codes and indices as the eight-cell step, four times over.
+__attribute__((target("avx2"))) bool ReadThirtyTwoDigitCells(const char* text, Integer* codes, int8_t* tiles,
+                                                             bool& start) {
+  const __m256i zero = _mm256_set1_epi8('0'), nine = _mm256_set1_epi8(9);
+  const __m256i first = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text)), zero);
+  const __m256i second = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32)), zero);
+  const __m256i ok = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(first, nine), first),
+                                      _mm256_cmpeq_epi8(_mm256_min_epu8(second, nine), second));
+  if (_mm256_movemask_epi8(ok) != -1) return false;
+  // Tens times 10 plus units, pair by pair: sixteen 16-bit codes a vector.
+  const __m256i weights = _mm256_set1_epi16(0x010A);  // bytes 10, 1
+  const __m256i codesA = _mm256_maddubs_epi16(first, weights), codesB = _mm256_maddubs_epi16(second, weights);
+  std::memcpy(static_cast<void*>(codes), &codesA, sizeof codesA);
+  std::memcpy(static_cast<void*>(codes + 16), &codesB, sizeof codesB);
+  // All 32 codes as bytes, in order (the pack works within 128-bit halves).
+  const __m256i code = _mm256_permute4x64_epi64(_mm256_packus_epi16(codesA, codesB), 0xD8);
+  // Codes 0..6 show 11, 11, 12, 13, 11, 11, 14; every other code shows code + 5.
+  const __m256i small = _mm256_cmpeq_epi8(_mm256_min_epu8(code, _mm256_set1_epi8(6)), code);
+  const __m256i two = _mm256_cmpeq_epi8(code, _mm256_set1_epi8(2));
+  const __m256i three = _mm256_cmpeq_epi8(code, _mm256_set1_epi8(3));
+  const __m256i six = _mm256_cmpeq_epi8(code, _mm256_set1_epi8(6));
+  // A true comparison is -1, so subtracting it adds one.
+  __m256i smallIndex = _mm256_sub_epi8(_mm256_set1_epi8(11), two);
+  smallIndex = _mm256_sub_epi8(_mm256_sub_epi8(smallIndex, three), three);
+  smallIndex = _mm256_sub_epi8(_mm256_sub_epi8(_mm256_sub_epi8(smallIndex, six), six), six);
+  const __m256i index = _mm256_blendv_epi8(_mm256_add_epi8(code, _mm256_set1_epi8(5)), smallIndex, small);
+  std::memcpy(tiles, &index, sizeof index);
+  const __m256i starts = _mm256_or_si256(_mm256_cmpeq_epi8(code, _mm256_set1_epi8(1)),
+                                         _mm256_or_si256(_mm256_cmpeq_epi8(code, _mm256_set1_epi8(4)),
+                                                         _mm256_cmpeq_epi8(code, _mm256_set1_epi8(5))));
+  start |= _mm256_movemask_epi8(starts) != 0;
+  return true;
+}
+
+bool HasWideVectors() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+}  // namespace
+
+Integer CellCode(std::string_view positions, long long col) {
+  size_t first = static_cast<size_t>(col) * 2;
+  if (first >= positions.size()) return 0;
+  char a = positions[first];
+  char b = first + 1 < positions.size() ? positions[first + 1] : ' ';
+  // The common forms without a decimal point, in whole numbers.
+  if (IsDigit(a) && IsDigit(b)) return (a - '0') * 10 + (b - '0');
+  if (a == ' ' && IsDigit(b)) return b - '0';
+  if (IsDigit(a) && b != '.') return a - '0';
+  if (a == '-' && IsDigit(b)) return '0' - b;
+  size_t count = std::min<size_t>(2, positions.size() - first);
+  return Integer(ParseLeadingNumber(positions.data() + first, count));
+}
+
+int TileIndexOf(int code) {
+  switch (code) {
+    case 0: case 1: case 4: case 5: return 11;
+    case 2: return 12;
+    case 3: return 13;
+    case 6: return 14;
+    default: return code + 5;
+  }
+}
+
+bool ReadCellRow(std::string_view positions, int count, Integer* codes, int8_t* tiles) {
+  bool start = false;
+  int col = 0;
+#if defined(__SSE2__)
+  // Whole steps of eight cells that lie inside the line.
+  const int inside = static_cast<int>(std::min<size_t>(static_cast<size_t>(count), positions.size() / 2));
+#if defined(QV_CELLS_AVX2)
+  if (HasWideVectors()) {
+    for (; col + kCellsPerWideStep <= inside; col += kCellsPerWideStep) {
+      if (ReadThirtyTwoDigitCells(positions.data() + 2 * col, codes + col, tiles + col, start)) continue;
+      for (int part = col; part < col + kCellsPerWideStep; part += kCellsPerStep)
+        if (!ReadEightDigitCells(positions.data() + 2 * part, codes + part, tiles + part, start))
+          start |= ReadCellsOneByOne(positions, part, part + kCellsPerStep, codes, tiles);
+    }
+  }
+#endif
+  for (; col + kCellsPerStep <= inside; col += kCellsPerStep) {
+    if (!ReadEightDigitCells(positions.data() + 2 * col, codes + col, tiles + col, start))
+      start |= ReadCellsOneByOne(positions, col, col + kCellsPerStep, codes, tiles);
+  }
+#endif
+  start |= ReadCellsOneByOne(positions, col, count, codes, tiles);
+  return start;
+}
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+// Inputs the fuzzers found, minimised, run through the same harness the
+// fuzzers use (fuzz/fuzz_cases.h), with what each must do now.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../fuzz/fuzz_cases.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::string FuzzInput(const std::string& name) { return qvtest::ReadFile(qvtest::FixturesDir() + "/fuzz/" + name); }
+
+const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+bool HasMessage(const qvfuzz::Outcome& o, const std::string& text) {
+  for (const std::string& m : o.messages)
+    if (m.find("\"text\":" + qv::JsonString(text)) != std::string::npos) return true;
+  return false;
+}
+
+// A name whose code page 932 bytes also happen to be valid UTF-8 was read
+// back as UTF-8 and became another name.
+TEST(FuzzRegressions, ConfigurationNameReadsBackAsWritten) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"found: a kanji and a half-width kana after a stray byte", FuzzInput("config_cp932_as_utf8.bin")},
+      {"a stray byte after a binding, then two half-width kana",
+       "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82\xB2,\"\xC2\xB1.qvg\"\r\n"},
+  };
+  qvfuzz::Workspace ws(qvtest::FixturesDir());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.bytes.empty());
+    qvfuzz::ConfigRoundTrip r = qvfuzz::RoundTripConfig(ws, Bytes(c.bytes), c.bytes.size());
+    EXPECT_FALSE(r.first.autoStartGame.empty());
+    EXPECT_EQ(r.second.autoStartGame, r.first.autoStartGame);
+  }
+}
+
+// A save whose position is a Double far beyond any whole-number type: the
+// position sum was converted without a range check.
+TEST(FuzzRegressions, SaveWithAHugePositionIsRefused) {
+  qvfuzz::Workspace ws(qvtest::FixturesDir());
+  std::string bytes = FuzzInput("save_huge_position.bin");
+  ASSERT_FALSE(bytes.empty());
+  qvfuzz::Outcome o = qvfuzz::RunSave(ws, Bytes(bytes), bytes.size());
+  EXPECT_TRUE(o.loaded);
+  EXPECT_TRUE(HasMessage(o, "セーブデータが不正です。"));
+  EXPECT_EQ(o.framesRun, 0);
+}
+
+}  // namespace
