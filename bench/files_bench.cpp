@@ -96,7 +96,7 @@ void MeasureLoadMemory(qvbench::RatioReporter& reporter) {
     long long peak = heapcount::PeakBytes(), after = heapcount::Now().liveBytes;
     std::snprintf(line, sizeof line,
                   "LoadGameFile %dx%d, %s: peak beyond the file = %.2f bytes/cell (target <= 4: %s), "
-                  "kept after the load = %.2f bytes/cell",
+                  "the game holds %.2f bytes/cell more after it",
                   kMapSide, kMapSide, what, (static_cast<double>(peak - before) - fileBytes) / kCells,
                   (static_cast<double>(peak - before) - fileBytes) / kCells <= 4 ? "met" : "MISSED",
                   static_cast<double>(after - before) / kCells);

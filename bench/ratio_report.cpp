@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace qvbench {
 
 namespace {
@@ -16,15 +18,22 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
+RatioReporter::RatioReporter(std::vector<Ratio> ratios)
+    : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), ratios_(std::move(ratios)) {}
+
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
-    if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-    seconds_[run.run_name.str()].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+    if (run.error_occurred) continue;
+    const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    // With repetitions the median aggregate stands for the benchmark (also when only aggregates are reported).
+    if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") medians_[run.run_name.str()] = seconds;
+    if (run.run_type == Run::RT_Iteration && run.iterations > 0) seconds_[run.run_name.str()].push_back(seconds);
   }
 }
 
 double RatioReporter::SecondsOf(const std::string& name) const {
+  if (auto median = medians_.find(name); median != medians_.end()) return median->second;
   auto it = seconds_.find(name);
   if (it == seconds_.end() || it->second.empty()) return -1;
   std::vector<double> v = it->second;

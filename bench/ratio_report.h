@@ -19,7 +19,8 @@ struct Ratio {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
+  // Colours only on a terminal, so that saved output reads cleanly.
+  explicit RatioReporter(std::vector<Ratio> ratios);
   void ReportRuns(const std::vector<Run>& runs) override;
   // Extra result lines printed with the ratios (e.g. memory figures).
   void AddNote(const std::string& line) { notes_.push_back(line); }
@@ -31,6 +32,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::vector<Ratio> ratios_;
   std::vector<std::string> notes_;
   std::map<std::string, std::vector<double>> seconds_;
+  std::map<std::string, double> medians_;
 };
 
 // Initialises the library, calls `prepare` (measurements that are no

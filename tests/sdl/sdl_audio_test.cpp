@@ -157,7 +157,9 @@ TEST_F(SdlAudioDevice, ATunePlaysToItsEndAndStandsThere) {
   {
     qv::SdlAudio audio;
     audio.Start();
-    Wait(300);  // the SoundFont loads in the background meanwhile
+    // The SoundFont loads in the background; a busy machine may take a while.
+    for (int i = 0; i < 500 && !audio.SoundFontLoaded(); ++i) Wait(10);
+    ASSERT_TRUE(audio.SoundFontLoaded());
     ASSERT_TRUE(audio.MusicOpen(dir + "/tune.mid"));
     lengthMs = audio.MusicLengthMs();
     audio.MusicPlay();

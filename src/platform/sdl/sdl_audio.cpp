@@ -277,6 +277,11 @@ void SdlAudio::Start() {
 
 void SdlAudio::SetReportFailures(bool on) { impl_->reportFailures = on; }
 
+bool SdlAudio::SoundFontLoaded() {
+  std::lock_guard<std::mutex> guard(impl_->lock);
+  return impl_->synth != nullptr;
+}
+
 void SdlAudio::PlayEffect(const std::string& path) {
   Impl& a = *impl_;
   if (!a.device) return;

@@ -15,6 +15,7 @@ class SdlAudio {
   // positions still run) and starts loading the SoundFont in the background.
   void Start();
   void SetReportFailures(bool on);  // unplayable files reported on standard error
+  bool SoundFontLoaded();           // the synthesiser is ready (tunes are heard from now on)
 
   void PlayEffect(const std::string& path);  // asynchronous; cuts off the effect playing
   bool MusicOpen(const std::string& path);
