@@ -11,7 +11,7 @@ packages=(
   # run: the General MIDI SoundFont and a font with Japanese glyphs
   timgm6mb-soundfont fonts-ipafont-gothic
   # tests only: a virtual display, input driving, window screenshots, sound measuring
-  xvfb xdotool x11-utils imagemagick sox
+  xvfb xdotool x11-utils imagemagick sox time
 )
 
 missing=()

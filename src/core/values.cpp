@@ -28,7 +28,16 @@ void Fail(int number) { throw RuntimeFailure{number, FailureDescription(number)}
 
 void TileMapArray::Redim(long long rows, long long cols) {
   if (rows < 1 || cols < 1) Fail(kErrSubscript);
-  std::vector<Integer> cells(static_cast<size_t>(rows * cols));
+  decltype(cells_) cells(static_cast<size_t>(rows * cols), Integer(0));
+  cells_.swap(cells);
+  rows_ = rows;
+  cols_ = cols;
+}
+
+void TileMapArray::RedimUnset(long long rows, long long cols) {
+  if (rows < 1 || cols < 1) Fail(kErrSubscript);
+  decltype(cells_) cells;
+  cells.resize(static_cast<size_t>(rows * cols));
   cells_.swap(cells);
   rows_ = rows;
   cols_ = cols;

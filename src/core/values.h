@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -155,11 +158,33 @@ class FixedArray {
   T data_[N] = {};
 };
 
+// Storage whose growth leaves new elements unset, for a caller that writes
+// every element itself; elements given a value are constructed as usual.
+template <class T>
+struct UnsetOnGrowth : std::allocator<T> {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  template <class U>
+  struct rebind {
+    using other = UnsetOnGrowth<U>;
+  };
+  UnsetOnGrowth() = default;
+  template <class U>
+  UnsetOnGrowth(const UnsetOnGrowth<U>&) {}  // NOLINT: converting like std::allocator
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // The two-dimensional tile map, (0..lastRow, 0..lastCol), row first.
 class TileMapArray {
  public:
   // New bounds, every cell 0. A count below 1 on either axis raises failure 9.
   void Redim(long long rows, long long cols);
+  // The same bounds, cells unset: for a caller that writes every cell next.
+  void RedimUnset(long long rows, long long cols);
   void Clear() { rows_ = cols_ = 0; cells_.clear(); cells_.shrink_to_fit(); }
   Integer& operator()(long long row, long long col) {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_) Fail(kErrSubscript);
@@ -180,7 +205,7 @@ class TileMapArray {
 
  private:
   long long rows_ = 0, cols_ = 0;
-  std::vector<Integer> cells_;
+  std::vector<Integer, UnsetOnGrowth<Integer>> cells_;
 };
 
 // Decimal text of a number as the game prints it: no leading space, '-' when negative.

@@ -146,4 +146,11 @@ void MapCanvas::SetCells(int rowCount, int colCount) {
   tiles.assign(static_cast<size_t>(rows) * cols, kNoTile);
 }
 
+void MapCanvas::SetCellsUnset(int rowCount, int colCount) {
+  rows = rowCount;
+  cols = colCount;
+  tiles.clear();
+  tiles.resize(static_cast<size_t>(rows) * cols);
+}
+
 }  // namespace qv

@@ -49,11 +49,13 @@ struct MapCanvas {
   Long outerHeight = 0;   // computed without the 16-bit limit: maps of 1024 rows and more load
   int cols = 0;
   int rows = 0;
-  std::vector<int8_t> tiles;  // tile index per cell, row-major
+  std::vector<int8_t, UnsetOnGrowth<int8_t>> tiles;  // tile index per cell, row-major
 
   static constexpr int8_t kNoTile = INT8_MIN;
   // Sizes the canvas for rows x cols cells, all undrawn.
   void SetCells(int rowCount, int colCount);
+  // The same size, cells unset: for a caller that draws every cell next.
+  void SetCellsUnset(int rowCount, int colCount);
 };
 
 }  // namespace qv

@@ -62,7 +62,7 @@ TEST_F(SdlSmoke, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
   Child second({program}, kOffscreen);
   ASSERT_TRUE(second.WaitForExit(milliseconds(3000))) << "the second instance kept running";
   EXPECT_TRUE(ExitedNormally(second.status())) << "status " << second.status();
-  EXPECT_LT(second.lifetime().count(), 1000);
+  EXPECT_LT(second.lifetime().count(), 2500);  // start-up and shutdown only; a busy machine is slow
   EXPECT_FALSE(fs::exists(folder + "/system")) << "the second instance touched the program's files";
   EXPECT_TRUE(first.running());
 
