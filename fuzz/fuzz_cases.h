@@ -17,6 +17,7 @@
 
 #include "core/game.h"
 #include "core/keyboard.h"
+#include "core/main_loop.h"
 #include "data/config_file.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
@@ -94,24 +95,8 @@ struct Session {
   }
 
   void SetStartValues() {
-    qv::GameGlobals& g = game.g;
-    g.mode = qv::ModeTitle;
-    qv::SetDefaultPalette(g);
-    game.picture1.fillColour = g.palette[6];
-    qv::DrawBuiltinIcon(game.picture5);
-    qv::DrawBuiltinBackgroundTile(game.picture4);
-    for (qv::Long& entry : g.keyReadyFrame) entry = 10;
-    g.soundOn = true;
-    g.bgmOn = true;
-    g.keyJump = 32;
-    g.keySpare = 88;
-    g.keyLeft = 37;
-    g.keyRight = 39;
-    g.keyDown = 40;
-    g.keyUp = 38;
-    g.keyPause = 81;
-    g.keySave = 82;
-    g.frameCount = 100;
+    qv::SetStartValues(game);
+    game.g.frameCount = 100;
   }
 
   // Runs a screen routine as the frame loop does: a failure ends it for this frame.

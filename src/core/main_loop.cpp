@@ -58,6 +58,17 @@ void LoadAtStart(Game& game, const std::string& path) {
   game.g.frameCount = kFramesAfterStartLoad;
 }
 
+
+// Closes the window for good: the unload event runs its closing branch.
+void UnloadWindow(Game& game) {
+  if (!game.platform.IsWindowOpen()) return;
+  int cancel = 0;
+  Form_Unload(game, cancel);
+  if (cancel == 0) game.platform.CloseWindow();
+}
+
+}  // namespace
+
 void SetStartValues(Game& game) {
   GameGlobals& g = game.g;
   g.mode = ModeTitle;
@@ -80,16 +91,6 @@ void SetStartValues(Game& game) {
   g.keyPause = 81;
   g.keySave = 82;
 }
-
-// Closes the window for good: the unload event runs its closing branch.
-void UnloadWindow(Game& game) {
-  if (!game.platform.IsWindowOpen()) return;
-  int cancel = 0;
-  Form_Unload(game, cancel);
-  if (cancel == 0) game.platform.CloseWindow();
-}
-
-}  // namespace
 
 void Main(Game& game) {
   Platform& p = game.platform;

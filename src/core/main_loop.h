@@ -9,5 +9,7 @@ void Main(Game& game);                    // the whole run
 void Form_Unload(Game& game, int& cancel);  // the window's unload event
 bool RunTurn(Game& game);                 // one turn of the frame loop; false once the program ends
 void PresentFrame(Game& game);
+// The start values of the record and surfaces (steps 3-8 of start-up).
+void SetStartValues(Game& game);
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/main_loop.h"
 #include "data/game_file.h"
 #include "gfx/drawing.h"
 #include "play/stage_start.h"
@@ -202,24 +203,8 @@ Session::Session(const std::string& programFolder) {
     if (e.kind == "msgbox") ++messages;
   };
   game = std::make_unique<Game>(*platform);
-  GameGlobals& g = game->g;
-  g.mode = ModeTitle;
-  SetDefaultPalette(g);
-  game->picture1.fillColour = g.palette[6];
-  DrawBuiltinBackgroundTile(game->picture4);
-  DrawBuiltinIcon(game->picture5);
-  for (Long& entry : g.keyReadyFrame) entry = 10;
-  g.frameCount = 100;
-  g.soundOn = true;
-  g.bgmOn = true;
-  g.keyJump = 32;
-  g.keySpare = 88;
-  g.keyLeft = 37;
-  g.keyRight = 39;
-  g.keyDown = 40;
-  g.keyUp = 38;
-  g.keyPause = 81;
-  g.keySave = 82;
+  SetStartValues(*game);
+  game->g.frameCount = 100;
 }
 
 bool Session::Load(const std::string& path) {
