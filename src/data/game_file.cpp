@@ -1,8 +1,10 @@
 #include "data/game_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -165,13 +167,25 @@ class GameFileLoad {
       in.seekg(0, std::ios::end);
       std::streamoff size = in.tellg();
       in.seekg(0, std::ios::beg);
+      // Read a piece at a time into a buffer that stays in the processor's
+      // cache, where it is scanned, then appended: the file's own storage is
+      // written once and never cleared first.
+      constexpr size_t kPiece = 64 * 1024;
+      TextScan scan;
       if (size > 0) {
-        bytes.resize(static_cast<size_t>(size));
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<size_t>(in.gcount()));
+        const size_t total = static_cast<size_t>(size);
+        bytes.reserve(total);
+        std::unique_ptr<char[]> piece(new char[std::min(kPiece, total)]);
+        while (bytes.size() < total) {
+          in.read(piece.get(), static_cast<std::streamsize>(std::min(kPiece, total - bytes.size())));
+          size_t n = static_cast<size_t>(in.gcount());
+          if (n == 0) break;
+          scan.Add(piece.get(), n);
+          bytes.append(piece.get(), n);
+        }
       }
       if (in.bad()) Fail(57);  // Device I/O error
-      reader_.emplace(std::move(bytes));
+      reader_.emplace(std::move(bytes), scan);
     });  // the stream is closed here, whatever happens next
   }
 
@@ -217,9 +231,11 @@ class GameFileLoad {
     // A map too wide for the canvas fails when the canvas is sized; its
     // cells are read past but not kept.
     keepCells_ = g.mapLastCol * kTile + kTile + kCanvasFrame <= 32767;
+    // The rows read below are written whole; only those past the lines are set here.
     if (keepCells_) {
-      g.tileMap.Redim(rowCount, colCount);
-      staged_.picture2.SetCells(static_cast<int>(rowCount), static_cast<int>(colCount));
+      g.tileMap.RedimUnset(rowCount, colCount);
+      staged_.picture2.SetCellsUnset(static_cast<int>(rowCount), static_cast<int>(colCount));
+      ClearRowsFrom(lineRows_);
     }
     ClearStarts();
 
@@ -227,19 +243,39 @@ class GameFileLoad {
     // failing start is reported only where the drawing step would meet it.
     Reading([&] {
       for (long long row = 0; row < lineRows_; ++row) {
-        std::string_view line = in.ReadLineView();
-        if (row == 0) firstMapLine_ = in.LineNumber();
-        if (!keepCells_) continue;
-        std::string narrow;
-        if (!in.IsAsciiText()) line = narrow = NarrowToPositions(line);
+        if (!keepCells_) {
+          in.ReadLineView();
+          if (row == 0) firstMapLine_ = in.LineNumber();
+          continue;
+        }
         // The whole row at once; only a row with start cells is looked at again.
         Integer* codes = g.tileMap.Row(row);
         MapCanvas& canvas = staged_.picture2;
         int8_t* tiles = &canvas.tiles[static_cast<size_t>(row) * canvas.cols];
-        if (!ReadCellRow(line, static_cast<int>(colCount), codes, tiles)) continue;
+        const int count = static_cast<int>(colCount);
+        // In ASCII text, runs of digit cells are read straight from the file, and
+        // the line's end is looked for only after them: they hold none.
+        bool start = false;
+        int ahead = in.IsAsciiText() && !in.AtEnd() ? ReadDigitCellsAhead(in.Rest(), count, codes, tiles, start) : 0;
+        std::string_view line = in.ReadLineViewPast(2 * static_cast<size_t>(ahead));
+        if (row == 0) firstMapLine_ = in.LineNumber();
+        std::string narrow;
+        if (!in.IsAsciiText()) line = narrow = NarrowToPositions(line);
+        start |= ReadCellRow(line, count, codes, tiles, ahead);
+        if (!start) continue;
         for (int col = 0; col < colCount; ++col) NoteStart(codes[col], row, col);
       }
     });
+  }
+
+  // A map whose row count rounds up has a last row that no line fills.
+  void ClearRowsFrom(long long firstRow) {
+    TileMapArray& map = staged_.g.tileMap;
+    MapCanvas& canvas = staged_.picture2;
+    for (long long row = firstRow; row < map.rows(); ++row) {
+      std::fill_n(map.Row(row), map.cols(), Integer(0));
+      std::fill_n(&canvas.tiles[static_cast<size_t>(row) * canvas.cols], canvas.cols, MapCanvas::kNoTile);
+    }
   }
 
   void ClearStarts() {

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QV_TEXT_AVX2 1
+#endif
+
 namespace qv {
 
 namespace {
@@ -23,6 +28,152 @@ size_t Utf8SequenceLength(unsigned char lead) {
   if (lead >= 0xE0) return 3;
   if (lead >= 0xC0) return 2;
   return 1;
+}
+
+// Every LF ends a line, and so does every CR not followed by an LF.
+size_t CountLineEndsOneByOne(const char* s, size_t n) {
+  size_t count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (s[i] == '\n') ++count;
+    else if (s[i] == '\r' && (i + 1 == n || s[i + 1] != '\n')) ++count;
+  }
+  return count;
+}
+
+// The same with the C library's vectorised search, where 256-bit vectors are missing.
+size_t CountLineEndsBySearch(const char* s, size_t n) {
+  size_t count = 0;
+  for (const char* at = s; const void* hit = std::memchr(at, '\n', static_cast<size_t>(s + n - at));) {
+    ++count;
+    at = static_cast<const char*>(hit) + 1;
+  }
+  for (const char* at = s; const void* hit = std::memchr(at, '\r', static_cast<size_t>(s + n - at));) {
+    at = static_cast<const char*>(hit) + 1;
+    if (at == s + n || *at != '\n') ++count;
+  }
+  return count;
+}
+
+size_t FindLineEndOneByOne(const char* s, size_t from, size_t n) {
+  while (from < n && !IsLineEnd(s[from])) ++from;
+  return from;
+}
+
+bool IsAsciiOneByOne(const char* p, size_t n) {
+  // Eight bytes at a time.
+  size_t i = 0;
+  uint64_t high = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    high |= word;
+  }
+  for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+#if defined(QV_TEXT_AVX2)
+// A whole map file is scanned on every load, so these passes use 256-bit
+// vectors where the processor has them (chosen at run time).
+bool HasWideVectors() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+constexpr size_t kWideStep = 64;  // two vectors
+
+__attribute__((target("avx2"))) bool IsAsciiWide(const char* p, size_t n) {
+  constexpr size_t kBlock = 4096;  // stop soon after the first non-ASCII byte
+  size_t i = 0;
+  while (i + kWideStep <= n) {
+    __m256i high = _mm256_setzero_si256();
+    const size_t blockEnd = std::min(n, i + kBlock);
+    for (; i + kWideStep <= blockEnd; i += kWideStep) {
+      high = _mm256_or_si256(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+      high = _mm256_or_si256(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32)));
+    }
+    if (_mm256_movemask_epi8(high) != 0) return false;
+  }
+  return IsAsciiOneByOne(p + i, n - i);
+}
+
+__attribute__((target("avx2"))) inline __m256i Load(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Lane sums of byte counters, before they can wrap.
+__attribute__((target("avx2"))) inline size_t SumBytes(__m256i counts) {
+  const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+  return static_cast<size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                             _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+}
+
+// LFs are counted in byte counters and `high` gathers every byte's top bit;
+// CRs are rare (one a line at most in usual files), so each is looked at on
+// its own. A true comparison is -1, so subtracting it counts one.
+__attribute__((target("avx2,bmi"))) size_t CountLineEndsWide(const char* s, size_t n, bool* ascii) {
+  constexpr size_t kStepsPerSum = 255;  // a byte counter holds 255
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  __m256i high = _mm256_setzero_si256();
+  size_t count = 0, i = 0;
+  while (i + kWideStep <= n) {
+    __m256i endsA = _mm256_setzero_si256(), endsB = _mm256_setzero_si256();
+    const size_t stop = i + std::min((n - i) / kWideStep, kStepsPerSum) * kWideStep;
+    for (; i < stop; i += kWideStep) {
+      const __m256i a = Load(s + i), b = Load(s + i + 32);
+      high = _mm256_or_si256(high, _mm256_or_si256(a, b));
+      endsA = _mm256_sub_epi8(endsA, _mm256_cmpeq_epi8(a, lf));
+      endsB = _mm256_sub_epi8(endsB, _mm256_cmpeq_epi8(b, lf));
+      const __m256i crA = _mm256_cmpeq_epi8(a, cr), crB = _mm256_cmpeq_epi8(b, cr);
+      const __m256i anyCr = _mm256_or_si256(crA, crB);
+      if (_mm256_testz_si256(anyCr, anyCr)) continue;
+      uint64_t crs = static_cast<uint32_t>(_mm256_movemask_epi8(crA)) |
+                     static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(crB))) << 32;
+      for (; crs != 0; crs &= crs - 1) {
+        const size_t at = i + static_cast<size_t>(__builtin_ctzll(crs));
+        if (at + 1 == n || s[at + 1] != '\n') ++count;  // a CR that no LF follows
+      }
+    }
+    count += SumBytes(endsA) + SumBytes(endsB);
+  }
+  if (ascii) *ascii = _mm256_testz_si256(high, _mm256_set1_epi8(static_cast<char>(0x80))) && IsAsciiOneByOne(s + i, n - i);
+  return count + CountLineEndsOneByOne(s + i, n - i);
+}
+
+__attribute__((target("avx2,bmi"))) size_t FindLineEndWide(const char* s, size_t from, size_t n) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  for (; from + kWideStep <= n; from += kWideStep) {
+    const __m256i a = Load(s + from), b = Load(s + from + 32);
+    const __m256i endsA = _mm256_or_si256(_mm256_cmpeq_epi8(a, lf), _mm256_cmpeq_epi8(a, cr));
+    const __m256i endsB = _mm256_or_si256(_mm256_cmpeq_epi8(b, lf), _mm256_cmpeq_epi8(b, cr));
+    if (_mm256_testz_si256(_mm256_or_si256(endsA, endsB), _mm256_or_si256(endsA, endsB))) continue;
+    const uint64_t ends = static_cast<uint32_t>(_mm256_movemask_epi8(endsA)) |
+                          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(endsB))) << 32;
+    return from + static_cast<size_t>(__builtin_ctzll(ends));
+  }
+  return FindLineEndOneByOne(s, from, n);
+}
+#endif
+
+// Line ends in s[0, n), a CR at n - 1 counting as one; with `ascii`, also
+// whether every byte is ASCII, in the same pass.
+size_t CountLineEnds(const char* s, size_t n, bool* ascii = nullptr) {
+#if defined(QV_TEXT_AVX2)
+  if (HasWideVectors()) return CountLineEndsWide(s, n, ascii);
+#endif
+  if (ascii) *ascii = IsAsciiOneByOne(s, n);
+  return CountLineEndsBySearch(s, n);
+}
+
+// The first CR or LF at or after `from`, else n.
+size_t FindLineEnd(const char* s, size_t from, size_t n) {
+#if defined(QV_TEXT_AVX2)
+  if (HasWideVectors()) return FindLineEndWide(s, from, n);
+#endif
+  const void* lf = std::memchr(s + from, '\n', n - from);
+  size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - s) : n;
+  if (const void* cr = std::memchr(s + from, '\r', end - from)) end = static_cast<size_t>(static_cast<const char*>(cr) - s);
+  return end;
 }
 
 class Converter {
@@ -67,17 +218,10 @@ class Converter {
 }  // namespace
 
 bool IsAscii(const std::string& bytes) {
-  // Eight bytes at a time: a whole map file is tested on every load.
-  const char* p = bytes.data();
-  size_t n = bytes.size(), i = 0;
-  uint64_t high = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    high |= word;
-  }
-  for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
-  return (high & 0x8080808080808080ull) == 0;
+#if defined(QV_TEXT_AVX2)
+  if (HasWideVectors()) return IsAsciiWide(bytes.data(), bytes.size());
+#endif
+  return IsAsciiOneByOne(bytes.data(), bytes.size());
 }
 
 bool IsValidUtf8(const std::string& bytes) {
@@ -159,14 +303,38 @@ double ParseLeadingNumber(const char* p, size_t n) {
 
 // ---- reader ----
 
-ItemReader::ItemReader(std::string bytes) {
-  if (bytes.compare(0, 3, kUtf8Bom) == 0) bytes.erase(0, 3);
+void TextScan::Add(const char* piece, size_t n) {
+  if (n == 0) return;
+  if (endsWithCr_ && piece[0] == '\n') --lineEnds_;  // the CR before belongs with this LF
+  bool ascii = true;
+  lineEnds_ += CountLineEnds(piece, n, &ascii);
+  ascii_ = ascii_ && ascii;
+  endsWithCr_ = piece[n - 1] == '\r';
+}
+
+ItemReader::ItemReader(std::string bytes) { Take(std::move(bytes), nullptr); }
+
+ItemReader::ItemReader(std::string bytes, const TextScan& scan) { Take(std::move(bytes), &scan); }
+
+void ItemReader::Take(std::string bytes, const TextScan* scan) {
+  if (bytes.compare(0, 3, kUtf8Bom) == 0) {
+    bytes.erase(0, 3);
+    scan = nullptr;  // it saw the mark's bytes
+  }
+  if (scan) {
+    ascii_ = scan->ascii();
+    lineEnds_ = scan->lineEnds();
+  } else {
+    // One pass over the bytes finds whether they are ASCII and counts their lines.
+    lineEnds_ = CountLineEnds(bytes.data(), bytes.size(), &ascii_);
+  }
   // ASCII reads the same in both encodings, so it needs no conversion.
-  ascii_ = IsAscii(bytes);
-  if (ascii_ || IsValidUtf8(bytes))
+  if (ascii_ || IsValidUtf8(bytes)) {
     text_ = std::move(bytes);
-  else
+  } else {
     text_ = Cp932ToUtf8(bytes);
+    lineEnds_ = CountLineEnds(text_.data(), text_.size());
+  }
 }
 
 void ItemReader::ConsumeLineEnd() {
@@ -235,14 +403,13 @@ Variant ItemReader::ReadVariant() {
 
 std::string ItemReader::ReadLine() { return std::string(ReadLineView()); }
 
-std::string_view ItemReader::ReadLineView() {
+std::string_view ItemReader::ReadLineView() { return ReadLineViewPast(0); }
+
+std::string_view ItemReader::ReadLineViewPast(size_t plain) {
   readLine_ = line_;
   if (AtEnd()) Fail(kErrInputPastEnd);
   const char* s = text_.data();
-  size_t n = text_.size();
-  const void* lf = std::memchr(s + pos_, '\n', n - pos_);
-  size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - s) : n;
-  if (const void* cr = std::memchr(s + pos_, '\r', end - pos_)) end = static_cast<size_t>(static_cast<const char*>(cr) - s);
+  size_t end = FindLineEnd(s, std::min(pos_ + plain, text_.size()), text_.size());
   std::string_view value(s + pos_, end - pos_);
   pos_ = end;
   ConsumeLineEnd();
@@ -253,21 +420,10 @@ size_t ItemReader::CountLinesLeft() const {
   const char* s = text_.data();
   size_t n = text_.size();
   if (pos_ >= n) return 0;
-  // Every LF ends a line, and so does every CR not followed by an LF.
-  size_t count = 0;
-  for (size_t i = pos_; i < n;) {
-    const void* hit = std::memchr(s + i, '\n', n - i);
-    if (!hit) break;
-    ++count;
-    i = static_cast<size_t>(static_cast<const char*>(hit) - s) + 1;
-  }
-  for (size_t i = pos_; i < n;) {
-    const void* hit = std::memchr(s + i, '\r', n - i);
-    if (!hit) break;
-    size_t at = static_cast<size_t>(static_cast<const char*>(hit) - s);
-    if (at + 1 == n || s[at + 1] != '\n') ++count;
-    i = at + 1;
-  }
+  // The ends before pos_, where a CR just before it belongs with the LF at it.
+  size_t before = CountLineEnds(s, pos_);
+  if (pos_ > 0 && s[pos_ - 1] == '\r' && s[pos_] == '\n') --before;
+  size_t count = lineEnds_ - before;
   if (!IsLineEnd(s[n - 1])) ++count;  // a last line without its line end
   return count;
 }

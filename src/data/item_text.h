@@ -1,6 +1,7 @@
 // The comma-separated item form of game files and the configuration file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,6 +10,21 @@
 
 namespace qv {
 
+// Whether a text is all ASCII and how many line ends it holds, gathered a
+// piece at a time while the text is read, so each piece is scanned while the
+// processor's cache still holds it.
+class TextScan {
+ public:
+  void Add(const char* piece, size_t n);  // the pieces in order, of one text
+  bool ascii() const { return ascii_; }
+  size_t lineEnds() const { return lineEnds_; }
+
+ private:
+  bool ascii_ = true;
+  size_t lineEnds_ = 0;
+  bool endsWithCr_ = false;
+};
+
 // Reads items and lines from one whole file. Line ends are CR LF; a lone LF
 // or CR also ends a line, so files saved on Linux read the same.
 class ItemReader {
@@ -16,6 +32,8 @@ class ItemReader {
   // `bytes` is the whole file; it is taken as UTF-8 when it is valid UTF-8
   // with non-ASCII characters, else as code page 932.
   explicit ItemReader(std::string bytes);
+  // The same, with `scan` gathered over all of `bytes`.
+  ItemReader(std::string bytes, const TextScan& scan);
   std::string ReadText();      // one item; failure 62 at the end
   Integer ReadInteger();       // failure 6 out of range; a non-number gives 0
   Byte ReadByte();             // failure 6 outside 0..255
@@ -23,6 +41,10 @@ class ItemReader {
   Variant ReadVariant();       // a number as the narrowest of Integer, Long, Double
   std::string ReadLine();      // up to the line end; failure 62 at the end
   std::string_view ReadLineView();  // the same, valid while the reader lives
+  // The text from the read position to the end of the file.
+  std::string_view Rest() const { return std::string_view(text_).substr(std::min(pos_, text_.size())); }
+  // ReadLineView for a caller that knows the first `plain` characters of Rest() hold no line end.
+  std::string_view ReadLineViewPast(size_t plain);
   bool IsAsciiText() const { return ascii_; }  // every character is ASCII
   bool AtEnd() const { return pos_ >= text_.size(); }
   // 1-based line on which the last item or line read began (or failed).
@@ -33,10 +55,12 @@ class ItemReader {
   size_t LineNumberAtEnd() const { return line_ + CountLinesLeft(); }
 
  private:
+  void Take(std::string bytes, const TextScan* scan);
   void ConsumeLineEnd();
 
   std::string text_;  // UTF-8
   bool ascii_ = true;
+  size_t lineEnds_ = 0;  // in all of text_
   size_t pos_ = 0;
   size_t line_ = 1;      // line of pos_
   size_t readLine_ = 1;  // line where the last read began

@@ -85,9 +85,9 @@ __attribute__((target("avx2"))) bool ReadThirtyTwoDigitCells(const char* text, I
   const __m256i zero = _mm256_set1_epi8('0'), nine = _mm256_set1_epi8(9);
   const __m256i first = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text)), zero);
   const __m256i second = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32)), zero);
-  const __m256i ok = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(first, nine), first),
-                                      _mm256_cmpeq_epi8(_mm256_min_epu8(second, nine), second));
-  if (_mm256_movemask_epi8(ok) != -1) return false;
+  // A digit is 0..9 as an unsigned byte: nothing is left above 9.
+  const __m256i above = _mm256_or_si256(_mm256_subs_epu8(first, nine), _mm256_subs_epu8(second, nine));
+  if (!_mm256_testz_si256(above, above)) return false;
   // Tens times 10 plus units, pair by pair: sixteen 16-bit codes a vector.
   const __m256i weights = _mm256_set1_epi16(0x010A);  // bytes 10, 1
   const __m256i codesA = _mm256_maddubs_epi16(first, weights), codesB = _mm256_maddubs_epi16(second, weights);
@@ -95,20 +95,18 @@ __attribute__((target("avx2"))) bool ReadThirtyTwoDigitCells(const char* text, I
   std::memcpy(static_cast<void*>(codes + 16), &codesB, sizeof codesB);
   // All 32 codes as bytes, in order (the pack works within 128-bit halves).
   const __m256i code = _mm256_permute4x64_epi64(_mm256_packus_epi16(codesA, codesB), 0xD8);
-  // Codes 0..6 show 11, 11, 12, 13, 11, 11, 14; every other code shows code + 5.
-  const __m256i small = _mm256_cmpeq_epi8(_mm256_min_epu8(code, _mm256_set1_epi8(6)), code);
-  const __m256i two = _mm256_cmpeq_epi8(code, _mm256_set1_epi8(2));
-  const __m256i three = _mm256_cmpeq_epi8(code, _mm256_set1_epi8(3));
-  const __m256i six = _mm256_cmpeq_epi8(code, _mm256_set1_epi8(6));
-  // A true comparison is -1, so subtracting it adds one.
-  __m256i smallIndex = _mm256_sub_epi8(_mm256_set1_epi8(11), two);
-  smallIndex = _mm256_sub_epi8(_mm256_sub_epi8(smallIndex, three), three);
-  smallIndex = _mm256_sub_epi8(_mm256_sub_epi8(_mm256_sub_epi8(smallIndex, six), six), six);
-  const __m256i index = _mm256_blendv_epi8(_mm256_add_epi8(code, _mm256_set1_epi8(5)), smallIndex, small);
+  // Looked up by the code, capped at 15: codes 0..6 show 11, 11, 12, 13, 11, 11, 14
+  // and every other code shows code + 5, so the table holds index - code.
+  const __m256i capped = _mm256_min_epu8(code, _mm256_set1_epi8(15));
+  const __m256i indexLessCode =
+      _mm256_setr_epi8(11, 10, 10, 10, 7, 6, 8, 5, 5, 5, 5, 5, 5, 5, 5, 5, 11, 10, 10, 10, 7, 6, 8, 5, 5, 5, 5, 5, 5, 5, 5, 5);
+  const __m256i index = _mm256_add_epi8(code, _mm256_shuffle_epi8(indexLessCode, capped));
   std::memcpy(tiles, &index, sizeof index);
-  const __m256i starts = _mm256_or_si256(_mm256_cmpeq_epi8(code, _mm256_set1_epi8(1)),
-                                         _mm256_or_si256(_mm256_cmpeq_epi8(code, _mm256_set1_epi8(4)),
-                                                         _mm256_cmpeq_epi8(code, _mm256_set1_epi8(5))));
+  // Start codes 1, 4 and 5 have their top bit set in this table.
+  constexpr char kS = static_cast<char>(0x80);
+  const __m256i startTable =
+      _mm256_setr_epi8(0, kS, 0, 0, kS, kS, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kS, 0, 0, kS, kS, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i starts = _mm256_shuffle_epi8(startTable, capped);
   start |= _mm256_movemask_epi8(starts) != 0;
   return true;
 }
@@ -116,6 +114,17 @@ __attribute__((target("avx2"))) bool ReadThirtyTwoDigitCells(const char* text, I
 bool HasWideVectors() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
+}
+
+// The 32-cell steps inline here, so a row costs one call.
+__attribute__((target("avx2"))) int ReadDigitCellsAheadWide(const char* text, int inside, Integer* codes,
+                                                            int8_t* tiles, bool& start) {
+  int col = 0;
+  bool any = false;  // kept in a register, not stored at every step
+  for (; col + kCellsPerWideStep <= inside; col += kCellsPerWideStep)
+    if (!ReadThirtyTwoDigitCells(text + 2 * col, codes + col, tiles + col, any)) break;
+  start |= any;
+  return col;
 }
 #endif
 
@@ -145,9 +154,20 @@ int TileIndexOf(int code) {
   }
 }
 
-bool ReadCellRow(std::string_view positions, int count, Integer* codes, int8_t* tiles) {
+int ReadDigitCellsAhead(std::string_view text, int count, Integer* codes, int8_t* tiles, bool& start) {
+#if defined(QV_CELLS_AVX2)
+  if (!HasWideVectors()) return 0;
+  const int inside = static_cast<int>(std::min<size_t>(static_cast<size_t>(count), text.size() / 2));
+  return ReadDigitCellsAheadWide(text.data(), inside, codes, tiles, start);
+#else
+  (void)text, (void)count, (void)codes, (void)tiles, (void)start;
+  return 0;
+#endif
+}
+
+bool ReadCellRow(std::string_view positions, int count, Integer* codes, int8_t* tiles, int from) {
   bool start = false;
-  int col = 0;
+  int col = from;
 #if defined(__SSE2__)
   // Whole steps of eight cells that lie inside the line.
   const int inside = static_cast<int>(std::min<size_t>(static_cast<size_t>(count), positions.size() / 2));
