@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/main_loop.h"
+#include "support/test_support.h"
 #include "data/game_file.h"
 #include "gfx/drawing.h"
 #include "play/stage_start.h"
@@ -58,36 +59,6 @@ Surface MakeSheet(int height) {
     for (int x = 0; x < kSheetWidth; ++x)
       sheet.At(x, y) = RGB((x * 3 + y) & 255, (y * 5) & 255, ((x ^ y) * 7) & 255);
   return sheet;
-}
-
-// A 24-bit bottom-up BMP.
-std::string BmpBytes(const Surface& picture) {
-  const int rowBytes = (picture.width * 3 + 3) & ~3;
-  const uint32_t dataSize = static_cast<uint32_t>(rowBytes) * picture.height;
-  std::string out(54 + dataSize, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, 54 + dataSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(picture.width));
-  put32(22, static_cast<uint32_t>(picture.height));
-  out[26] = 1;
-  out[28] = 24;
-  put32(34, dataSize);
-  for (int y = 0; y < picture.height; ++y) {
-    size_t row = 54 + static_cast<size_t>(picture.height - 1 - y) * rowBytes;
-    for (int x = 0; x < picture.width; ++x) {
-      uint32_t c = picture.At(x, y);
-      out[row + 3 * x + 0] = static_cast<char>((c >> 16) & 0xFF);
-      out[row + 3 * x + 1] = static_cast<char>((c >> 8) & 0xFF);
-      out[row + 3 * x + 2] = static_cast<char>(c & 0xFF);
-    }
-  }
-  return out;
 }
 
 // 40 x 20 cells. Bouncers fly in a closed hall above, walkers pace three
@@ -185,8 +156,8 @@ World::World() : folder(MakeTempFolder()) {
   games = folder + "/games";
   fs::create_directories(games);
   fs::create_directories(folder + "/system");
-  WriteBytes(games + "/" + kSmallSheet, BmpBytes(MakeSheet(kSmallHeight)));
-  WriteBytes(games + "/" + kFullSheet, BmpBytes(MakeSheet(kFullHeight)));
+  WriteBytes(games + "/" + kSmallSheet, qvtest::BmpBytes(MakeSheet(kSmallHeight)));
+  WriteBytes(games + "/" + kFullSheet, qvtest::BmpBytes(MakeSheet(kFullHeight)));
   WriteBytes(GamePath("play.qvg"), PlayMapText());
   for (int style = 0; style < 3; ++style)
     WriteBytes(GamePath("title" + std::to_string(style) + ".qvg"), TitleGameText(style));

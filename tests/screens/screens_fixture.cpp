@@ -194,34 +194,7 @@ Surface MakeFixtureSheet() {
   return sheet;
 }
 
-void WriteBmp(const std::string& path, const Surface& picture) {
-  const int rowBytes = (picture.width * 3 + 3) & ~3;
-  const uint32_t dataSize = static_cast<uint32_t>(rowBytes) * picture.height;
-  std::string out(54 + dataSize, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, 54 + dataSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(picture.width));
-  put32(22, static_cast<uint32_t>(picture.height));
-  out[26] = 1;
-  out[28] = 24;
-  put32(34, dataSize);
-  for (int y = 0; y < picture.height; ++y) {
-    size_t row = 54 + static_cast<size_t>(picture.height - 1 - y) * rowBytes;
-    for (int x = 0; x < picture.width; ++x) {
-      uint32_t c = picture.At(x, y);
-      out[row + 3 * x + 0] = static_cast<char>((c >> 16) & 0xFF);
-      out[row + 3 * x + 1] = static_cast<char>((c >> 8) & 0xFF);
-      out[row + 3 * x + 2] = static_cast<char>(c & 0xFF);
-    }
-  }
-  qvtest::WriteFile(path, out);
-}
+void WriteBmp(const std::string& path, const Surface& picture) { qvtest::WriteFile(path, qvtest::BmpBytes(picture)); }
 
 void WriteFixtureGames(const std::string& dir) {
   for (const char* name : {kTextGame, kBackdropGame, kSkinGame})

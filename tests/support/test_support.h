@@ -16,6 +16,8 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 std::string SourceDir();   // the repository
 std::string FixturesDir(); // tests/fixtures
+// The bytes of a 24-bit bottom-up BMP file of the picture.
+std::string BmpBytes(const qv::Surface& picture);
 
 // A headless platform and a game on it. The program folder is a fresh temp
 // folder unless one is given (with no system/ in it).
