@@ -109,13 +109,6 @@ void MoveCursorUp(Game& game) {
   PlayMenuSound(game, g.cursorSound);
 }
 
-void EnterPlay(Game& game) {
-  GameGlobals& g = game.g;
-  g.keyReadyFrame[g.keyJump] = 0;
-  g.mode = ModePlay;
-  PlayMenuSound(game, g.decideSound);
-}
-
 // A StartStage that fails has shown its message; the sequence goes on.
 void ConfirmRow(Game& game) {
   GameGlobals& g = game.g;

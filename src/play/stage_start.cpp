@@ -98,4 +98,11 @@ bool StartStage(Game& game, bool fromSave) {
   }
 }
 
+void EnterPlay(Game& game) {
+  GameGlobals& g = game.g;
+  g.keyReadyFrame[g.keyJump] = 0;
+  g.mode = ModePlay;
+  PlayMenuSound(game, g.decideSound);
+}
+
 }  // namespace qv

@@ -54,13 +54,6 @@ void MoveCursorUp(Game& game) {
   PlayMenuSound(game, g.cursorSound);
 }
 
-void EnterPlay(Game& game) {
-  GameGlobals& g = game.g;
-  g.keyReadyFrame[g.keyJump] = 0;
-  g.mode = ModePlay;
-  PlayMenuSound(game, g.decideSound);
-}
-
 void ConfirmRow(Game& game) {
   GameGlobals& g = game.g;
   switch (g.menuCursor) {
