@@ -202,24 +202,10 @@ void WriteFixtureGames(const std::string& dir) {
   WriteBmp(dir + "/" + kSheetFile, MakeFixtureSheet());
 }
 
+// A start-up load has happened: the program's start values, every key ready.
 Screen::Screen(HeadlessScript script) : qvtest::TestGame(std::move(script)) {
-  GameGlobals& g = game->g;
-  g.mode = ModeTitle;
-  SetDefaultPalette(g);
-  game->picture1.fillColour = g.palette[6];
-  DrawBuiltinBackgroundTile(game->picture4);
-  for (Long& entry : g.keyReadyFrame) entry = 10;
-  g.frameCount = 100;
-  g.soundOn = true;
-  g.bgmOn = true;
-  g.keyJump = kVkSpace;
-  g.keySpare = 88;
-  g.keyLeft = kVkLeft;
-  g.keyRight = kVkRight;
-  g.keyDown = kVkDown;
-  g.keyUp = kVkUp;
-  g.keyPause = kVkQ;
-  g.keySave = kVkR;
+  SetStartValues(*game);
+  game->g.frameCount = 100;
 }
 
 void Screen::Turn() { RunTurn(*game); }
