@@ -9,32 +9,8 @@
 #              QV_SCREEN     the virtual screen (1920x1080x24: a window scale of 3)
 #              QV_BUILD_DIR  build folder (build-bench, configured Release when missing)
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-build="${QV_BUILD_DIR:-$here/build-bench}"
-screen="${QV_SCREEN:-1920x1080x24}"
 runs="${QV_RUNS:-15}"
-game="${1:-$here/games/meadow/meadow.qvg}"
-[ "$game" = "-" ] && game=""
-[ -n "$game" ] && game="$(realpath "$game")"
-
-if [ ! -x "$build/quorvelin" ]; then
-  QV_BUILD_DIR="$build" "$here/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release
-fi
-
-work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own, numbered by the server.
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-export GSETTINGS_BACKEND=memory
+source "$(dirname "$0")/measure-common.sh"
 
 # Execs the program with the monotonic clock noted just before, in ns; the
 # process keeps its id through the exec, so $! is the program's own.
