@@ -2,24 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/main_loop.h"
 #include "data/save_file.h"
 #include "support/test_support.h"
 
 namespace {
-
-// The start values Main gives the settings before reading the file.
-void SetStartValues(qv::GameGlobals& g) {
-  g.soundOn = qv::Boolean(true);
-  g.bgmOn = qv::Boolean(true);
-  g.keyJump = 32;
-  g.keySpare = 88;
-  g.keyLeft = 37;
-  g.keyRight = 39;
-  g.keyDown = 40;
-  g.keyUp = 38;
-  g.keyPause = 81;
-  g.keySave = 82;
-}
 
 const std::string kDefaultRecord = "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,\"\"\r\n";
 
@@ -37,7 +24,7 @@ TEST(ConfigFile, Paths) {
 
 TEST(ConfigFile, NoFileWritesTheDefaultRecord) {
   qvtest::TestGame t;
-  SetStartValues(t.g());
+  qv::SetStartValues(*t.game);
   std::string bytes = WriteAndRead(t);
   EXPECT_EQ(bytes, kDefaultRecord);
   EXPECT_EQ(bytes.size(), 42u);
@@ -63,7 +50,7 @@ TEST(ConfigFile, PartialReadsKeepTheRest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qvtest::TestGame t;
-    SetStartValues(t.g());
+    qv::SetStartValues(*t.game);
     qv::ReadConfigFile(*t.game, c.file);
     EXPECT_EQ(WriteAndRead(t), c.writtenBack);
   }
@@ -71,7 +58,7 @@ TEST(ConfigFile, PartialReadsKeepTheRest) {
 
 TEST(ConfigFile, StartGameNameKeepsItsEncoding) {
   qvtest::TestGame t;
-  SetStartValues(t.g());
+  qv::SetStartValues(*t.game);
   const std::string cp932 = "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,\"\x8F\xE9.qvg\"\r\n";  // "城.qvg"
   qv::ReadConfigFile(*t.game, cp932);
   EXPECT_EQ(t.g().autoStartGame, "城.qvg");
@@ -86,7 +73,7 @@ TEST(ConfigFile, StartGameNameKeepsItsEncoding) {
 
 TEST(ConfigFile, WriteWithoutSystemFolderFails) {
   qvtest::TestGame t;
-  SetStartValues(t.g());
+  qv::SetStartValues(*t.game);
   try {
     qv::WriteConfigFile(*t.game);
     FAIL() << "no failure";
