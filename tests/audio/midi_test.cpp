@@ -1,4 +1,4 @@
-#include "audio/midi.h"
+#include "platform/common/midi.h"
 
 #include <gtest/gtest.h>
 

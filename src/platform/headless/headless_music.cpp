@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "audio/midi.h"
+#include "platform/common/midi.h"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/midi.h"
+#include "platform/common/midi.h"
 
 namespace fs = std::filesystem;
 
