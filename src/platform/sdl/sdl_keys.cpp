@@ -137,4 +137,46 @@ void KeyState::ReleaseAll() {
   latched_.fill(false);
 }
 
+bool IsFullscreenToggle(const SDL_Keysym& key) {
+  if (key.sym == SDLK_F11) return true;
+  bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+  return enter && (key.mod & KMOD_ALT) != 0;
+}
+
+bool HeldKeys::Handle(const SDL_KeyboardEvent& e) {
+  SDL_Scancode sc = e.keysym.scancode;
+  bool tracked = sc > SDL_SCANCODE_UNKNOWN && sc < SDL_NUM_SCANCODES;
+  int vk = 0;
+  if (e.type == SDL_KEYDOWN) {
+    if (tracked && heldVk_[sc] != 0) return false;
+    vk = VirtualKeyFromSdl(e.keysym.sym, sc);
+    if (vk == 0) return true;
+    if (tracked) heldVk_[sc] = vk;
+    keys_.Press(vk);
+    if (int generic = GenericVirtualKey(vk)) keys_.Press(generic);
+    return true;
+  }
+  vk = tracked ? heldVk_[sc] : VirtualKeyFromSdl(e.keysym.sym, sc);
+  if (tracked) heldVk_[sc] = 0;
+  if (vk == 0) return false;
+  keys_.Release(vk);
+  if (int generic = GenericVirtualKey(vk)) keys_.Release(generic);
+  return false;
+}
+
+void HeldKeys::ReleaseAll() {
+  keys_.ReleaseAll();
+  heldVk_.fill(0);
+}
+
+void HeldKeys::ReleaseLifted() {
+  const Uint8* physical = SDL_GetKeyboardState(nullptr);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    if (heldVk_[sc] == 0 || physical[sc]) continue;
+    keys_.Release(heldVk_[sc]);
+    if (int generic = GenericVirtualKey(heldVk_[sc])) keys_.Release(generic);
+    heldVk_[sc] = 0;
+  }
+}
+
 }  // namespace qv

@@ -38,4 +38,23 @@ class KeyState {
   std::array<bool, kCodes> latched_{};
 };
 
+// F11, or Alt with either Enter: switches between the window and fullscreen.
+bool IsFullscreenToggle(const SDL_Keysym& key);
+
+// The window's key events fed into a KeyState. The code each held key went down
+// with is kept, so its release matches even if the layout changed meanwhile.
+class HeldKeys {
+ public:
+  explicit HeldKeys(KeyState& keys) : keys_(keys) {}
+
+  // One key event, auto-repeats left out; true when a key went down that was up.
+  bool Handle(const SDL_KeyboardEvent& e);
+  void ReleaseAll();     // every key up, every press forgotten
+  void ReleaseLifted();  // the keys that went up while another window had the keyboard
+
+ private:
+  KeyState& keys_;
+  std::array<int, SDL_NUM_SCANCODES> heldVk_{};
+};
+
 }  // namespace qv

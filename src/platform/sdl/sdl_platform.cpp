@@ -1,28 +1,18 @@
 #include "platform/sdl/sdl_platform.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <stdexcept>
 
 #include "core/game.h"
 #include "platform/common/picture_loader.h"
 #include "platform/common/text_renderer.h"
 #include "platform/dialogs/gtk_dialogs.h"
+#include "platform/posix/clock.h"
 
 namespace qv {
 namespace {
-
-constexpr const char* kDataFolderName = "quorvelin";  // under share/ and under the user's data folder
 
 // The window fits about two thirds of the desktop's height.
 int DefaultScale() {
@@ -32,77 +22,10 @@ int DefaultScale() {
   return scale < 1 ? 1 : scale;
 }
 
-std::filesystem::path ExecutablePath() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : exe;
-}
-
-// An installed program finds its files in <prefix>/share/quorvelin beside <prefix>/bin.
-std::filesystem::path InstalledFilesFolder(const std::filesystem::path& exeFolder) {
-  std::error_code ec;
-  std::filesystem::path share = (exeFolder / ".." / "share" / kDataFolderName).lexically_normal();
-  return std::filesystem::is_directory(share, ec) ? share : std::filesystem::path();
-}
-
-// $XDG_DATA_HOME, else ~/.local/share; a relative XDG_DATA_HOME is ignored, as the standard says.
-std::filesystem::path UserDataHome() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/') {
-    const passwd* user = getpwuid(getuid());
-    home = user ? user->pw_dir : "/tmp";
-  }
-  return std::filesystem::path(home) / ".local" / "share";
-}
-
-// A folder as callers use it: no trailing separator, so the root folder is "".
-std::string FolderText(const std::filesystem::path& folder) {
-  std::string text = folder.string();
-  while (!text.empty() && text.back() == '/') text.pop_back();
-  return text;
-}
-
-bool IsFullscreenToggle(const SDL_Keysym& key) {
-  if (key.sym == SDLK_F11) return true;
-  bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
-  return enter && (key.mod & KMOD_ALT) != 0;
-}
-
-// For measuring start-up: the monotonic clock at the first frame shown, and
-// the time since the process began (whole ticks of the kernel's clock).
-void TraceFirstFrame() {
-  timespec now {}, boot {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  clock_gettime(CLOCK_BOOTTIME, &boot);
-  double sinceStart = -1;
-  if (std::FILE* stat = std::fopen("/proc/self/stat", "r")) {
-    char line[1024] = {};
-    size_t n = std::fread(line, 1, sizeof line - 1, stat);
-    std::fclose(stat);
-    line[n] = '\0';
-    // Field 22, counted after the ")" that ends the command name.
-    if (const char* p = std::strrchr(line, ')')) {
-      unsigned long long startTicks = 0;
-      if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
-                      &startTicks) == 1) {
-        double bootSeconds = static_cast<double>(boot.tv_sec) + boot.tv_nsec / 1e9;
-        sinceStart = (bootSeconds - static_cast<double>(startTicks) / sysconf(_SC_CLK_TCK)) * 1e3;
-      }
-    }
-  }
-  unsigned long long ns = static_cast<unsigned long long>(now.tv_sec) * 1000000000ull + now.tv_nsec;
-  std::fprintf(stderr, "quorvelin: first frame presented at monotonic %llu ns (%.0f ms after the process started)\n",
-               ns, sinceStart);
-}
-
 }  // namespace
 
 SdlPlatform::SdlPlatform(SdlPlatformOptions options)
     : commandLine_(std::move(options.commandLine)), audio_(std::make_unique<SdlAudio>()) {
-  const char* trace = std::getenv("QV_TRACE_FIRST_FRAME");
-  traceFirstFrame_ = trace && std::strcmp(trace, "1") == 0;
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The picture is small: SDL's own renderer draws it cheaply and starts without loading
@@ -130,7 +53,6 @@ SdlPlatform::~SdlPlatform() {
   text_.reset();
   audio_.reset();
   pads_.reset();
-  if (instanceLockFd_ >= 0) close(instanceLockFd_);
   SDL_Quit();
 }
 
@@ -357,8 +279,7 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // Keys of other programs' windows are none of ours.
       focused_ = false;
-      keys_.ReleaseAll();
-      heldVk_.fill(0);
+      heldKeys_.ReleaseAll();
       pads_->ForgetHeld();
       break;
     default:
@@ -368,24 +289,7 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests
 
 void SdlPlatform::HandleKey(const SDL_KeyboardEvent& e) {
   if (!focused_ || e.repeat) return;
-  SDL_Scancode sc = e.keysym.scancode;
-  bool tracked = sc > SDL_SCANCODE_UNKNOWN && sc < SDL_NUM_SCANCODES;
-  int vk = 0;
-  if (e.type == SDL_KEYDOWN) {
-    if (tracked && heldVk_[sc] != 0) return;
-    vk = VirtualKeyFromSdl(e.keysym.sym, sc);
-    if (IsFullscreenToggle(e.keysym)) ToggleFullscreen();
-    if (vk == 0) return;
-    if (tracked) heldVk_[sc] = vk;
-    keys_.Press(vk);
-    if (int generic = GenericVirtualKey(vk)) keys_.Press(generic);
-    return;
-  }
-  vk = tracked ? heldVk_[sc] : VirtualKeyFromSdl(e.keysym.sym, sc);
-  if (tracked) heldVk_[sc] = 0;
-  if (vk == 0) return;
-  keys_.Release(vk);
-  if (int generic = GenericVirtualKey(vk)) keys_.Release(generic);
+  if (heldKeys_.Handle(e) && IsFullscreenToggle(e.keysym)) ToggleFullscreen();
 }
 
 bool SdlPlatform::IsFullscreen() const {
@@ -413,8 +317,7 @@ void SdlPlatform::CloseWindow() {
   window_ = nullptr;
   framePresented_ = false;
   focused_ = false;
-  keys_.ReleaseAll();
-  heldVk_.fill(0);
+  heldKeys_.ReleaseAll();
   pads_->ForgetHeld();
 }
 
@@ -436,7 +339,7 @@ void SdlPlatform::Present(const Surface& backBuffer) {
 void SdlPlatform::ShowLastFrame() {
   if (direct_ && framePresented_) {
     DrawIntoWindowSurface();
-    TraceIfFirst();
+    firstFrameTrace_.FrameShown();
     return;
   }
   if (!renderer_ || !texture_ || !framePresented_) return;
@@ -457,13 +360,7 @@ void SdlPlatform::ShowLastFrame() {
   }
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
-  TraceIfFirst();
-}
-
-void SdlPlatform::TraceIfFirst() {
-  if (!traceFirstFrame_) return;
-  traceFirstFrame_ = false;
-  TraceFirstFrame();
+  firstFrameTrace_.FrameShown();
 }
 
 void SdlPlatform::Sleep(int ms) {
@@ -487,13 +384,7 @@ void SdlPlatform::AfterDialog() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
   keys_.ClearLatches();
-  const Uint8* physical = SDL_GetKeyboardState(nullptr);
-  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    if (heldVk_[sc] == 0 || physical[sc]) continue;
-    keys_.Release(heldVk_[sc]);
-    if (int generic = GenericVirtualKey(heldVk_[sc])) keys_.Release(generic);
-    heldVk_[sc] = 0;
-  }
+  heldKeys_.ReleaseLifted();
   if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) == 0) return;
   ShowLastFrame();  // the dialog may have covered it, and the next frame may open another dialog first
   SDL_RaiseWindow(window_);
@@ -520,66 +411,23 @@ void SdlPlatform::DrawOutlinedText(Surface& dest, int x, int y, int sizePoints, 
   text_->DrawOutlined(dest, x, y, sizePoints, outline, fill, utf8);
 }
 
-// Beside the program, as it always was, unless the program is installed or its
-// folder is not writable: then the user's own data folder takes the files it writes.
-void SdlPlatform::FindFolders() {
-  foldersKnown_ = true;
-  std::filesystem::path exe = ExecutablePath();
-  std::error_code ec;
-  std::filesystem::path exeFolder = exe.empty() ? std::filesystem::current_path(ec) : exe.parent_path();
-  std::filesystem::path installed = InstalledFilesFolder(exeFolder);
-  filesFolder_ = FolderText(installed.empty() ? exeFolder : installed);
-  if (installed.empty() && access(exeFolder.c_str(), W_OK) == 0) {
-    programFolder_ = FolderText(exeFolder);
-    return;
+const ProgramFolders& SdlPlatform::Folders() {
+  if (!foldersKnown_) {
+    folders_ = FindProgramFolders();
+    foldersKnown_ = true;
   }
-  inUserData_ = true;
-  std::filesystem::path data = UserDataHome() / kDataFolderName;
-  std::filesystem::create_directories(data, ec);  // a failure shows later, when a file is written there
-  programFolder_ = FolderText(data);
+  return folders_;
 }
 
 std::string SdlPlatform::ProgramFolder() { return ProgramFolderRef(); }
 
-const std::string& SdlPlatform::ProgramFolderRef() {
-  if (!foldersKnown_) FindFolders();
-  return programFolder_;
-}
+const std::string& SdlPlatform::ProgramFolderRef() { return Folders().programFolder; }
 
-std::string SdlPlatform::BuiltinSoundPath() {
-  if (!foldersKnown_) FindFolders();
-  return filesFolder_ + "/system/select.wav";
-}
+std::string SdlPlatform::BuiltinSoundPath() { return Folders().filesFolder + "/system/select.wav"; }
 
-// The lock sits on the program file itself, so copies in other folders are other programs.
-// A program whose files go to the user's data folder is shared by every user of the
-// machine: it locks a file there instead, so one user's game does not keep out another's.
-bool SdlPlatform::AnotherInstanceRunning() {
-  if (instanceLockFd_ >= 0) return false;
-  if (!foldersKnown_) FindFolders();
-  std::filesystem::path exe = ExecutablePath();
-  int fd = -1;
-  if (inUserData_) fd = open((programFolder_ + "/instance.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-  else if (!exe.empty()) fd = open(exe.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    instanceLockFd_ = fd;  // held until the process ends
-    return false;
-  }
-  int err = errno;
-  close(fd);
-  return err == EWOULDBLOCK;
-}
+bool SdlPlatform::AnotherInstanceRunning() { return instanceLock_.AnotherInstanceRunning(Folders()); }
 
-// Milliseconds since local midnight.
-uint32_t SdlPlatform::TimeOfDaySeed() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  uint32_t seconds = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-  return seconds * 1000u + static_cast<uint32_t>(now.tv_nsec / 1000000);
-}
+uint32_t SdlPlatform::TimeOfDaySeed() { return qv::TimeOfDaySeed(); }
 
 void SdlPlatform::SetDevelopMode(bool on) {
   develop_ = on;

@@ -4,13 +4,15 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/instance_lock.h"
+#include "platform/posix/startup_trace.h"
+#include "platform/posix/user_folders.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_pad.h"
@@ -101,8 +103,7 @@ class SdlPlatform : public Platform {
   void UploadFrame();  // lastFrame_ into the texture, at its scale and in its layout
   bool UseWindowSurface();
   void DrawIntoWindowSurface();
-  void TraceIfFirst();
-  void FindFolders();
+  const ProgramFolders& Folders();  // found when first asked for
 
   std::string commandLine_;
   int scale_ = 1;
@@ -119,18 +120,15 @@ class SdlPlatform : public Platform {
   int textureScale_ = 1;  // the texture is that many times the picture's size
   bool direct_ = false;   // the picture goes straight into the window's surface, without a renderer
   static constexpr int kMaxTextureScale = 8;
-  bool traceFirstFrame_ = false;  // QV_TRACE_FIRST_FRAME=1: report when the first frame is shown
+  FirstFrameTrace firstFrameTrace_;
   bool develop_ = false;
-  int instanceLockFd_ = -1;
+  InstanceLock instanceLock_;
   KeyState keys_;
-  // The code each held key went down with, so its release matches even if the layout changed meanwhile.
-  std::array<int, SDL_NUM_SCANCODES> heldVk_{};
+  HeldKeys heldKeys_{keys_};
   std::unique_ptr<GamePads> pads_;  // closed before SDL is shut down
   std::deque<std::string> droppedFiles_;
   bool foldersKnown_ = false;
-  bool inUserData_ = false;    // the program folder is the user's data folder
-  std::string programFolder_;  // where the configuration and the saves go
-  std::string filesFolder_;    // where the program's own files (system/select.wav) lie
+  ProgramFolders folders_;
   std::unique_ptr<SdlAudio> audio_;  // goes before SDL is shut down
   std::unique_ptr<TextRenderer> text_;
 };
