@@ -53,12 +53,6 @@ std::vector<Frame> Timeline(Ended& s, long last, long holdFrom) {
   return frames;
 }
 
-long FirstFrameWhere(const std::vector<Frame>& f, bool (*test)(const Frame&)) {
-  for (size_t n = 0; n < f.size(); ++n)
-    if (test(f[n])) return static_cast<long>(n);
-  return -1;
-}
-
 }  // namespace
 
 TEST(ResultClear, SetsUpAndRunsItsTimelineFrameByFrame) {

@@ -45,7 +45,9 @@ TEST(TitleCursor, SkipsLoadUnlessAGameAndItsSaveExist) {
     s.gm().g.gameLoaded = c.loaded ? 1 : 0;
     if (c.saved) s.MakeSaveFile();
     EXPECT_EQ(Visit(s, c.vk), c.rows) << "loaded " << c.loaded << " saved " << c.saved << " key " << c.vk;
-    if (!c.loaded) EXPECT_EQ(s.SoundCount("system/select.wav"), 5);
+    if (!c.loaded) {
+      EXPECT_EQ(s.SoundCount("system/select.wav"), 5);
+    }
   }
 }
 
