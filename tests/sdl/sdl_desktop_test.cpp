@@ -213,9 +213,12 @@ TEST_F(Desktop, TheJumpEffectIsHeardAfterTheJumpKey) {
 TEST_F(Desktop, TheInstalledProgramKeepsItsFilesApartFromTheUsers) {
   std::string prefix = MakeTempDir();
   ASSERT_EQ(std::system(("cmake --install " QV_BINARY_DIR " --prefix " + prefix + " >/dev/null").c_str()), 0);
-  for (const char* f : {"bin/quorvelin", "share/quorvelin/system/select.wav", "share/applications/org.quorvelin.Quorvelin.desktop",
-                        "share/icons/hicolor/64x64/apps/quorvelin.png", "share/mime/packages/quorvelin.xml",
-                        "bin/quorvelin-replay", "share/man/man6/quorvelin.6", "share/metainfo/org.quorvelin.Quorvelin.metainfo.xml"})
+  for (const char* f : {"bin/quorvelin", "bin/quorvelin-replay", "share/quorvelin/system/select.wav",
+                        "share/applications/org.quorvelin.Quorvelin.desktop",
+                        "share/metainfo/org.quorvelin.Quorvelin.metainfo.xml", "share/mime/packages/quorvelin.xml",
+                        "share/icons/hicolor/64x64/apps/quorvelin.png",
+                        "share/icons/hicolor/scalable/apps/quorvelin.svg",
+                        "share/man/man6/quorvelin.6", "share/man/man6/quorvelin-replay.6"})
     EXPECT_TRUE(fs::is_regular_file(prefix + "/" + f)) << f;
   std::error_code ec;
   for (const auto& f : fs::recursive_directory_iterator(SourceDir() + "/games", ec)) {
