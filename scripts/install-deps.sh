@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quorvelin needs to build, run and test, and
-# only those that are missing.
+# only those that are missing. With --packaging also the tools that build and
+# check the Debian package.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,11 @@ packages=(
   # tests only: a virtual display, input driving, window screenshots, sound measuring
   xvfb xdotool x11-utils imagemagick sox time
 )
+packaging=(
+  # the Debian package: building it, and checking the package and its desktop files
+  debhelper dpkg-dev lintian desktop-file-utils appstream
+)
+[ "${1:-}" = "--packaging" ] && packages+=("${packaging[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Makes the sample games (game files, tilesets, effects, tunes), the
-built-in menu sound system/select.wav and the sheet-layout picture of the
-authors' guide. Everything is drawn, synthesised or composed here; run it
-again after changing a map, a sprite or a tune.
+built-in menu sound system/select.wav, the sheet-layout picture of the
+authors' guide and the desktop icons in data/icons/. Everything is drawn,
+synthesised or composed here; run it again after changing a map, a sprite or
+a tune.
 
 Usage: make_assets.py [REPOSITORY]   (default: the folder above tools/)"""
 
@@ -13,7 +14,7 @@ sys.dont_write_bytecode = True  # keep the source tree free of caches
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from qvassets import qvg, sfx, wav  # noqa: E402
+from qvassets import app_icon, qvg, sfx, wav  # noqa: E402
 from qvassets.games import caverns, meadow, skyfort  # noqa: E402
 from qvassets.layout_doc import sheet_layout  # noqa: E402
 
@@ -44,7 +45,8 @@ def main():
     wav.write_wav(os.path.join(root, "system", "select.wav"), sfx.select())
     os.makedirs(os.path.join(root, "docs"), exist_ok=True)
     sheet_layout(caverns.sheet().image).save_png(os.path.join(root, "docs", "sheet-layout.png"))
-    print("system/select.wav, docs/sheet-layout.png")
+    app_icon.write_icons(os.path.join(root, "data", "icons"))
+    print("system/select.wav, docs/sheet-layout.png, data/icons/")
 
 
 if __name__ == "__main__":

@@ -213,8 +213,12 @@ TEST_F(Desktop, TheJumpEffectIsHeardAfterTheJumpKey) {
 TEST_F(Desktop, TheInstalledProgramKeepsItsFilesApartFromTheUsers) {
   std::string prefix = MakeTempDir();
   ASSERT_EQ(std::system(("cmake --install " QV_BINARY_DIR " --prefix " + prefix + " >/dev/null").c_str()), 0);
-  for (const char* f : {"bin/quorvelin", "share/quorvelin/system/select.wav", "share/applications/quorvelin.desktop",
-                        "share/icons/hicolor/64x64/apps/quorvelin.png", "share/mime/packages/quorvelin.xml"})
+  for (const char* f : {"bin/quorvelin", "bin/quorvelin-replay", "share/quorvelin/system/select.wav",
+                        "share/applications/org.quorvelin.Quorvelin.desktop",
+                        "share/metainfo/org.quorvelin.Quorvelin.metainfo.xml", "share/mime/packages/quorvelin.xml",
+                        "share/icons/hicolor/64x64/apps/quorvelin.png",
+                        "share/icons/hicolor/scalable/apps/quorvelin.svg",
+                        "share/man/man6/quorvelin.6", "share/man/man6/quorvelin-replay.6"})
     EXPECT_TRUE(fs::is_regular_file(prefix + "/" + f)) << f;
   std::error_code ec;
   for (const auto& f : fs::recursive_directory_iterator(SourceDir() + "/games", ec)) {
@@ -258,28 +262,35 @@ TEST_F(Desktop, TheInstalledProgramKeepsItsFilesApartFromTheUsers) {
   EXPECT_EQ(ReadFile(otherUsersDataHome + "/quorvelin/system/config.dat"), kDefaultConfig);
 }
 
-// The desktop icon is the window icon, four times the size, with its corners clear.
-TEST(DesktopIcon, IsTheWindowIconScaledUp) {
-  SDL_Surface* loaded = IMG_Load((SourceDir() + "/data/quorvelin.png").c_str());
-  ASSERT_NE(loaded, nullptr) << IMG_GetError();
-  SDL_Surface* png = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-  SDL_FreeSurface(loaded);
-  ASSERT_NE(png, nullptr);
+// The desktop icons are the window icon scaled up by whole numbers, centred
+// where the size is no multiple of 16, with everything outside the art clear.
+TEST(DesktopIcon, IsTheWindowIconScaledUpAtEverySize) {
   qv::Surface icon(16, 16);
   qv::DrawBuiltinIcon(icon);
-  ASSERT_EQ(png->w, 64);
-  ASSERT_EQ(png->h, 64);
   const qv::Colour outside = icon.At(0, 0);
-  for (int y = 0; y < 64; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(png->pixels) + y * png->pitch);
-    for (int x = 0; x < 64; ++x) {
-      qv::Colour c = icon.At(x / 4, y / 4);
-      uint32_t expected = c == outside ? 0u : (c | 0xFF000000u);
-      uint32_t actual = (row[x] >> 24) == 0 ? 0u : row[x];
-      ASSERT_EQ(actual, expected) << "at " << x << "," << y;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    std::string name = std::to_string(size) + "x" + std::to_string(size);
+    SDL_Surface* loaded = IMG_Load((SourceDir() + "/data/icons/" + name + "/quorvelin.png").c_str());
+    ASSERT_NE(loaded, nullptr) << name << ": " << IMG_GetError();
+    SDL_Surface* png = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(png->w, size);
+    ASSERT_EQ(png->h, size);
+    const int scale = size / 16, margin = (size - 16 * scale) / 2;
+    for (int y = 0; y < size; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(png->pixels) + y * png->pitch);
+      for (int x = 0; x < size; ++x) {
+        int ax = x - margin, ay = y - margin;
+        bool inArt = ax >= 0 && ay >= 0 && ax < 16 * scale && ay < 16 * scale;
+        qv::Colour c = inArt ? icon.At(ax / scale, ay / scale) : outside;
+        uint32_t expected = c == outside ? 0u : (c | 0xFF000000u);
+        uint32_t actual = (row[x] >> 24) == 0 ? 0u : row[x];
+        ASSERT_EQ(actual, expected) << name << " at " << x << "," << y;
+      }
     }
+    SDL_FreeSurface(png);
   }
-  SDL_FreeSurface(png);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a copy of the tree into build-deb/ (or
+# $QV_DEB_DIR), installing what the build needs first. Prints the .deb's path.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+out="${QV_DEB_DIR:-$here/build-deb}"
+"$here/scripts/install-deps.sh" --packaging
+
+version="$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)"
+src="$out/quorvelin-${version%-*}"
+rm -rf "$out"
+mkdir -p "$src"
+# The files of the working tree, committed or not, without build folders.
+if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$here" && git ls-files -z --cached --others --exclude-standard) |
+    tar -C "$here" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$src" -xf -
+else
+  tar -C "$here" --exclude='./build*' -cf - . | tar -C "$src" -xf -
+fi
+
+(cd "$src" && dpkg-buildpackage -us -uc -b -J"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}") >"$out/build.log" 2>&1 || {
+  tail -n 15 "$out/build.log" >&2
+  echo "package.sh: the package build failed; the whole log is $out/build.log" >&2
+  exit 1
+}
+deb="$(ls "$out"/quorvelin_"$version"_*.deb)"
+echo "$deb"
