@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/text_renderer.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_pad.h"
 
 namespace qv {
-
-class TextRenderer;
 
 struct SdlPlatformOptions {
   std::string commandLine;
@@ -132,7 +131,7 @@ class SdlPlatform : public Platform {
   std::string programFolder_;  // where the configuration and the saves go
   std::string filesFolder_;    // where the program's own files (system/select.wav) lie
   std::unique_ptr<SdlAudio> audio_;  // goes before SDL is shut down
-  std::unique_ptr<TextRenderer> text_;
+  LazyTextRenderer text_;
 };
 
 }  // namespace qv
