@@ -126,6 +126,7 @@ void DrawSkin(Game& game) {
   if (!saved && g.menuCursor != kRowLoad) DrawSkinRect(game, 3);
 }
 
+// The game title and the version line show in the text style alone.
 constexpr MenuLooks kTitleLooks = {
     .backdropX = 0, .textStyleOnly = DrawTextHeading, .items = DrawItems, .skin = DrawSkin};
 
