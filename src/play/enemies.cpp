@@ -25,9 +25,6 @@ constexpr int kPoseAir = 2;
 
 bool IsWall(Game& game, Integer x, Integer y) { return TileAt(game, x, y) == kWall; }
 
-// Strict on both sides; the bounds are 16-bit sums like the fields they come from.
-bool Within(long long value, Integer low, Integer high) { return low < value && value < high; }
-
 void MoveBouncer(Game& game, int i, bool withPlayer) {
   GameGlobals& g = game.g;
   const double w = game.picture2.outerWidth, h = game.picture2.outerHeight;

@@ -7,6 +7,7 @@
 #include "play/enemies.h"
 #include "play/player.h"
 #include "play/stage_start.h"
+#include "screens/menu.h"
 
 namespace qv {
 
@@ -76,37 +77,11 @@ void TimeOut(Game& game) {
   if (Elapsed(game.g) > kTimeOut) game.g.mode = ModeTitle;
 }
 
-// With b the half height: palette[0] over rows 180-b .. 178+b, palette[1]
-// lines on rows 179-b and 179+b (a filled box leaves out its second corner's
-// row and column); at full height, lines on 141 and 217 around 142..216.
-void DrawBand(Game& game) {
-  GameGlobals& g = game.g;
-  int b = g.bandHalfHeight;
-  FillBox(game.picture1, 0, kBandCentre - b, kViewSize, kBandCentre + b, g.palette[0]);
-  FillBox(game.picture1, 0, kBandCentre - b, kViewSize, kBandCentre - 1 - b, g.palette[1]);
-  FillBox(game.picture1, 0, kBandCentre - 1 + b, kViewSize, kBandCentre + b, g.palette[1]);
-}
-
 // The cursor never rests on Load without a save file; the file is looked
-// up at every accepted move.
-void MoveCursorDown(Game& game) {
-  GameGlobals& g = game.g;
-  if (!LockedPress(game, g.keyDown, kHoldCursor)) return;
-  g.menuCursor = g.menuCursor + 1;
+// up at every accepted move, whatever the row.
+bool LoadSkipped(Game& game, int row) {
   bool saved = SaveFileExists(game);
-  if (g.menuCursor == kRowLoad && !saved) g.menuCursor = kRowReturn;
-  if (g.menuCursor == kRowCount) g.menuCursor = kRowRestart;
-  PlayMenuSound(game, g.cursorSound);
-}
-
-void MoveCursorUp(Game& game) {
-  GameGlobals& g = game.g;
-  if (!LockedPress(game, g.keyUp, kHoldCursor)) return;
-  g.menuCursor = g.menuCursor - 1;
-  bool saved = SaveFileExists(game);
-  if (g.menuCursor == kRowLoad && !saved) g.menuCursor = kRowRestart;
-  if (g.menuCursor == -1) g.menuCursor = kRowReturn;
-  PlayMenuSound(game, g.cursorSound);
+  return row == kRowLoad && !saved;
 }
 
 // A StartStage that fails has shown its message; the sequence goes on.
@@ -133,10 +108,10 @@ void ConfirmRow(Game& game) {
 void BandAndMenuInput(Game& game) {
   GameGlobals& g = game.g;
   if (Elapsed(g) < kBandFull) g.bandHalfHeight = g.bandHalfHeight + kBandGrowth;
-  DrawBand(game);
+  // With b the half height, edge lines on rows 179-b and 179+b; at full height 141 and 217.
+  DrawBand(game, kBandCentre - g.bandHalfHeight, kBandCentre - 1 + g.bandHalfHeight);
   if (Elapsed(g) > kBandFull) {
-    MoveCursorDown(game);
-    MoveCursorUp(game);
+    MoveMenuCursor(game, kRowCount, LoadSkipped);
     if (ArmedRelease(game, g.keyJump)) ConfirmRow(game);
   }
   // Refreshed from the band's first frame on, before the menu takes keys.

@@ -4,6 +4,7 @@
 #include "audio/sound.h"
 #include "core/keyboard.h"
 #include "data/save_file.h"
+#include "play/enemies.h"
 
 namespace qv {
 
@@ -26,9 +27,6 @@ void PlaceFresh(GameGlobals& g) {
   g.facing = kFacingRight;
   g.airborne = false;
 }
-
-// Strict on every side; the bounds are 16-bit sums like the fields they come from.
-bool Within(long long value, Integer low, Integer high) { return low < value && value < high; }
 
 }  // namespace
 
@@ -96,13 +94,6 @@ bool StartStage(Game& game, bool fromSave) {
     game.platform.ShowMessage(kBadSaveText, kWarningCaption, MessageIcon::Warning);
     return false;
   }
-}
-
-void EnterPlay(Game& game) {
-  GameGlobals& g = game.g;
-  g.keyReadyFrame[g.keyJump] = 0;
-  g.mode = ModePlay;
-  PlayMenuSound(game, g.decideSound);
 }
 
 }  // namespace qv

@@ -3,7 +3,8 @@
 #include "audio/sound.h"
 #include "core/keyboard.h"
 #include "gfx/drawing.h"
-#include "screens/title.h"
+#include "screens/menu.h"
+#include "screens/menu_drawing.h"
 
 namespace qv {
 
@@ -14,22 +15,6 @@ constexpr int kRowCount = 3;
 constexpr int kCursorOnOptionRow = 3;  // the title menu's Option row
 constexpr int kLabelX = 60, kValueX = 150, kItemSize = 14;
 constexpr int kDotX = 40, kDotRadius = 5;
-
-void MoveCursorDown(Game& game) {
-  GameGlobals& g = game.g;
-  if (!LockedPress(game, g.keyDown, kHoldCursor)) return;
-  g.menuCursor = g.menuCursor + 1;
-  if (g.menuCursor == kRowCount) g.menuCursor = kRowSound;
-  PlayMenuSound(game, g.cursorSound);
-}
-
-void MoveCursorUp(Game& game) {
-  GameGlobals& g = game.g;
-  if (!LockedPress(game, g.keyUp, kHoldCursor)) return;
-  g.menuCursor = g.menuCursor - 1;
-  if (g.menuCursor == -1) g.menuCursor = kRowOk;
-  PlayMenuSound(game, g.cursorSound);
-}
 
 // Acts on the press. The confirm sound comes after the switch, so turning
 // effects off is silent and turning them on is heard.
@@ -86,36 +71,22 @@ void DrawSkin(Game& game) {
   if (bgmOff && g.menuCursor != kRowBgm) DrawSkinRect(game, 13);
 }
 
-void DrawStyle(Game& game) {
-  switch (game.g.menuStyle) {
-    case 0:
-      DrawTextMenu(game);
-      break;
-    case 1:
-      Blit(game.picture1, 0, 0, kViewSize, kViewSize, game.picture3, 224, 64);
-      DrawTextMenu(game);
-      break;
-    case 2:
-      DrawSkin(game);
-      break;
-    default:
-      break;  // an unknown style shows the background alone
-  }
-}
+// The heading is one of the texts, so both text and backdrop styles show it.
+constexpr MenuLooks kOptionsLooks = {
+    .backdropX = 224, .textStyleOnly = nullptr, .items = DrawTextMenu, .skin = DrawSkin};
 
 }  // namespace
 
 void OptionsFrame(Game& game) {
   GameGlobals& g = game.g;
-  MoveCursorDown(game);
-  MoveCursorUp(game);
+  MoveMenuCursor(game, kRowCount, NoRowSkipped);
   Confirm(game);
   RefreshKeyLock(game, g.keyJump);
   RefreshKeyLock(game, g.keyUp);
   RefreshKeyLock(game, g.keyDown);
   RefreshKeyLock(game, g.keySave);
   DrawMenuBackground(game, -1);
-  DrawStyle(game);
+  DrawMenuStyle(game, kOptionsLooks);
 }
 
 }  // namespace qv

@@ -6,19 +6,6 @@
 
 namespace qv {
 
-namespace {
-
-// The band: palette[0] over rows 140..199 with palette[1] lines on rows 139
-// and 200 (a filled box leaves out its second corner's row and column).
-void DrawBand(Game& game) {
-  GameGlobals& g = game.g;
-  FillBox(game.picture1, 0, 140, kViewSize, 200, g.palette[0]);
-  FillBox(game.picture1, 0, 139, kViewSize, 140, g.palette[1]);
-  FillBox(game.picture1, 0, 200, kViewSize, 201, g.palette[1]);
-}
-
-}  // namespace
-
 void PauseFrame(Game& game) {
   GameGlobals& g = game.g;
   // Both keys are read; when both are taken in one frame the resume, stored last, wins.
@@ -37,7 +24,7 @@ void PauseFrame(Game& game) {
   DrawView(game);
   DrawActors(game);
   DrawOutlinedText(game, 90, 5, 16, g.palette[1], g.palette[2], "Pause");
-  DrawBand(game);
+  DrawBand(game, 140, 200);  // palette[0] over rows 140..199, edge lines on 139 and 200
   DrawOutlinedText(game, 20, 150, 14, g.palette[1], g.palette[2], "PauseKey : Resume");
   DrawOutlinedText(game, 20, 170, 14, g.palette[1], g.palette[2], "JumpKey  : Return Main");
 }

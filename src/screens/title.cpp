@@ -10,6 +10,8 @@
 #include "data/save_file.h"
 #include "gfx/drawing.h"
 #include "play/stage_start.h"
+#include "screens/menu.h"
+#include "screens/menu_drawing.h"
 
 namespace qv {
 
@@ -36,23 +38,8 @@ long long CharacterCount(const std::string& utf8) {
   return n;
 }
 
-void MoveCursorDown(Game& game) {
-  GameGlobals& g = game.g;
-  if (!LockedPress(game, g.keyDown, kHoldCursor)) return;
-  g.menuCursor = g.menuCursor + 1;
-  if (g.menuCursor == kRowLoad && !LoadAvailable(game)) g.menuCursor = kRowOpen;
-  if (g.menuCursor == kRowCount) g.menuCursor = kRowStart;
-  PlayMenuSound(game, g.cursorSound);
-}
-
-void MoveCursorUp(Game& game) {
-  GameGlobals& g = game.g;
-  if (!LockedPress(game, g.keyUp, kHoldCursor)) return;
-  g.menuCursor = g.menuCursor - 1;
-  if (g.menuCursor == kRowLoad && !LoadAvailable(game)) g.menuCursor = kRowStart;
-  if (g.menuCursor == -1) g.menuCursor = kRowExit;
-  PlayMenuSound(game, g.cursorSound);
-}
+// Load is passed over while it is not available.
+bool LoadSkipped(Game& game, int row) { return row == kRowLoad && !LoadAvailable(game); }
 
 void ConfirmRow(Game& game) {
   GameGlobals& g = game.g;
@@ -139,46 +126,22 @@ void DrawSkin(Game& game) {
   if (!saved && g.menuCursor != kRowLoad) DrawSkinRect(game, 3);
 }
 
-void DrawStyle(Game& game) {
-  switch (game.g.menuStyle) {
-    case 0:
-      DrawTextHeading(game);
-      DrawItems(game);
-      break;
-    case 1:
-      Blit(game.picture1, 0, 0, kViewSize, kViewSize, game.picture3, 0, 64);
-      DrawItems(game);
-      break;
-    case 2:
-      DrawSkin(game);
-      break;
-    default:
-      break;  // an unknown style shows the background alone
-  }
-}
+// The game title and the version line show in the text style alone.
+constexpr MenuLooks kTitleLooks = {
+    .backdropX = 0, .textStyleOnly = DrawTextHeading, .items = DrawItems, .skin = DrawSkin};
 
 }  // namespace
-
-// The 9 x 9 tiles from (m - 32, direction * m - 32), 32 apart, cover the
-// 224 x 224 back buffer edge to edge; they are laid in one pass over it.
-void DrawMenuBackground(Game& game, int direction) {
-  constexpr int kTile = 32;
-  int m = static_cast<int>(Mod(game.g.frameCount, kTile));
-  int stripX = game.g.gameLoaded * kTile;
-  FillTiled(game.picture1, game.picture4, stripX, 0, kTile, kTile, m, direction * m);
-}
 
 void TitleFrame(Game& game) {
   GameGlobals& g = game.g;
   LoadDroppedGame(game);
-  MoveCursorDown(game);
-  MoveCursorUp(game);
+  MoveMenuCursor(game, kRowCount, LoadSkipped);
   if (ArmedRelease(game, g.keyJump)) ConfirmRow(game);
   RefreshKeyLock(game, g.keyJump);
   RefreshKeyLock(game, g.keyUp);
   RefreshKeyLock(game, g.keyDown);
   DrawMenuBackground(game, +1);
-  DrawStyle(game);
+  DrawMenuStyle(game, kTitleLooks);
 }
 
 }  // namespace qv

@@ -5,6 +5,5 @@
 namespace qv {
 
 void TitleFrame(Game& game);
-void DrawMenuBackground(Game& game, int direction);  // +1 down (title), -1 up (options)
 
 }  // namespace qv

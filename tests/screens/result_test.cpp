@@ -167,6 +167,32 @@ TEST(ResultMenu, ReStartLoadAndReturnMain) {
   EXPECT_EQ(back.gm().g.menuCursor, 0);
 }
 
+TEST(ResultMenu, CursorPassesOverLoadWithoutASaveFile) {
+  struct Case {
+    bool saved;
+    int vk;
+    std::vector<int> rows;
+  };
+  const Case cases[] = {
+      {false, kVkDown, {0, 2, 0, 2, 0}},
+      {false, kVkUp, {0, 2, 0, 2, 0}},
+      {true, kVkDown, {0, 1, 2, 0, 1}},
+      {true, kVkUp, {0, 2, 1, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    Ended s(ModeMissHit);
+    if (c.saved) s.MakeSaveFile();
+    s.RunTo(50);  // the menu takes keys from the next frame on
+    std::vector<int> rows{s.gm().g.menuCursor};
+    for (int i = 0; i < 4; ++i) {
+      s.Tap(c.vk);
+      s.Turn();
+      rows.push_back(s.gm().g.menuCursor);
+    }
+    EXPECT_EQ(rows, c.rows) << "saved " << c.saved << " key " << c.vk;
+  }
+}
+
 TEST(ResultMenu, AConfirmInTheTimeOutFrameWins) {
   Ended s(ModeClearHit, kSkinGame);
   s.RunTo(530);

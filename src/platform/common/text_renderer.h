@@ -26,4 +26,18 @@ class TextRenderer {
   std::unique_ptr<Impl> impl_;
 };
 
+// A TextRenderer made at its first use, so the font is looked up only once
+// some text is drawn and a program that draws none never loads one.
+class LazyTextRenderer {
+ public:
+  TextRenderer* operator->() {
+    if (!renderer_) renderer_ = std::make_unique<TextRenderer>();
+    return renderer_.get();
+  }
+  void Reset() { renderer_.reset(); }  // drops the renderer and its glyph cache
+
+ private:
+  std::unique_ptr<TextRenderer> renderer_;
+};
+
 }  // namespace qv

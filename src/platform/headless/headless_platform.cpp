@@ -164,13 +164,11 @@ long HeadlessPlatform::MusicPositionMs() { return music_->PositionMs(clockMs_); 
 void HeadlessPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(path, out); }
 
 void HeadlessPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) {
-  if (!text_) text_ = std::make_unique<TextRenderer>();
   text_->Draw(dest, x, y, sizePoints, colour, utf8);
 }
 
 void HeadlessPlatform::DrawOutlinedText(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill,
                                         const std::string& utf8) {
-  if (!text_) text_ = std::make_unique<TextRenderer>();
   text_->DrawOutlined(dest, x, y, sizePoints, outline, fill, utf8);
 }
 

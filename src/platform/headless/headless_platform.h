@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/text_renderer.h"
 #include "platform/platform.h"
 
 namespace qv {
 
 class HeadlessMusic;
-class TextRenderer;
 
 struct HeadlessScript {
   struct Hold { int vk; long from, to; };
@@ -124,7 +124,7 @@ class HeadlessPlatform : public Platform {
   Surface lastPresented_;
   long presentCount_ = 0;
   std::unique_ptr<HeadlessMusic> music_;
-  std::unique_ptr<TextRenderer> text_;
+  LazyTextRenderer text_;
   std::string programFolderFrom_;  // the script's folder that programFolder_ was made from
   std::string programFolder_;
 };

@@ -50,7 +50,7 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
 
 SdlPlatform::~SdlPlatform() {
   CloseWindow();
-  text_.reset();
+  text_.Reset();
   audio_.reset();
   pads_.reset();
   SDL_Quit();
@@ -401,13 +401,11 @@ std::string SdlPlatform::TakeDroppedFile() {
 void SdlPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(path, out); }
 
 void SdlPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) {
-  if (!text_) text_ = std::make_unique<TextRenderer>();  // the font is looked up when first needed
   text_->Draw(dest, x, y, sizePoints, colour, utf8);
 }
 
 void SdlPlatform::DrawOutlinedText(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill,
                                    const std::string& utf8) {
-  if (!text_) text_ = std::make_unique<TextRenderer>();
   text_->DrawOutlined(dest, x, y, sizePoints, outline, fill, utf8);
 }
 

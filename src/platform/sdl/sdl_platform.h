@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/text_renderer.h"
 #include "platform/platform.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/startup_trace.h"
@@ -18,8 +19,6 @@
 #include "platform/sdl/sdl_pad.h"
 
 namespace qv {
-
-class TextRenderer;
 
 struct SdlPlatformOptions {
   std::string commandLine;
@@ -130,7 +129,7 @@ class SdlPlatform : public Platform {
   bool foldersKnown_ = false;
   ProgramFolders folders_;
   std::unique_ptr<SdlAudio> audio_;  // goes before SDL is shut down
-  std::unique_ptr<TextRenderer> text_;
+  LazyTextRenderer text_;
 };
 
 }  // namespace qv
