@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/headless/headless_platform.h"
+#include "app/json_text.h"
 
 namespace qv {
 
