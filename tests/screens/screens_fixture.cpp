@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/main_loop.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
 #include "gfx/drawing.h"

@@ -32,12 +32,6 @@ const T* FieldOf(const HeadlessEvent& e, std::string_view name) {
 }
 }  // namespace
 
-bool HeadlessEvent::Has(std::string_view name) const {
-  for (const auto& f : fields)
-    if (name == f.name) return true;
-  return false;
-}
-
 const std::string& HeadlessEvent::Text(std::string_view name) const {
   if (const auto* v = FieldOf<std::string>(*this, name)) return *v;
   throw std::out_of_range(std::string(EventKindName(kind)) + " event has no text field " + std::string(name));

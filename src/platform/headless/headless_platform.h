@@ -53,7 +53,6 @@ struct HeadlessEvent {
   EventKind kind = EventKind::Sound;
   std::vector<Field> fields;
 
-  bool Has(std::string_view name) const;
   // The field's value; std::out_of_range when there is no such field of that type.
   const std::string& Text(std::string_view name) const;
   long Number(std::string_view name) const;
@@ -122,7 +121,7 @@ class HeadlessPlatform : public Platform {
   void NoteFile(const char* op, const std::string& path) override;
 
  private:
-  void Record(EventKind kind, std::vector<HeadlessEvent::Field> fields = {});
+  void Record(EventKind kind, std::vector<HeadlessEvent::Field> fields);
   void ApplyScriptForTurn();
 
   HeadlessScript script_;
