@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 // What one input did, for the oracles of the fuzzers and the tests' expectations.
 struct Outcome {
-  std::vector<std::string> messages;  // message box texts, in order
+  std::vector<qv::HeadlessEvent> messages;  // message boxes shown, in order
   std::vector<int> frameFailures;     // failure number of every failed frame
   bool loaded = false;                // a game is loaded after the input
   long framesRun = 0;
@@ -83,7 +83,7 @@ struct Session {
   explicit Session(const Workspace& ws) : platform(MakeScript(ws)), game(platform) {
     platform.keepEvents = false;
     platform.onEvent = [this](const qv::HeadlessEvent& e) {
-      if (e.kind == "msgbox") outcome.messages.push_back(e.json);
+      if (e.kind == qv::EventKind::MsgBox) outcome.messages.push_back(e);
     };
     SetStartValues();
   }

@@ -1,5 +1,6 @@
 // The configuration reader on arbitrary bytes; whatever it takes, the writer
 // must write so that the reader takes the same again.
+#include "app/json_text.h"
 #include "fuzz_oracle.h"
 
 namespace {
@@ -16,7 +17,7 @@ std::string Settings(const qv::GameGlobals& g) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static qvfuzz::Workspace ws(QV_FIXTURES_DIR);
   qvfuzz::Outcome o = qvfuzz::RunConfig(ws, data, size);
-  if (!o.messages.empty()) qvfuzz::Breach("the configuration reader showed a message", o.messages.front());
+  if (!o.messages.empty()) qvfuzz::Breach("the configuration reader showed a message", o.messages.front().Text("text"));
   qvfuzz::ConfigRoundTrip r = qvfuzz::RoundTripConfig(ws, data, size);
   // A text item cannot hold a double quote: such a name is not kept whole by design.
   if (r.first.autoStartGame.find('"') != std::string::npos) return 0;

@@ -18,15 +18,11 @@ namespace qvfuzz {
 }
 
 // The failure number at the start of a loader message, or -1 when the text has none.
-inline int MessageNumber(const std::string& json) {
-  const std::string key = "\"text\":\"";
-  size_t at = json.find(key);
-  if (at == std::string::npos) return -1;
-  at += key.size();
-  size_t end = at;
-  while (end < json.size() && json[end] >= '0' && json[end] <= '9') ++end;
-  if (end == at || json.compare(end, 5, " \xEF\xBC\x9A ") != 0) return -1;  // " ： "
-  return std::atoi(json.substr(at, end - at).c_str());
+inline int MessageNumber(const std::string& text) {
+  size_t end = 0;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end == 0 || text.compare(end, 5, " \xEF\xBC\x9A ") != 0) return -1;  // " ： "
+  return std::atoi(text.substr(0, end).c_str());
 }
 
 inline bool IsKnownFailure(int number) {
@@ -35,10 +31,10 @@ inline bool IsKnownFailure(int number) {
 
 // A load that did not happen told the user why, with a known failure number.
 inline void CheckLoad(const Outcome& o) {
-  for (const std::string& m : o.messages) {
-    if (m.find("\"caption\":\"\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\"") == std::string::npos) continue;  // エラー
-    int number = MessageNumber(m);
-    if (!IsKnownFailure(number)) Breach("load message without a known failure number", m);
+  for (const qv::HeadlessEvent& m : o.messages) {
+    if (m.Text("caption") != "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC") continue;  // エラー
+    int number = MessageNumber(m.Text("text"));
+    if (!IsKnownFailure(number)) Breach("load message without a known failure number", m.Text("text"));
   }
   if (!o.loaded && o.messages.empty()) Breach("load failed silently", "");
 }

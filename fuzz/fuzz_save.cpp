@@ -4,6 +4,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static qvfuzz::Workspace ws(QV_FIXTURES_DIR);
   qvfuzz::Outcome o = qvfuzz::RunSave(ws, data, size);
-  if (!o.loaded) qvfuzz::Breach("the fixture game did not load", o.messages.empty() ? "" : o.messages.front());
+  if (!o.loaded) qvfuzz::Breach("the fixture game did not load", o.messages.empty() ? "" : o.messages.front().Text("text"));
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/json_text.h"
 #include "app/state_json.h"
 #include "core/main_loop.h"
 #include "platform/headless/headless_platform.h"
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
 
   qv::HeadlessPlatform platform(std::move(script));
   platform.keepEvents = false;
-  if (log) platform.onEvent = [](const qv::HeadlessEvent& e) { std::cout << e.json << "\n"; };
+  if (log) platform.onEvent = [](const qv::HeadlessEvent& e) { std::cout << qv::EventJson(e) << "\n"; };
   qv::Game game(platform);
   printer.platform = &platform;
   game.observer = &printer;

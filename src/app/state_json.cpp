@@ -1,8 +1,11 @@
 #include "app/state_json.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <type_traits>
 
-#include "platform/headless/headless_platform.h"
+#include "app/json_text.h"
 
 namespace qv {
 
@@ -45,92 +48,66 @@ class JsonObject {
   std::string out_;
 };
 
+// Prints each field by its type as the visitor meets it; the enemies' arrays
+// only up to their last entry, the map (when asked for) at the end.
+class StateFields {
+ public:
+  StateFields(JsonObject& o, const GameGlobals& g) : o_(o), g_(g) {}
+  const TileMapArray* map = nullptr;
+
+  template <class Rep, long long Lo, long long Hi>
+  void operator()(const char* name, Whole<Rep, Lo, Hi> v) { o_.Num(name, v.value()); }
+  void operator()(const char* name, Boolean v) { o_.Num(name, v.value()); }
+  void operator()(const char* name, const std::string& v) { o_.Text(name, v); }
+  void operator()(const char* name, const Variant& v) { o_.Var(name, v); }
+  void operator()(const char*, const TileMapArray& m) { map = &m; }
+  // Not part of the state line: the skin geometry and the save record.
+  void operator()(const char*, const FixedArray<SkinRect, kSkinSlots>&) {}
+  void operator()(const char*, const FixedArray<Variant, kSaveSlots>&) {}
+
+  // Only the key locks that differ from their start value.
+  void operator()(const char* name, const FixedArray<Long, kKeyCodes>& locks) {
+    std::string out = "{";
+    for (int vk = 0; vk < kKeyCodes; ++vk) {
+      if (locks[vk] == 10) continue;
+      if (out.size() > 1) out += ',';
+      out += "\"" + std::to_string(vk) + "\":" + std::to_string(locks[vk]);
+    }
+    o_.Raw(name, out + "}");
+  }
+
+  template <class T, int N>
+  void operator()(const char* name, const FixedArray<T, N>& a) {
+    const std::string_view n = name;
+    // Where the stage puts the enemies back, not where they are.
+    if (n == "bouncerStartX" || n == "bouncerStartY" || n == "walkerStartX" || n == "walkerStartY") return;
+    long last = N - 1;
+    if (n.starts_with("bouncer")) last = std::min<long>(g_.bouncerLast, N - 1);
+    if (n.starts_with("walker")) last = std::min<long>(g_.walkerLast, N - 1);
+    o_.Array(name, last, [&](long i) {
+      if constexpr (std::is_floating_point_v<T>) return JsonObject::RealText(a[i]);
+      else return std::to_string(static_cast<long long>(a[i]));
+    });
+  }
+
+ private:
+  JsonObject& o_;
+  const GameGlobals& g_;
+};
+
 }  // namespace
 
 std::string StateJson(const Game& game, long turn, const std::string& caption, bool withMap) {
-  const GameGlobals& g = game.g;
   JsonObject o(turn);
-  o.Num("mode", g.mode);
-  o.Num("frameCount", g.frameCount);
-  {
-    std::string locks = "{";
-    for (int vk = 0; vk < kKeyCodes; ++vk) {
-      if (g.keyReadyFrame[vk] == 10) continue;
-      if (locks.size() > 1) locks += ',';
-      locks += "\"" + std::to_string(vk) + "\":" + std::to_string(g.keyReadyFrame[vk]);
-    }
-    o.Raw("keyReadyFrame", locks + "}");
-  }
-  o.Num("menuCursor", g.menuCursor);
-  o.Num("resultStartFrame", g.resultStartFrame);
-  o.Num("bandHalfHeight", g.bandHalfHeight);
-  o.Num("fadeStep", g.fadeStep);
-  o.Num("saveShownUntil", g.saveShownUntil);
-  o.Num("soundOn", g.soundOn.value());
-  o.Num("bgmOn", g.bgmOn.value());
-  o.Num("keyJump", g.keyJump);
-  o.Num("keySpare", g.keySpare);
-  o.Num("keyLeft", g.keyLeft);
-  o.Num("keyRight", g.keyRight);
-  o.Num("keyDown", g.keyDown);
-  o.Num("keyUp", g.keyUp);
-  o.Num("keyPause", g.keyPause);
-  o.Num("keySave", g.keySave);
-  o.Text("autoStartGame", g.autoStartGame);
-  o.Num("gameLoaded", g.gameLoaded);
-  o.Text("gameFolder", g.gameFolder);
-  o.Text("gameTitle", g.gameTitle);
-  o.Num("timeLimit", g.timeLimit);
-  o.Num("walkPeriod", g.walkPeriod);
-  o.Text("jumpSound", g.jumpSound);
-  o.Text("stompSound", g.stompSound);
-  o.Text("clearSound", g.clearSound);
-  o.Text("missSound", g.missSound);
-  o.Text("cursorSound", g.cursorSound);
-  o.Text("decideSound", g.decideSound);
-  o.Num("menuStyle", g.menuStyle);
-  o.Array("palette", kPaletteSize - 1, [&](long i) { return std::to_string(g.palette[i]); });
-  o.Num("maxRunSpeed", g.maxRunSpeed);
-  o.Num("maxFallSpeed", g.maxFallSpeed);
-  o.Num("jumpSpeed", g.jumpSpeed);
-  o.Num("stompBounce", g.stompBounce);
-  o.Var("mapLastRow", g.mapLastRow);
-  o.Num("mapLastCol", g.mapLastCol);
-  o.Num("startX", g.startX);
-  o.Num("startY", g.startY);
-  o.Num("playerX", g.playerX);
-  o.Num("playerY", g.playerY);
-  o.Num("playerVX", g.playerVX);
-  o.Num("playerVY", g.playerVY);
-  o.Num("airborne", g.airborne.value());
-  o.Num("walking", g.walking);
-  o.Num("facing", g.facing);
-  o.Num("pose", g.pose);
-  o.Num("playerFrame", g.playerFrame);
-  o.Num("timeLeft", g.timeLeft);
-  o.Num("bouncerLast", g.bouncerLast);
-  long bl = std::min<long>(g.bouncerLast, kBouncerCount - 1);
-  o.Array("bouncerAlive", bl, [&](long i) { return std::to_string(g.bouncerAlive[i]); });
-  o.Array("bouncerX", bl, [&](long i) { return std::to_string(g.bouncerX[i]); });
-  o.Array("bouncerY", bl, [&](long i) { return std::to_string(g.bouncerY[i]); });
-  o.Array("bouncerDX", bl, [&](long i) { return std::to_string(g.bouncerDX[i]); });
-  o.Array("bouncerDY", bl, [&](long i) { return std::to_string(g.bouncerDY[i]); });
-  o.Num("walkerLast", g.walkerLast);
-  long wl = std::min<long>(g.walkerLast, kWalkerCount - 1);
-  o.Array("walkerState", wl, [&](long i) { return std::to_string(g.walkerState[i]); });
-  o.Array("walkerX", wl, [&](long i) { return std::to_string(g.walkerX[i]); });
-  o.Array("walkerY", wl, [&](long i) { return std::to_string(g.walkerY[i]); });
-  o.Array("walkerSpeed", wl, [&](long i) { return JsonObject::RealText(g.walkerSpeed[i]); });
-  o.Array("walkerFrame", wl, [&](long i) { return std::to_string(g.walkerFrame[i]); });
-  o.Num("bgmLoaded", g.bgmLoaded);
-  o.Num("bgmLengthMs", g.bgmLengthMs);
-  o.Num("mciReply", g.mciReply);
-  if (withMap) {
-    o.Array("tileMap", static_cast<long>(g.tileMap.rows()) - 1, [&](long r) {
+  StateFields fields(o, game.g);
+  VisitFields(game.g, fields);
+  if (withMap && fields.map) {
+    const TileMapArray& map = *fields.map;
+    o.Array("tileMap", static_cast<long>(map.rows()) - 1, [&](long r) {
       std::string row = "[";
-      for (long c = 0; c < g.tileMap.cols(); ++c) {
+      for (long c = 0; c < map.cols(); ++c) {
         if (c) row += ',';
-        row += std::to_string(g.tileMap(r, c));
+        row += std::to_string(map(r, c));
       }
       return row + "]";
     });

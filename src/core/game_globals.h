@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include "core/values.h"
 
@@ -116,6 +117,86 @@ struct GameGlobals {
   // Save.
   FixedArray<Variant, kSaveSlots> saveRecord;
 };
+
+// Calls visit(name, field) for every field of the record, in the order they
+// are declared; G is GameGlobals or const GameGlobals. The replay tool's
+// state line is made from it, so a field added above belongs here as well.
+template <class G, class V>
+  requires std::is_same_v<std::remove_const_t<G>, GameGlobals>
+void VisitFields(G& g, V&& visit) {
+  visit("mode", g.mode);
+  visit("frameCount", g.frameCount);
+  visit("keyReadyFrame", g.keyReadyFrame);
+  visit("menuCursor", g.menuCursor);
+  visit("resultStartFrame", g.resultStartFrame);
+  visit("bandHalfHeight", g.bandHalfHeight);
+  visit("fadeStep", g.fadeStep);
+  visit("saveShownUntil", g.saveShownUntil);
+  visit("soundOn", g.soundOn);
+  visit("bgmOn", g.bgmOn);
+  visit("keyJump", g.keyJump);
+  visit("keySpare", g.keySpare);
+  visit("keyLeft", g.keyLeft);
+  visit("keyRight", g.keyRight);
+  visit("keyDown", g.keyDown);
+  visit("keyUp", g.keyUp);
+  visit("keyPause", g.keyPause);
+  visit("keySave", g.keySave);
+  visit("autoStartGame", g.autoStartGame);
+  visit("gameLoaded", g.gameLoaded);
+  visit("gameFolder", g.gameFolder);
+  visit("gameTitle", g.gameTitle);
+  visit("timeLimit", g.timeLimit);
+  visit("walkPeriod", g.walkPeriod);
+  visit("jumpSound", g.jumpSound);
+  visit("stompSound", g.stompSound);
+  visit("clearSound", g.clearSound);
+  visit("missSound", g.missSound);
+  visit("cursorSound", g.cursorSound);
+  visit("decideSound", g.decideSound);
+  visit("menuStyle", g.menuStyle);
+  visit("palette", g.palette);
+  visit("maxRunSpeed", g.maxRunSpeed);
+  visit("maxFallSpeed", g.maxFallSpeed);
+  visit("jumpSpeed", g.jumpSpeed);
+  visit("stompBounce", g.stompBounce);
+  visit("skinRects", g.skinRects);
+  visit("tileMap", g.tileMap);
+  visit("mapLastRow", g.mapLastRow);
+  visit("mapLastCol", g.mapLastCol);
+  visit("startX", g.startX);
+  visit("startY", g.startY);
+  visit("playerX", g.playerX);
+  visit("playerY", g.playerY);
+  visit("playerVX", g.playerVX);
+  visit("playerVY", g.playerVY);
+  visit("airborne", g.airborne);
+  visit("walking", g.walking);
+  visit("facing", g.facing);
+  visit("pose", g.pose);
+  visit("playerFrame", g.playerFrame);
+  visit("timeLeft", g.timeLeft);
+  visit("bouncerLast", g.bouncerLast);
+  visit("bouncerAlive", g.bouncerAlive);
+  visit("bouncerX", g.bouncerX);
+  visit("bouncerY", g.bouncerY);
+  visit("bouncerStartX", g.bouncerStartX);
+  visit("bouncerStartY", g.bouncerStartY);
+  visit("bouncerDX", g.bouncerDX);
+  visit("bouncerDY", g.bouncerDY);
+  visit("walkerLast", g.walkerLast);
+  visit("walkerState", g.walkerState);
+  visit("walkerX", g.walkerX);
+  visit("walkerY", g.walkerY);
+  visit("walkerStartX", g.walkerStartX);
+  visit("walkerStartY", g.walkerStartY);
+  visit("walkerSpeed", g.walkerSpeed);
+  visit("walkerFrame", g.walkerFrame);
+  visit("bgmLoaded", g.bgmLoaded);
+  visit("bgmLengthMs", g.bgmLengthMs);
+  visit("mciReply", g.mciReply);
+  visit("saveRecord", g.saveRecord);
+}
 
 // The start colours of the palette, also the colours of a game without extension.
 void SetDefaultPalette(GameGlobals& g);

@@ -13,6 +13,7 @@
 #include "data/file_names.h"
 #include "data/item_text.h"
 #include "data/map_cells.h"
+#include "data/map_starts.h"
 #include "gfx/drawing.h"
 
 namespace fs = std::filesystem;
@@ -237,7 +238,7 @@ class GameFileLoad {
       staged_.picture2.SetCellsUnset(static_cast<int>(rowCount), static_cast<int>(colCount));
       ClearRowsFrom(lineRows_);
     }
-    ClearStarts();
+    ClearStarts(staged_.g);
 
     // Cells are drawn and starts recorded as they are read, in one pass; a
     // failing start is reported only where the drawing step would meet it.
@@ -278,18 +279,10 @@ class GameFileLoad {
     }
   }
 
-  void ClearStarts() {
-    GameGlobals& g = staged_.g;
-    g.bouncerLast = -1;
-    g.walkerLast = -1;
-    for (Integer& alive : g.bouncerAlive) alive = 0;
-    for (Integer& state : g.walkerState) state = 0;
-  }
-
   void NoteStart(int code, long long row, int col) {
     if (startFailure_ || code == 0) return;
     try {
-      RecordStart(code, row, col);
+      RecordStart(staged_.g, code, row, col);
     } catch (const RuntimeFailure& e) {
       startFailure_ = LoadFailure{e.number, e.description, AtLine(firstMapLine_ + static_cast<size_t>(row))};
     }
@@ -356,29 +349,6 @@ class GameFileLoad {
 
   void RaiseStartFailure() {
     if (startFailure_) throw *startFailure_;
-  }
-
-  void RecordStart(int code, long long row, int col) {
-    GameGlobals& g = staged_.g;
-    switch (code) {
-      case 1:
-        g.startX = col * kTile;
-        g.startY = row * kTile;
-        break;
-      case 4:
-        g.bouncerLast += 1;
-        g.bouncerAlive[g.bouncerLast] = 1;
-        g.bouncerStartX[g.bouncerLast] = col * kTile;
-        g.bouncerStartY[g.bouncerLast] = row * kTile;
-        break;
-      case 5:
-        g.walkerLast += 1;
-        g.walkerState[g.walkerLast] = 1;
-        g.walkerStartX[g.walkerLast] = static_cast<Single>(col) * kTile;
-        g.walkerStartY[g.walkerLast] = static_cast<Single>(row) * kTile;
-        break;
-      default: break;
-    }
   }
 
   // The strip's drawing area becomes 64x32: the built-in tile stays at x 0,

@@ -37,8 +37,9 @@ class SteadyFrames : public ::testing::Test {
     long failures = 0;
     std::string firstFailure;
     s.platform->onEvent = [&](const HeadlessEvent& e) {
-      if (e.kind != "failure") return;
-      if (failures++ == 0) firstFailure = e.json;
+      if (e.kind != EventKind::Failure) return;
+      if (failures++ == 0)
+        firstFailure = e.Text("routine") + ": " + std::to_string(e.Number("number")) + " " + e.Text("description");
     };
     Counted warmUp = RunTurns(*s.game, kWarmUpTurns);
     EXPECT_GT(warmUp.newCalls + warmUp.mallocCalls, 0) << "the first frames fill the glyph cache";

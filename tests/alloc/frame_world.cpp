@@ -109,6 +109,12 @@ std::string TitleGameText(int style) {
   return text;
 }
 
+HeadlessScript ScriptFor(const std::string& programFolder) {
+  HeadlessScript script;
+  script.programDir = programFolder;
+  return script;
+}
+
 }  // namespace
 
 std::string MakeTempFolder() {
@@ -165,17 +171,12 @@ World::World() : folder(MakeTempFolder()) {
 
 World::~World() { RemoveTree(folder); }
 
-Session::Session(const std::string& programFolder) {
-  HeadlessScript script;
-  script.programDir = programFolder;
-  platform = std::make_unique<HeadlessPlatform>(std::move(script));
-  platform->keepEvents = false;  // long runs: nothing piles up
+Session::Session(const std::string& programFolder) : qvtest::TestGame(ScriptFor(programFolder)) {
+  platform->keepEvents = false;
   platform->onEvent = [this](const HeadlessEvent& e) {
-    if (e.kind == "msgbox") ++messages;
+    if (e.kind == EventKind::MsgBox) ++messages;
   };
-  game = std::make_unique<Game>(*platform);
-  SetStartValues(*game);
-  game->g.frameCount = 100;
+  StartAsLoaded();
 }
 
 bool Session::Load(const std::string& path) {

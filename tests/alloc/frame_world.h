@@ -3,11 +3,9 @@
 // Used by the allocation test and by the benchmarks, so it needs no test framework.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "core/game.h"
-#include "platform/headless/headless_platform.h"
+#include "support/test_game.h"
 
 namespace frameworld {
 
@@ -41,11 +39,9 @@ struct World {
 };
 
 // A headless game as start-up leaves it before the loop, on `programFolder`.
-struct Session {
+// Long runs keep no events, so nothing piles up.
+struct Session : qvtest::TestGame {
   explicit Session(const std::string& programFolder);
-  std::unique_ptr<qv::HeadlessPlatform> platform;
-  std::unique_ptr<qv::Game> game;
-  qv::GameGlobals& g() { return game->g; }
   long messages = 0;  // message boxes shown: a failed load shows one
 
   bool Load(const std::string& path);  // LoadGameFile; true when the game loaded

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/keyboard.h"
-#include "support/test_support.h"
+#include "support/test_game.h"
 
 using namespace qv;
 

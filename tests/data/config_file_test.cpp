@@ -4,7 +4,7 @@
 
 #include "core/main_loop.h"
 #include "data/save_file.h"
-#include "support/test_support.h"
+#include "support/test_game.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ TEST(ConfigFile, NoFileWritesTheDefaultRecord) {
   std::string bytes = WriteAndRead(t);
   EXPECT_EQ(bytes, kDefaultRecord);
   EXPECT_EQ(bytes.size(), 42u);
-  auto files = t.platform->EventsOf("file");
+  auto files = t.platform->EventsOf(qv::EventKind::File);
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_NE(files[0].json.find("\"op\":\"write\""), std::string::npos);
+  EXPECT_EQ(files[0].Text("op"), "write");
 }
 
 TEST(ConfigFile, PartialReadsKeepTheRest) {
@@ -80,7 +80,7 @@ TEST(ConfigFile, WriteWithoutSystemFolderFails) {
   } catch (const qv::RuntimeFailure& f) {
     EXPECT_EQ(f.number, 76);
   }
-  EXPECT_TRUE(t.platform->EventsOf("file").empty());
+  EXPECT_TRUE(t.platform->EventsOf(qv::EventKind::File).empty());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/game_globals.h"
-#include "support/test_support.h"
+#include "support/test_game.h"
 
 namespace datatest {
 

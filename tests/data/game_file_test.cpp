@@ -17,17 +17,16 @@ using qv::RGB;
 
 namespace {
 
+// Each message box as caption, icon and text.
 std::vector<std::string> Messages(qvtest::TestGame& t) {
   std::vector<std::string> out;
-  for (const auto& e : t.platform->EventsOf("msgbox")) out.push_back(e.json);
+  for (const auto& e : t.platform->EventsOf(qv::EventKind::MsgBox))
+    out.push_back(e.Text("caption") + " | " + e.Text("icon") + " | " + e.Text("text"));
   return out;
 }
 
-// The JSON line the headless platform logs for the loader's failure message.
-std::string MessageLine(const std::string& text) {
-  return "{\"turn\":0,\"event\":\"msgbox\",\"caption\":" + qv::JsonString("エラー") + ",\"text\":" + qv::JsonString(text) +
-         ",\"icon\":\"warning\"}";
-}
+// The loader's failure message, as Messages lists it.
+std::string LoaderMessage(const std::string& text) { return "エラー | warning | " + text; }
 
 // The castle fixture in a fresh folder, with its files under other letter case.
 std::string CastleDir() {
@@ -107,9 +106,10 @@ TEST(LoadGameFile, CastleFixtureFillsEveryPart) {
   EXPECT_EQ(t.game->picture4.At(40, 10), datatest::TileColour(11));
 
   // Tune, resolved the same way, and the caption.
-  auto music = t.platform->EventsOf("music");
+  auto music = t.platform->EventsOf(qv::EventKind::Music);
   ASSERT_EQ(music.size(), 1u);
-  EXPECT_NE(music[0].json.find("\"op\":\"open\",\"path\":" + qv::JsonString(dir + "/music/theme.mid")), std::string::npos);
+  EXPECT_EQ(music[0].Text("op"), "open");
+  EXPECT_EQ(music[0].Text("path"), dir + "/music/theme.mid");
   EXPECT_EQ(g.bgmLoaded, -1);
   EXPECT_EQ(t.platform->caption(), "Castle");
 }
@@ -294,7 +294,8 @@ TEST(LoadGameFile, EveryFailureWithItsMessage) {
     if (!c.text.empty()) qvtest::WriteFile(dir + "/t.qvg", c.text);
     std::string path = c.pathSuffix[0] == '"' ? c.pathSuffix.substr(1) : dir + c.pathSuffix;
     qv::LoadGameFile(*t.game, path);
-    EXPECT_EQ(Messages(t), std::vector<std::string>{MessageLine(c.message)});
+    EXPECT_EQ(Messages(t), std::vector<std::string>{LoaderMessage(c.message)});
+    EXPECT_EQ(t.platform->events().front().turn, 0);
     EXPECT_EQ(t.g().gameLoaded, 0);
     EXPECT_EQ(t.platform->caption(), "Quorvelin");
   }
@@ -352,8 +353,8 @@ TEST(LoadGameFile, FailedLoadLeavesTheLoadedGameWhole) {
     EXPECT_EQ(t.game->picture4.pixels, strip.pixels);
   }
   EXPECT_EQ(t.platform->caption(), "Castle");
-  EXPECT_TRUE(t.platform->EventsOf("music").empty());
-  EXPECT_TRUE(t.platform->EventsOf("caption").empty());
+  EXPECT_TRUE(t.platform->EventsOf(qv::EventKind::Music).empty());
+  EXPECT_TRUE(t.platform->EventsOf(qv::EventKind::Caption).empty());
   EXPECT_EQ(Messages(t).size(), 2u);
 }
 
@@ -364,17 +365,17 @@ TEST(LoadGameFile, Tunes) {
   std::string noTune = MakeGame(Header{.rows = "1", .cols = "1", .tune = ""}.Text() + Lines({"00"}));
 
   qv::LoadGameFile(*t.game, withTune);  // the first load has nothing to close
-  ASSERT_EQ(t.platform->EventsOf("music").size(), 1u);
+  ASSERT_EQ(t.platform->EventsOf(qv::EventKind::Music).size(), 1u);
   t.platform->ClearEvents();
   qv::LoadGameFile(*t.game, nullTune);
   qv::LoadGameFile(*t.game, noTune);
-  EXPECT_TRUE(t.platform->EventsOf("music").empty());  // the earlier tune is not closed
+  EXPECT_TRUE(t.platform->EventsOf(qv::EventKind::Music).empty());  // the earlier tune is not closed
   EXPECT_EQ(t.g().bgmLoaded, 0);
   qv::LoadGameFile(*t.game, withTune);
-  auto music = t.platform->EventsOf("music");
+  auto music = t.platform->EventsOf(qv::EventKind::Music);
   ASSERT_EQ(music.size(), 2u);
-  EXPECT_NE(music[0].json.find("\"close\""), std::string::npos);
-  EXPECT_NE(music[1].json.find("\"open\""), std::string::npos);
+  EXPECT_EQ(music[0].Text("op"), "close");
+  EXPECT_EQ(music[1].Text("op"), "open");
   EXPECT_EQ(t.g().bgmLoaded, -1);
 }
 
@@ -406,8 +407,8 @@ TEST(LoadGameFile, QuotedRelativeAndAskedPaths) {
     t.g().menuCursor = 1;
     qv::LoadGameFile(*t.game, "");
     EXPECT_EQ(t.g().menuCursor, 1);
-    EXPECT_EQ(t.platform->EventsOf("dialog").size(), 2u);
-    EXPECT_EQ(t.platform->EventsOf("caption").size(), 1u);
+    EXPECT_EQ(t.platform->EventsOf(qv::EventKind::Dialog).size(), 2u);
+    EXPECT_EQ(t.platform->EventsOf(qv::EventKind::Caption).size(), 1u);
     EXPECT_TRUE(Messages(t).empty());
   }
 }
@@ -425,7 +426,7 @@ TEST(LoadGameFile, CancelFailureShowsNoMessage) {
   CancellingPlatform platform(script);
   qv::Game game(platform);
   qv::LoadGameFile(game, MakeGame(Header{.rows = "1", .cols = "1"}.Text() + Lines({"00"})));
-  EXPECT_TRUE(platform.EventsOf("msgbox").empty());
+  EXPECT_TRUE(platform.EventsOf(qv::EventKind::MsgBox).empty());
   EXPECT_EQ(game.g.gameLoaded, 0);
 }
 

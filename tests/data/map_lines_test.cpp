@@ -67,7 +67,7 @@ TEST(MapLines, LongRowsOfMixedCellsAndLineEnds) {
     }
     qvtest::TestGame t;
     qv::LoadGameFile(*t.game, datatest::MakeGame(text));
-    ASSERT_TRUE(t.platform->EventsOf("msgbox").empty()) << "seed " << seed << ": " << t.platform->events()[0].json;
+    ASSERT_TRUE(t.platform->EventsOf(qv::EventKind::MsgBox).empty()) << "seed " << seed << ": " << t.platform->events()[0].Text("text");
     const qv::MapCanvas& canvas = t.game->picture2;
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) {

@@ -45,7 +45,7 @@ struct SaveGame {
     Header h{.title = title, .rows = std::to_string(map.size()), .cols = std::to_string(map[0].size() / 2)};
     qvtest::WriteFile(dir + "/t.qvg", h.Text() + Lines(map));
     qv::LoadGameFile(*t.game, dir + "/t.qvg");
-    EXPECT_TRUE(t.platform->EventsOf("msgbox").empty());
+    EXPECT_TRUE(t.platform->EventsOf(qv::EventKind::MsgBox).empty());
   }
   qv::GameGlobals& g() { return t.g(); }
   void Place(int x, int y, int timeLeft, bool airborne, int facing) {
@@ -92,9 +92,10 @@ TEST(SaveFile, WrittenAndRestoredAtOnce) {
   qv::WriteSaveFile(*s.t.game);
   EXPECT_TRUE(qv::SaveFileExists(*s.t.game));
   EXPECT_EQ(s.Path(), s.t.programDir() + "/system/Test.sav");
-  auto files = s.t.platform->EventsOf("file");
+  auto files = s.t.platform->EventsOf(qv::EventKind::File);
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_NE(files[0].json.find(qv::JsonString(s.Path())), std::string::npos);
+  EXPECT_EQ(files[0].Text("op"), "write");
+  EXPECT_EQ(files[0].Text("path"), s.Path());
 
   s.Place(0, 0, 1, false, 0);
   ASSERT_TRUE(qv::RestoreFromSave(*s.t.game));
@@ -262,7 +263,7 @@ TEST(SaveFile, TitlesThatWouldLeaveTheSystemFolder) {
     EXPECT_TRUE(fs::is_empty(s.t.programDir() + "/system"));
     EXPECT_EQ(std::distance(fs::directory_iterator(s.t.programDir()), fs::directory_iterator()), 1);
     EXPECT_FALSE(fs::exists(s.t.programDir() + "/x.sav"));
-    EXPECT_TRUE(s.t.platform->EventsOf("file").empty());
+    EXPECT_TRUE(s.t.platform->EventsOf(qv::EventKind::File).empty());
   }
 }
 
@@ -292,15 +293,16 @@ TEST(SaveFile, FailuresBeforeWritingLeaveTheFile) {
 TEST(SaveFile, Delete) {
   SaveGame s;
   qv::DeleteSaveFile(*s.t.game);  // nothing to delete
-  EXPECT_TRUE(s.t.platform->EventsOf("file").empty());
+  EXPECT_TRUE(s.t.platform->EventsOf(qv::EventKind::File).empty());
   s.Place(100, 64, 900, true, 3);
   qv::WriteSaveFile(*s.t.game);
   qv::DeleteSaveFile(*s.t.game);
   EXPECT_FALSE(qv::SaveFileExists(*s.t.game));
   EXPECT_FALSE(fs::exists(s.Path()));
-  auto files = s.t.platform->EventsOf("file");
+  auto files = s.t.platform->EventsOf(qv::EventKind::File);
   ASSERT_EQ(files.size(), 2u);
-  EXPECT_NE(files[1].json.find("\"op\":\"delete\""), std::string::npos);
+  EXPECT_EQ(files[1].Text("op"), "delete");
+  EXPECT_EQ(files[1].Text("path"), s.Path());
 }
 
 TEST(ScrambleText, CodePage932Codes) {
@@ -315,7 +317,7 @@ TEST(ScrambleText, CodePage932Codes) {
   EXPECT_EQ(qv::ScrambleText(game, "\x01"), std::string({char(wrapped >> 8), char(wrapped & 0xFF)}));
   // A character with no code page 932 form counts as '?'.
   EXPECT_EQ(qv::ScrambleText(game, "\xF0\x9F\x8F\xB0"), std::string(1, char('?' - qv::kScrambleOffset)));
-  EXPECT_TRUE(t.platform->EventsOf("msgbox").empty());
+  EXPECT_TRUE(t.platform->EventsOf(qv::EventKind::MsgBox).empty());
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ std::string FuzzInput(const std::string& name) { return qvtest::ReadFile(qvtest:
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 bool HasMessage(const qvfuzz::Outcome& o, const std::string& text) {
-  for (const std::string& m : o.messages)
-    if (m.find("\"text\":" + qv::JsonString(text)) != std::string::npos) return true;
+  for (const qv::HeadlessEvent& m : o.messages)
+    if (m.Text("text") == text) return true;
   return false;
 }
 

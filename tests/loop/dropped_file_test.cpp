@@ -8,7 +8,7 @@
 
 #include "core/main_loop.h"
 #include "core/values.h"
-#include "support/test_support.h"
+#include "support/test_game.h"
 
 using namespace qv;
 
@@ -80,10 +80,10 @@ TEST(DroppedFile, AGameFileDroppedOnTheTitleLoadsAsIfOpenedAndShowsInThatFrame) 
   s.maxTurns = 18;
   DropRun run(s);
 
-  auto messages = run.t.platform->EventsOf("msgbox");
+  auto messages = run.t.platform->EventsOf(qv::EventKind::MsgBox);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].turn, 13);
-  EXPECT_NE(messages[0].json.find("broken.qvg"), std::string::npos) << messages[0].json;
+  EXPECT_EQ(messages[0].Text("text"), "62 ： Input past end of file (broken.qvg, line 2)");
   EXPECT_EQ(run.turn(12).cursor, 2);
   EXPECT_EQ(run.turn(14).loaded, 0);
   EXPECT_EQ(run.turn(14).caption, "Quorvelin");

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/main_loop.h"
-#include "support/test_support.h"
+#include "support/test_game.h"
 
 using namespace qv;
 
@@ -23,7 +23,7 @@ struct Recorder : TurnObserver {
 struct LoopRun {
   explicit LoopRun(HeadlessScript script) : t(std::move(script)) { t.game->observer = &rec; }
   void Go() { Main(*t.game); }
-  size_t FileWrites() const { return t.platform->EventsOf("file").size(); }
+  size_t FileWrites() const { return t.platform->EventsOf(qv::EventKind::File).size(); }
   std::string ConfigPath() { return t.programDir() + "/system/config.dat"; }
   qvtest::TestGame t;
   Recorder rec;
@@ -66,9 +66,9 @@ TEST(FrameLoop, CloseRequestEndsTheProgramInTheSameTurn) {
   EXPECT_EQ(run.rec.frames.size(), 4u);
   EXPECT_EQ(run.t.platform->presentCount(), 4);
   EXPECT_EQ(run.FileWrites(), 1u);  // the configuration is written once
-  auto music = run.t.platform->EventsOf("music");
+  auto music = run.t.platform->EventsOf(qv::EventKind::Music);
   ASSERT_EQ(music.size(), 1u);  // the tune is closed even though none was opened
-  EXPECT_NE(music[0].json.find("\"close\""), std::string::npos);
+  EXPECT_EQ(music[0].Text("op"), "close");
 }
 
 TEST(FrameLoop, ExitRunsOneMoreTurnAndCloseAfterExitClosesAtOnce) {
@@ -100,10 +100,11 @@ TEST(FrameLoop, FailingRoutineKeepsItsStoresAndTheFrameStillCounts) {
   EXPECT_EQ(run.rec.frames.size(), 20u);
   EXPECT_EQ(run.rec.frames.back(), 20);
   EXPECT_EQ(run.rec.cursors.back(), 2);  // the cursor move before the failure stayed stored
-  auto failures = run.t.platform->EventsOf("failure");
+  auto failures = run.t.platform->EventsOf(qv::EventKind::Failure);
   EXPECT_EQ(failures.size(), 20u);
-  EXPECT_NE(failures[0].json.find("\"TitleFrame\""), std::string::npos);
-  EXPECT_NE(failures[0].json.find("\"number\":6"), std::string::npos);
+  EXPECT_EQ(failures[0].Text("routine"), "TitleFrame");
+  EXPECT_EQ(failures[0].Number("number"), 6);
+  EXPECT_EQ(failures[0].Text("description"), "Overflow");
   // Nothing was ever drawn: the picture is the untouched back buffer.
   const Surface& shown = run.t.platform->lastPresented();
   EXPECT_EQ(std::count(shown.pixels.begin(), shown.pixels.end(), 0u), 224 * 224);
@@ -121,12 +122,12 @@ TEST(FrameLoop, DevelopSwitchShowsItsMessageOnly) {
     s.maxTurns = 2;
     LoopRun run(s);
     run.Go();
-    auto boxes = run.t.platform->EventsOf("msgbox");
+    auto boxes = run.t.platform->EventsOf(qv::EventKind::MsgBox);
     ASSERT_EQ(boxes.size(), c.message ? 1u : 0u) << c.commandLine;
     if (c.message) {
-      EXPECT_NE(boxes[0].json.find("開発者向けモードで起動しています。"), std::string::npos);
-      EXPECT_NE(boxes[0].json.find("\"caption\":\"Quorvelin 1.6.11\""), std::string::npos);
-      EXPECT_NE(boxes[0].json.find("\"icon\":\"information\""), std::string::npos);
+      EXPECT_EQ(boxes[0].Text("text"), "開発者向けモードで起動しています。");
+      EXPECT_EQ(boxes[0].Text("caption"), "Quorvelin 1.6.11");
+      EXPECT_EQ(boxes[0].Text("icon"), "information");
     }
     EXPECT_EQ(run.rec.frames.front(), 1);  // no load tried: the count starts at 0
   }
@@ -138,8 +139,8 @@ TEST(FrameLoop, CapitalDevelopSwitchIsAGamePath) {
   s.maxTurns = 1;
   LoopRun run(s);
   run.Go();
-  auto boxes = run.t.platform->EventsOf("msgbox");
+  auto boxes = run.t.platform->EventsOf(qv::EventKind::MsgBox);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].json.find("\"caption\":\"エラー\""), std::string::npos);  // the loader's failure
+  EXPECT_EQ(boxes[0].Text("caption"), "エラー");  // the loader's failure
   EXPECT_EQ(run.rec.frames.front(), 101);
 }

@@ -83,7 +83,7 @@ TEST(PlayFrameEnds, LaterStoresWinTheTieBreak) {
     EXPECT_EQ(w.g().mode, c.want);
     // A pause taken in the same frame leaves its lock and the paused tune behind.
     EXPECT_EQ(w.g().keyReadyFrame[kVkQ], c.pause ? frame + 30 : 10);
-    EXPECT_EQ(w.p().EventsOf("music").size(), c.pause ? 1u : 0u);
+    EXPECT_EQ(w.p().EventsOf(qv::EventKind::Music).size(), c.pause ? 1u : 0u);
     EXPECT_EQ(w.g().timeLeft, c.timeUp ? -1 : 49);
   }
 }
@@ -158,9 +158,9 @@ TEST(PlayFramePause, ThePauseBgmGoesOutWhateverTheMusicSwitches) {
   w.p().ClearEvents();
   w.p().SetKey(kVkQ, true);
   Turn(w);
-  auto music = w.p().EventsOf("music");
+  auto music = w.p().EventsOf(qv::EventKind::Music);
   ASSERT_EQ(music.size(), 1u);
-  EXPECT_NE(music[0].json.find("pause"), std::string::npos);
+  EXPECT_EQ(music[0].Text("op"), "pause");
 }
 
 TEST(PlayFrameSave, HeldSaveKeyWritesEveryFrameAndKeepsTheNoticeSeventyFrames) {

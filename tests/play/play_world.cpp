@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "data/map_starts.h"
 #include "play/player.h"
 
 namespace playtest {
@@ -49,28 +50,12 @@ void BuildMap(qv::Game& game, const std::string& rows) {
   game.picture2.outerWidth = colCount * 32 + 4;
   game.picture2.outerHeight = rowCount * 32 + 4;
   game.picture2.SetCells(rowCount, colCount);
-  g.bouncerLast = -1;
-  g.walkerLast = -1;
-  for (auto& a : g.bouncerAlive) a = 0;
-  for (auto& s : g.walkerState) s = 0;
+  qv::ClearStarts(g);
   for (int r = 0; r < rowCount; ++r) {
     for (int c = 0; c < colCount; ++c) {
       const int code = lines[r][c] - '0';
       g.tileMap(r, c) = code;
-      if (code == 1) {
-        g.startX = c * 32;
-        g.startY = r * 32;
-      } else if (code == 4) {
-        g.bouncerLast = g.bouncerLast + 1;
-        g.bouncerAlive[g.bouncerLast] = 1;
-        g.bouncerStartX[g.bouncerLast] = c * 32;
-        g.bouncerStartY[g.bouncerLast] = r * 32;
-      } else if (code == 5) {
-        g.walkerLast = g.walkerLast + 1;
-        g.walkerState[g.walkerLast] = 1;
-        g.walkerStartX[g.walkerLast] = static_cast<float>(c * 32);
-        g.walkerStartY[g.walkerLast] = static_cast<float>(r * 32);
-      }
+      qv::RecordStart(g, code, r, c);
     }
   }
 }
@@ -90,14 +75,6 @@ void World::Place(int x, int y) {
   g.walking = 0;
   g.pose = 0;
   g.facing = 3;
-}
-
-int World::SoundCount(const std::string& fileName) {
-  int n = 0;
-  for (const auto& e : platform->EventsOf("sound")) {
-    if (e.json.find(fileName) != std::string::npos) ++n;
-  }
-  return n;
 }
 
 void StepPlayer(qv::Game& game) {

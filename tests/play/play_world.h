@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/test_support.h"
+#include "support/test_game.h"
 
 namespace playtest {
 
@@ -14,16 +14,13 @@ constexpr int kVkSpace = 32, kVkLeft = 37, kVkRight = 39, kVkQ = 81, kVkR = 82;
 // The bindings, physics values and switches of a game file without extension.
 void SetPlayDefaults(qv::GameGlobals& g);
 
-// Replaces the map: cells, bounds, canvas size and the starts of codes 1, 4 and 5.
+// Replaces the map: cells, bounds, canvas size and the starts, recorded as the loader records them.
 void BuildMap(qv::Game& game, const std::string& rows);
 
 // A game on the headless platform with a map and the defaults.
 struct World : qvtest::TestGame {
   explicit World(const std::string& rows, qv::HeadlessScript script = {});
-  qv::HeadlessPlatform& p() { return *platform; }
-  qv::Game& gm() { return *game; }
   void Place(int x, int y);  // the player at rest at (x, y), standing on whatever is below
-  int SoundCount(const std::string& fileName);  // sound events whose path ends with fileName
 };
 
 // One frame of the player alone, in the play order, then the frame is counted.

@@ -50,12 +50,6 @@ struct ProgramRun {
     t->game->observer = &rec;
     qv::Main(*t->game);
   }
-  int Sounds(const std::string& name) {
-    int n = 0;
-    for (const auto& e : t->platform->EventsOf("sound"))
-      if (e.json.find(name) != std::string::npos) ++n;
-    return n;
-  }
   qv::HeadlessScript script;
   std::unique_ptr<qvtest::TestGame> t;
   Recorder rec;
@@ -74,7 +68,7 @@ TEST(PlayScenario, RunningRightReachesTheGoalAndTheClearSequenceBegins) {
   EXPECT_GE(run.rec.At(*hit).playerX + 21, 10 * 32);  // a middle point entered the goal column
   EXPECT_LT(run.rec.At(*hit - 1).playerX + 21, 10 * 32);
   EXPECT_EQ(run.rec.At(*hit + 1).mode, qv::ModeClearShown);
-  EXPECT_EQ(run.t->platform->EventsOf("msgbox").size(), 0u);
+  EXPECT_EQ(run.t->platform->EventsOf(qv::EventKind::MsgBox).size(), 0u);
 }
 
 TEST(PlayScenario, RunningLeftIntoTheHazardIsAMiss) {
@@ -96,7 +90,7 @@ TEST(PlayScenario, AWalkerComingFromTheSideIsAMiss) {
   EXPECT_EQ(s.walker0, 1);  // not stomped
   EXPECT_GT(s.walker0X, s.playerX - 26);
   EXPECT_LE(s.walker0X, s.playerX - 22);
-  EXPECT_EQ(run.Sounds("stomp.wav"), 0);
+  EXPECT_EQ(run.t->SoundCount("stomp.wav"), 0);
 }
 
 TEST(PlayScenario, DroppingOntoAWalkerStompsIt) {
@@ -106,7 +100,7 @@ TEST(PlayScenario, DroppingOntoAWalkerStompsIt) {
   for (int turn = 3; turn <= 100 && !stomped; ++turn)
     if (run.rec.At(turn).walker0 == 2) stomped = turn;
   ASSERT_TRUE(stomped);
-  EXPECT_EQ(run.Sounds(qvtest::FixturesDir() + "/stomp.wav"), 1);
+  EXPECT_EQ(run.t->SoundCount(qvtest::FixturesDir() + "/stomp.wav"), 1);
   EXPECT_LT(run.rec.At(*stomped + 1).playerY, run.rec.At(*stomped).playerY);  // thrown upward
   EXPECT_FALSE(run.rec.FirstTurnIn(qv::ModeMissHit));
   EXPECT_EQ(run.rec.At(100).mode, qv::ModePlay);
@@ -135,7 +129,7 @@ TEST(PlayScenario, QuickSaveLeaveAndLoadComesBackWithoutTheEnemiesNearby) {
   EXPECT_EQ(back.walker1, 1);   // seven cells away: back at its start
   EXPECT_EQ(back.bouncer0, 0);  // two rows above: removed
   EXPECT_EQ(run.rec.At(15).timeLeft, saved.timeLeft - 1);
-  EXPECT_EQ(run.t->platform->EventsOf("msgbox").size(), 0u);
+  EXPECT_EQ(run.t->platform->EventsOf(qv::EventKind::MsgBox).size(), 0u);
 }
 
 TEST(PlayScenario, WalkingOffAnUnwalledMapFreezesThePictureButThePauseKeyStillWorks) {

@@ -21,7 +21,7 @@ const char* kStageMap =
     "2100500052/"
     "2222222222";
 
-int MessageCount(World& w) { return static_cast<int>(w.p().EventsOf("msgbox").size()); }
+int MessageCount(World& w) { return static_cast<int>(w.p().EventsOf(qv::EventKind::MsgBox).size()); }
 
 }  // namespace
 
@@ -162,10 +162,10 @@ TEST(StageStart, LoadWithoutASaveFileIsAFailedRestore) {
   g.playerVX = 3;
   ASSERT_FALSE(qv::SaveFileExists(w.gm()));
   EXPECT_FALSE(qv::StartStage(w.gm(), true));
-  auto boxes = w.p().EventsOf("msgbox");
+  auto boxes = w.p().EventsOf(qv::EventKind::MsgBox);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].json.find("セーブデータが不正です。"), std::string::npos);
-  EXPECT_NE(boxes[0].json.find("警告"), std::string::npos);
+  EXPECT_EQ(boxes[0].Text("text"), "セーブデータが不正です。");
+  EXPECT_EQ(boxes[0].Text("caption"), "警告");
   // The enemies were reset before the restore; nothing of the player changed.
   EXPECT_EQ(g.walkerState[0], 1);
   EXPECT_EQ(g.playerX, 200);
@@ -218,7 +218,7 @@ TEST(StageStart, TheTuneRestartsOnlyWhenMusicIsOnAndATuneIsLoaded) {
     w.g().bgmOn = c.bgmOn;
     w.g().bgmLoaded = c.bgmLoaded;
     ASSERT_TRUE(qv::StartStage(w.gm(), false));
-    EXPECT_EQ(!w.p().EventsOf("music").empty(), c.sent);
+    EXPECT_EQ(!w.p().EventsOf(qv::EventKind::Music).empty(), c.sent);
   }
 }
 

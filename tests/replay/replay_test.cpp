@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,16 +42,119 @@ std::vector<std::string> RunReplay(const std::vector<std::string>& args, int* st
   return lines;
 }
 
-uint64_t Fnv1a(const std::string& s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return h;
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
 }
 
-std::string Hex(uint64_t v) {
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
-  return buf;
+// One printed line: its turn, whether it is a state line, and its other
+// members as name and JSON text, in order.
+struct StreamLine {
+  long turn = 0;
+  bool state = false;
+  std::vector<std::pair<std::string, std::string>> members;
+};
+
+// Splits a one-line JSON object into its top-level members, values kept as
+// their text so a comparison is exact to the byte.
+StreamLine ParseLine(const std::string& line) {
+  StreamLine out;
+  size_t i = 1;
+  auto skipString = [&] {
+    for (++i; i < line.size() && line[i] != '"'; ++i)
+      if (line[i] == '\\') ++i;
+    ++i;
+  };
+  while (i < line.size() && line[i] == '"') {
+    size_t keyStart = i + 1;
+    skipString();
+    std::string name = line.substr(keyStart, i - 1 - keyStart);
+    size_t valueStart = ++i;  // past the colon
+    for (int depth = 0; i < line.size(); ++i) {
+      char c = line[i];
+      if (c == '"') { skipString(); --i; continue; }
+      if (c == '[' || c == '{') ++depth;
+      if ((c == ']' || c == '}') && depth-- == 0) break;
+      if (c == ',' && depth == 0) break;
+    }
+    std::string value = line.substr(valueStart, i - valueStart);
+    if (name == "turn") out.turn = std::stol(value);
+    else if (name == "state") out.state = true;
+    else out.members.emplace_back(std::move(name), std::move(value));
+    ++i;
+  }
+  return out;
+}
+
+std::string LineText(const StreamLine& l) {
+  std::string out = "{\"turn\":" + std::to_string(l.turn) + (l.state ? ",\"state\":true" : "");
+  for (const auto& [name, value] : l.members) out += ",\"" + name + "\":" + value;
+  return out + "}";
+}
+
+// The golden form: event lines as printed; the first state line whole, each
+// later one with only the members that changed since the state before it.
+std::string GoldenText(const std::vector<StreamLine>& stream, const std::string& header) {
+  std::string out = header;
+  const StreamLine* previous = nullptr;
+  for (const auto& l : stream) {
+    if (!l.state || !previous) {
+      out += LineText(l) + "\n";
+      if (l.state) previous = &l;
+      continue;
+    }
+    StreamLine changed{l.turn, true, {}};
+    for (size_t m = 0; m < l.members.size(); ++m)
+      if (m >= previous->members.size() || previous->members[m] != l.members[m]) changed.members.push_back(l.members[m]);
+    out += LineText(changed) + "\n";
+    previous = &l;
+  }
+  return out;
+}
+
+std::vector<StreamLine> ParseGolden(const std::string& text) {
+  std::vector<StreamLine> stream;
+  std::vector<std::pair<std::string, std::string>> state;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    StreamLine l = ParseLine(line);
+    if (l.state) {
+      for (auto& [name, value] : l.members) {
+        auto it = std::find_if(state.begin(), state.end(), [&](const auto& m) { return m.first == name; });
+        if (it == state.end()) state.emplace_back(name, value);
+        else it->second = value;
+      }
+      l.members = state;
+    }
+    stream.push_back(std::move(l));
+  }
+  return stream;
+}
+
+// The first line where the streams part, with the members that differ.
+std::string FirstDifference(const std::vector<StreamLine>& want, const std::vector<StreamLine>& got) {
+  for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+    if (i >= want.size()) return "extra line after the recorded end: " + LineText(got[i]);
+    if (i >= got.size()) return "run ended before turn " + std::to_string(want[i].turn) + ": missing " + LineText(want[i]);
+    const StreamLine& w = want[i];
+    const StreamLine& g = got[i];
+    if (w.turn == g.turn && w.state == g.state && w.members == g.members) continue;
+    if (!w.state || !g.state || w.turn != g.turn)
+      return "line " + std::to_string(i + 1) + ", turn " + std::to_string(w.turn) + ":\n  recorded " + LineText(w) +
+             "\n  now      " + LineText(g);
+    std::string out = "state of turn " + std::to_string(w.turn) + " differs:";
+    auto find = [](const StreamLine& l, const std::string& name) -> std::string {
+      for (const auto& [n, v] : l.members)
+        if (n == name) return v;
+      return "(absent)";
+    };
+    for (const auto& [name, value] : w.members)
+      if (find(g, name) != value) out += "\n  " + name + ": recorded " + value + ", now " + find(g, name);
+    for (const auto& [name, value] : g.members)
+      if (find(w, name) == "(absent)") out += "\n  " + name + ": recorded (absent), now " + value;
+    return out;
+  }
+  return {};
 }
 
 }  // namespace
@@ -68,15 +173,19 @@ TEST(Replay, PrintsOneStateLinePerTurn) {
 }
 
 // Each tests/replays/NAME.args (one argument a line, the game path relative to
-// the repository) must reach the clear sequence without a failure, and its final
-// state must match the digest recorded in NAME.digest.
+// the repository) must reach the clear sequence without a failure, and every
+// line it prints (states after every turn, events) must match NAME.stream.
+// QV_UPDATE_REPLAYS=1 writes the streams anew: only for a change meant to
+// alter the recorded runs.
 TEST(Replay, RecordedSampleGameSolutions) {
   fs::path dir = fs::path(qvtest::SourceDir()) / "tests" / "replays";
+  const bool update = std::getenv("QV_UPDATE_REPLAYS") != nullptr;
   int found = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".args") continue;
     ++found;
-    std::vector<std::string> args = {"--program-dir", qvtest::MakeTempDir(), "--state", "all", "--log"};
+    std::string programDir = qvtest::MakeTempDir();
+    std::vector<std::string> args = {"--program-dir", programDir, "--state", "all", "--log"};
     std::ifstream in(entry.path());
     std::string word;
     std::vector<std::string> commandLine;
@@ -97,21 +206,28 @@ TEST(Replay, RecordedSampleGameSolutions) {
     std::string name = entry.path().stem().string();
     EXPECT_EQ(status, 0) << name;
     bool cleared = false;
-    std::string last;
-    for (const auto& l : lines) {
+    std::vector<StreamLine> stream;
+    for (auto l : lines) {
       EXPECT_EQ(l.find("\"event\":\"failure\""), std::string::npos) << name << ": " << l;
       EXPECT_EQ(l.find("\"event\":\"msgbox\""), std::string::npos) << name << ": " << l;
-      if (l.find("\"state\":true") == std::string::npos) continue;
-      if (l.find("\"mode\":7,") != std::string::npos) cleared = true;
-      last = l;
+      if (l.find("\"state\":true") != std::string::npos && l.find("\"mode\":7,") != std::string::npos) cleared = true;
+      // The folders differ from run to run and machine to machine.
+      ReplaceAll(l, programDir, "<program>");
+      ReplaceAll(l, qvtest::SourceDir(), "<source>");
+      stream.push_back(ParseLine(l));
     }
     EXPECT_TRUE(cleared) << name << " never reached the clear sequence";
-    std::string digest = qvtest::ReadFile((dir / (name + ".digest")).string());
-    while (!digest.empty() && (digest.back() == '\n' || digest.back() == '\r')) digest.pop_back();
-    // The program folder is a fresh temp folder each run; the digest leaves it out.
-    auto folder = last.find("\"gameFolder\":");
-    std::string stable = last.substr(0, folder) + last.substr(last.find(',', folder + 1));
-    EXPECT_EQ(Hex(Fnv1a(stable)), digest) << name << " final state changed:\n" << stable;
+    fs::path golden = dir / (name + ".stream");
+    if (update) {
+      std::string text = GoldenText(stream, "# " + name + ".args through quorvelin-replay --state all --log; after the "
+                                            "first state line, a state line holds only what changed\n");
+      qvtest::WriteFile(golden.string(), text);
+      ASSERT_EQ(FirstDifference(ParseGolden(text), stream), "") << name << ": the stream does not read back";
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(golden)) << golden << " is missing";
+    std::string difference = FirstDifference(ParseGolden(qvtest::ReadFile(golden.string())), stream);
+    EXPECT_EQ(difference, "") << name << ": the run departs from " << golden.filename().string() << "\n" << difference;
   }
   if (found == 0) GTEST_SKIP() << "no recorded replays";
 }

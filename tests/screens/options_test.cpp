@@ -56,7 +56,7 @@ TEST(OptionsConfirm, SwitchesActOnThePressAndTheSoundFollowsTheSwitch) {
   s.Tap(kVkSpace);
   s.Turn();
   EXPECT_FALSE(static_cast<bool>(g.bgmOn));
-  EXPECT_TRUE(s.p().EventsOf("music").empty());  // the tune waits for the next stage start
+  EXPECT_TRUE(s.p().EventsOf(qv::EventKind::Music).empty());  // the tune waits for the next stage start
   EXPECT_TRUE(Shows(s.p().lastPresented(), g.palette[5], 148, 180, 224, 198));
 }
 

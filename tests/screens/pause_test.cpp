@@ -58,7 +58,7 @@ TEST(PauseKeys, JumpReturnsToTheTitleAndBothKeysTogetherResume) {
   s.Turn();
   EXPECT_EQ(s.gm().g.mode, ModeTitle);
   EXPECT_EQ(s.gm().g.menuCursor, 1);  // the row that started the stage
-  EXPECT_TRUE(s.p().EventsOf("music").empty());  // the tune stays paused
+  EXPECT_TRUE(s.p().EventsOf(qv::EventKind::Music).empty());  // the tune stays paused
   EXPECT_EQ(s.SoundCount("select.wav"), 1);
 
   Paused t;

@@ -149,9 +149,9 @@ TEST(ResultMenu, ReStartLoadAndReturnMain) {
   load.Tap(kVkSpace);
   load.Turn();
   EXPECT_EQ(load.gm().g.mode, ModeMissShown);
-  auto boxes = load.p().EventsOf("msgbox");
+  auto boxes = load.p().EventsOf(qv::EventKind::MsgBox);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].json.find("セーブデータが不正です。"), std::string::npos);
+  EXPECT_EQ(boxes[0].Text("text"), "セーブデータが不正です。");
   load.RunTo(501);
   EXPECT_EQ(load.gm().g.mode, ModeTitle);
 

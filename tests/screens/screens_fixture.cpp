@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/main_loop.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
 #include "gfx/drawing.h"
@@ -203,16 +202,7 @@ void WriteFixtureGames(const std::string& dir) {
 }
 
 // A start-up load has happened: the program's start values, every key ready.
-Screen::Screen(HeadlessScript script) : qvtest::TestGame(std::move(script)) {
-  SetStartValues(*game);
-  game->g.frameCount = 100;
-}
-
-void Screen::Turn() { RunTurn(*game); }
-
-void Screen::Turns(int count) {
-  for (int i = 0; i < count; ++i) Turn();
-}
+Screen::Screen(HeadlessScript script) : qvtest::TestGame(std::move(script)) { StartAsLoaded(); }
 
 const std::string& GamesDir() {
   static const std::string dir = [] {
@@ -228,21 +218,5 @@ void Screen::Load(const std::string& gameFile) { LoadGameFile(*game, GamesDir() 
 std::string Screen::SavePath() { return SaveFilePath(*game); }
 
 void Screen::MakeSaveFile() { qvtest::WriteFile(SavePath(), "not a real save"); }
-
-int Screen::SoundCount(const std::string& fileName) {
-  int n = 0;
-  for (const auto& e : platform->EventsOf("sound"))
-    if (e.json.find(fileName + "\"") != std::string::npos) ++n;
-  return n;
-}
-
-int Screen::MusicCount(const std::string& op) {
-  int n = 0;
-  for (const auto& e : platform->EventsOf("music"))
-    if (e.json.find("\"op\":\"" + op + "\"") != std::string::npos) ++n;
-  return n;
-}
-
-int Screen::FailureCount() { return static_cast<int>(platform->EventsOf("failure").size()); }
 
 }  // namespace screenstest

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "support/test_support.h"
+#include "support/test_game.h"
 
 namespace screenstest {
 
@@ -34,21 +34,9 @@ const std::string& GamesDir();
 // are ready at once.
 struct Screen : qvtest::TestGame {
   explicit Screen(qv::HeadlessScript script = {});
-  qv::Game& gm() { return *game; }
-  qv::HeadlessPlatform& p() { return *platform; }
-
-  void Turn();            // one turn of the frame loop
-  void Turns(int count);
-  void Tap(int vk) { platform->TapKey(vk); }
-  void Hold(int vk) { platform->SetKey(vk, true); }
-  void Release(int vk) { platform->SetKey(vk, false); }
-
   void Load(const std::string& gameFile);  // LoadGameFile of a fixture game in GamesDir()
   std::string SavePath();
   void MakeSaveFile();              // any file at the save path: Load is offered
-  int SoundCount(const std::string& fileName);  // sound events whose path ends with fileName
-  int MusicCount(const std::string& op);
-  int FailureCount();
 };
 
 }  // namespace screenstest

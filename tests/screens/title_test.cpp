@@ -100,8 +100,8 @@ TEST(TitleConfirm, StartWithoutAGameDoesNothing) {
   s.Tap(kVkSpace);
   s.Turn();
   EXPECT_EQ(s.gm().g.mode, ModeTitle);
-  EXPECT_TRUE(s.p().EventsOf("sound").empty());
-  EXPECT_TRUE(s.p().EventsOf("msgbox").empty());
+  EXPECT_TRUE(s.p().EventsOf(qv::EventKind::Sound).empty());
+  EXPECT_TRUE(s.p().EventsOf(qv::EventKind::MsgBox).empty());
   // The refresh freed the key: the dropped confirm is not kept for later.
   EXPECT_EQ(s.gm().g.keyReadyFrame[kVkSpace], 100);
 }
@@ -134,9 +134,9 @@ TEST(TitleConfirm, StartAndLoadEnterPlayOrStayOnFailure) {
   t.Tap(kVkSpace);
   t.Turn();
   EXPECT_EQ(t.gm().g.mode, ModeTitle);
-  auto boxes = t.p().EventsOf("msgbox");
+  auto boxes = t.p().EventsOf(qv::EventKind::MsgBox);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].json.find("セーブデータが不正です。"), std::string::npos);
+  EXPECT_EQ(boxes[0].Text("text"), "セーブデータが不正です。");
   EXPECT_EQ(t.SoundCount("decide.wav"), 0);
 }
 
@@ -146,7 +146,7 @@ TEST(TitleOpen, CancelChangesNothingAndAFileShowsAtOnce) {
   t.gm().g.menuCursor = 2;
   t.Tap(kVkSpace);
   t.Turn();  // no answer: the dialog is cancelled
-  ASSERT_EQ(t.p().EventsOf("dialog").size(), 1u);
+  ASSERT_EQ(t.p().EventsOf(qv::EventKind::Dialog).size(), 1u);
   EXPECT_EQ(t.gm().g.gameLoaded, 0);
   EXPECT_EQ(t.p().caption(), "Quorvelin");
   EXPECT_EQ(t.gm().g.menuCursor, 2);
@@ -158,7 +158,7 @@ TEST(TitleOpen, CancelChangesNothingAndAFileShowsAtOnce) {
   EXPECT_EQ(t.gm().g.gameLoaded, 1);
   EXPECT_EQ(t.p().caption(), "Meadow Run");
   EXPECT_EQ(t.gm().g.menuCursor, 0);
-  EXPECT_TRUE(t.p().EventsOf("sound").empty());  // Open plays no sound
+  EXPECT_TRUE(t.p().EventsOf(qv::EventKind::Sound).empty());  // Open plays no sound
   // The frame that opened the game already shows its tile 11 as the background.
   int m = static_cast<int>(frame % 32);
   int sx = ((1 - m) % 32 + 32) % 32;
@@ -169,7 +169,7 @@ TEST(TitleOpen, CancelChangesNothingAndAFileShowsAtOnce) {
   t.gm().g.menuCursor = 2;
   t.Tap(kVkSpace);
   t.Turn();
-  EXPECT_EQ(t.p().EventsOf("msgbox").size(), 1u);
+  EXPECT_EQ(t.p().EventsOf(qv::EventKind::MsgBox).size(), 1u);
   EXPECT_EQ(t.p().caption(), "Meadow Run");
 }
 

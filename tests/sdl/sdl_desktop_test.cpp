@@ -20,7 +20,7 @@
 #include "data/game_file.h"
 #include "gfx/drawing.h"
 #include "sdl/child_program.h"
-#include "support/test_support.h"
+#include "support/test_game.h"
 
 namespace {
 

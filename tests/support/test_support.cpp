@@ -81,10 +81,4 @@ std::string BmpBytes(const qv::Surface& picture) {
   return out;
 }
 
-TestGame::TestGame(qv::HeadlessScript script) {
-  if (script.programDir.empty() || script.programDir == ".") script.programDir = MakeTempDir();
-  platform = std::make_unique<qv::HeadlessPlatform>(std::move(script));
-  game = std::make_unique<qv::Game>(*platform);
-}
-
 }  // namespace qvtest

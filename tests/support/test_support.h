@@ -1,11 +1,9 @@
 // Helpers shared by the test programs.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "core/game.h"
-#include "platform/headless/headless_platform.h"
+#include "gfx/surface.h"
 
 namespace qvtest {
 
@@ -18,15 +16,5 @@ std::string SourceDir();   // the repository
 std::string FixturesDir(); // tests/fixtures
 // The bytes of a 24-bit bottom-up BMP file of the picture.
 std::string BmpBytes(const qv::Surface& picture);
-
-// A headless platform and a game on it. The program folder is a fresh temp
-// folder unless one is given (with no system/ in it).
-struct TestGame {
-  explicit TestGame(qv::HeadlessScript script = {});
-  std::unique_ptr<qv::HeadlessPlatform> platform;
-  std::unique_ptr<qv::Game> game;
-  qv::GameGlobals& g() { return game->g; }
-  std::string programDir() { return platform->ProgramFolder(); }
-};
 
 }  // namespace qvtest

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/common/picture_loader.h"
 #include "platform/common/text_renderer.h"
@@ -9,26 +10,36 @@
 
 namespace qv {
 
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
+const char* EventKindName(EventKind kind) {
+  switch (kind) {
+    case EventKind::Sound: return "sound";
+    case EventKind::Music: return "music";
+    case EventKind::MsgBox: return "msgbox";
+    case EventKind::Dialog: return "dialog";
+    case EventKind::Caption: return "caption";
+    case EventKind::Failure: return "failure";
+    case EventKind::File: return "file";
   }
-  return out + "\"";
+  return "?";
+}
+
+namespace {
+template <class T>
+const T* FieldOf(const HeadlessEvent& e, std::string_view name) {
+  for (const auto& f : e.fields)
+    if (name == f.name) return std::get_if<T>(&f.value);
+  return nullptr;
+}
+}  // namespace
+
+const std::string& HeadlessEvent::Text(std::string_view name) const {
+  if (const auto* v = FieldOf<std::string>(*this, name)) return *v;
+  throw std::out_of_range(std::string(EventKindName(kind)) + " event has no text field " + std::string(name));
+}
+
+long HeadlessEvent::Number(std::string_view name) const {
+  if (const auto* v = FieldOf<long>(*this, name)) return *v;
+  throw std::out_of_range(std::string(EventKindName(kind)) + " event has no number field " + std::string(name));
 }
 
 HeadlessPlatform::HeadlessPlatform(HeadlessScript script)
@@ -36,15 +47,13 @@ HeadlessPlatform::HeadlessPlatform(HeadlessScript script)
 
 HeadlessPlatform::~HeadlessPlatform() = default;
 
-void HeadlessPlatform::Record(const std::string& kind, const std::string& members) {
-  HeadlessEvent e{turn_, kind,
-                  "{\"turn\":" + std::to_string(turn_) + ",\"event\":" + JsonString(kind) +
-                      (members.empty() ? "" : "," + members) + "}"};
+void HeadlessPlatform::Record(EventKind kind, std::vector<HeadlessEvent::Field> fields) {
+  HeadlessEvent e{turn_, kind, std::move(fields)};
   if (onEvent) onEvent(e);
   if (keepEvents) events_.push_back(std::move(e));
 }
 
-std::vector<HeadlessEvent> HeadlessPlatform::EventsOf(const std::string& kind) const {
+std::vector<HeadlessEvent> HeadlessPlatform::EventsOf(EventKind kind) const {
   std::vector<HeadlessEvent> out;
   for (const auto& e : events_)
     if (e.kind == kind) out.push_back(e);
@@ -91,7 +100,7 @@ int HeadlessPlatform::PumpEvents() {
 
 void HeadlessPlatform::SetCaption(const std::string& utf8) {
   caption_ = utf8;
-  Record("caption", "\"text\":" + JsonString(utf8));
+  Record(EventKind::Caption, {{"text", utf8}});
 }
 
 bool HeadlessPlatform::IsWindowActive() { return active_; }
@@ -118,8 +127,9 @@ bool HeadlessPlatform::QueryKey(int vk) {
 }
 
 void HeadlessPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
-  Record("msgbox", "\"caption\":" + JsonString(caption) + ",\"text\":" + JsonString(text) + ",\"icon\":" +
-                       JsonString(icon == MessageIcon::Warning ? "warning" : "information"));
+  Record(EventKind::MsgBox, {{"caption", caption},
+                             {"text", text},
+                             {"icon", std::string(icon == MessageIcon::Warning ? "warning" : "information")}});
 }
 
 std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&, const std::string&) {
@@ -128,34 +138,34 @@ std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&
     answer = script_.openAnswers.front();
     script_.openAnswers.pop_front();
   }
-  Record("dialog", "\"result\":" + JsonString(answer));
+  Record(EventKind::Dialog, {{"result", answer}});
   return answer;
 }
 
-void HeadlessPlatform::PlayEffect(const std::string& path) { Record("sound", "\"path\":" + JsonString(path)); }
+void HeadlessPlatform::PlayEffect(const std::string& path) { Record(EventKind::Sound, {{"path", path}}); }
 
 bool HeadlessPlatform::MusicOpen(const std::string& path) {
-  Record("music", "\"op\":\"open\",\"path\":" + JsonString(path));
+  Record(EventKind::Music, {{"op", std::string("open")}, {"path", path}});
   return music_->Open(path);
 }
 void HeadlessPlatform::MusicSeekToStart() {
-  Record("music", "\"op\":\"seek0\"");
+  Record(EventKind::Music, {{"op", std::string("seek0")}});
   music_->SeekToStart();
 }
 void HeadlessPlatform::MusicPlay() {
-  Record("music", "\"op\":\"play\"");
+  Record(EventKind::Music, {{"op", std::string("play")}});
   music_->Play(clockMs_);
 }
 void HeadlessPlatform::MusicPause() {
-  Record("music", "\"op\":\"pause\"");
+  Record(EventKind::Music, {{"op", std::string("pause")}});
   music_->Pause(clockMs_);
 }
 void HeadlessPlatform::MusicStop() {
-  Record("music", "\"op\":\"stop\"");
+  Record(EventKind::Music, {{"op", std::string("stop")}});
   music_->Stop(clockMs_);
 }
 void HeadlessPlatform::MusicClose() {
-  Record("music", "\"op\":\"close\"");
+  Record(EventKind::Music, {{"op", std::string("close")}});
   music_->Close();
 }
 long HeadlessPlatform::MusicLengthMs() { return music_->LengthMs(); }
@@ -189,13 +199,13 @@ const std::string& HeadlessPlatform::ProgramFolderRef() {
 }
 
 void HeadlessPlatform::ReportFrameFailure(const char* routine, const RuntimeFailure& f) {
-  Record("failure", "\"routine\":" + JsonString(routine) + ",\"number\":" + std::to_string(f.number) +
-                        ",\"description\":" + JsonString(f.description));
+  Record(EventKind::Failure,
+         {{"routine", std::string(routine)}, {"number", long{f.number}}, {"description", f.description}});
   if (develop_) std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
 }
 
 void HeadlessPlatform::NoteFile(const char* op, const std::string& path) {
-  Record("file", "\"op\":" + JsonString(op) + ",\"path\":" + JsonString(path));
+  Record(EventKind::File, {{"op", std::string(op)}, {"path", path}});
 }
 
 }  // namespace qv

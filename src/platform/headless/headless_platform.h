@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/common/text_renderer.h"
@@ -35,15 +37,26 @@ struct HeadlessScript {
   bool anotherInstance = false;
 };
 
-// One thing that happened, as a JSON object's members (without the braces),
-// e.g. "\"event\":\"sound\",\"path\":\"...\"".
-struct HeadlessEvent {
-  long turn;
-  std::string kind;  // sound, music, msgbox, dialog, caption, failure, file
-  std::string json;  // the whole line
-};
+enum class EventKind { Sound, Music, MsgBox, Dialog, Caption, Failure, File };
+const char* EventKindName(EventKind kind);  // sound, music, msgbox, dialog, caption, failure, file
 
-std::string JsonString(const std::string& utf8);  // quoted and escaped
+// One thing that happened: its kind and its fields in a fixed order, e.g. a
+// sound with its "path" or a failure with its "routine", "number" and
+// "description". The replay tool prints them as lines of JSON.
+struct HeadlessEvent {
+  using Value = std::variant<std::string, long>;  // a text or a number
+  struct Field {
+    const char* name;
+    Value value;
+  };
+  long turn = 0;
+  EventKind kind = EventKind::Sound;
+  std::vector<Field> fields;
+
+  // The field's value; std::out_of_range when there is no such field of that type.
+  const std::string& Text(std::string_view name) const;
+  long Number(std::string_view name) const;
+};
 
 class HeadlessPlatform : public Platform {
  public:
@@ -61,7 +74,7 @@ class HeadlessPlatform : public Platform {
   long turn() const { return turn_; }
   long nowMs() const { return clockMs_; }
   const std::vector<HeadlessEvent>& events() const { return events_; }
-  std::vector<HeadlessEvent> EventsOf(const std::string& kind) const;
+  std::vector<HeadlessEvent> EventsOf(EventKind kind) const;
   void ClearEvents() { events_.clear(); }
   const Surface& lastPresented() const { return lastPresented_; }
   long presentCount() const { return presentCount_; }
@@ -108,7 +121,7 @@ class HeadlessPlatform : public Platform {
   void NoteFile(const char* op, const std::string& path) override;
 
  private:
-  void Record(const std::string& kind, const std::string& members);
+  void Record(EventKind kind, std::vector<HeadlessEvent::Field> fields);
   void ApplyScriptForTurn();
 
   HeadlessScript script_;
