@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/keys.h"
 #include "platform/headless/headless_platform.h"
 
 namespace qv {
@@ -55,7 +56,7 @@ std::string StateJson(const Game& game, long turn, const std::string& caption, b
   {
     std::string locks = "{";
     for (int vk = 0; vk < kKeyCodes; ++vk) {
-      if (g.keyReadyFrame[vk] == 10) continue;
+      if (g.keyReadyFrame[vk] == kKeyLockStart) continue;
       if (locks.size() > 1) locks += ',';
       locks += "\"" + std::to_string(vk) + "\":" + std::to_string(g.keyReadyFrame[vk]);
     }

@@ -24,9 +24,7 @@ namespace {
 constexpr const char* kExtensionMarker = "16";
 constexpr const char* kSkinKeyword = "Skin";
 constexpr const char* kNoTune = "null.mid";
-constexpr int kTile = 32;
 constexpr int kCanvasFrame = 4;          // the canvas's outer size adds a 2-pixel frame on each side
-constexpr int kStripTileX = 11 * kTile;  // tile 11 of the sheet, copied to the menu strip
 constexpr int kNoMessageFailure = 32755; // the dialog's own cancel: no message
 
 struct LoadFailure {
@@ -230,7 +228,7 @@ class GameFileLoad {
       throw LoadFailure{kErrInputPastEnd, FailureDescription(kErrInputPastEnd), AtLine(in.LineNumberAtEnd())};
     // A map too wide for the canvas fails when the canvas is sized; its
     // cells are read past but not kept.
-    keepCells_ = g.mapLastCol * kTile + kTile + kCanvasFrame <= 32767;
+    keepCells_ = g.mapLastCol * kTileSize + kTileSize + kCanvasFrame <= 32767;
     // The rows read below are written whole; only those past the lines are set here.
     if (keepCells_) {
       g.tileMap.RedimUnset(rowCount, colCount);
@@ -283,11 +281,11 @@ class GameFileLoad {
     g.bouncerLast = -1;
     g.walkerLast = -1;
     for (Integer& alive : g.bouncerAlive) alive = 0;
-    for (Integer& state : g.walkerState) state = 0;
+    for (Integer& state : g.walkerState) state = kWalkerGone;
   }
 
   void NoteStart(int code, long long row, int col) {
-    if (startFailure_ || code == 0) return;
+    if (startFailure_ || code == kTileEmpty) return;
     try {
       RecordStart(code, row, col);
     } catch (const RuntimeFailure& e) {
@@ -329,10 +327,10 @@ class GameFileLoad {
     });
     if (hasExtension) return;
     SetDefaultPalette(g);
-    g.maxRunSpeed = 4;
-    g.maxFallSpeed = 10;
-    g.jumpSpeed = 15;
-    g.stompBounce = 10;
+    g.maxRunSpeed = kDefaultMaxRunSpeed;
+    g.maxFallSpeed = kDefaultMaxFallSpeed;
+    g.jumpSpeed = kDefaultJumpSpeed;
+    g.stompBounce = kDefaultStompBounce;
     g.menuStyle = 0;
     g.cursorSound.clear();
     g.decideSound.clear();
@@ -342,9 +340,9 @@ class GameFileLoad {
     GameGlobals& g = staged_.g;
     MapCanvas& canvas = staged_.picture2;
     // The width in 16-bit arithmetic: more than 1023 columns overflow here.
-    Step(AtLine(colsLine_), [&] { canvas.outerWidth = g.mapLastCol * kTile + kTile + kCanvasFrame; });
+    Step(AtLine(colsLine_), [&] { canvas.outerWidth = g.mapLastCol * kTileSize + kTileSize + kCanvasFrame; });
     Step(AtLine(rowsLine_), [&] {
-      double height = (g.mapLastRow.number + 1) * kTile + kCanvasFrame;
+      double height = (g.mapLastRow.number + 1) * kTileSize + kCanvasFrame;
       canvas.outerHeight = height;
     });
   }
@@ -361,21 +359,21 @@ class GameFileLoad {
   void RecordStart(int code, long long row, int col) {
     GameGlobals& g = staged_.g;
     switch (code) {
-      case 1:
-        g.startX = col * kTile;
-        g.startY = row * kTile;
+      case kTilePlayerStart:
+        g.startX = col * kTileSize;
+        g.startY = row * kTileSize;
         break;
-      case 4:
+      case kTileBouncerStart:
         g.bouncerLast += 1;
         g.bouncerAlive[g.bouncerLast] = 1;
-        g.bouncerStartX[g.bouncerLast] = col * kTile;
-        g.bouncerStartY[g.bouncerLast] = row * kTile;
+        g.bouncerStartX[g.bouncerLast] = col * kTileSize;
+        g.bouncerStartY[g.bouncerLast] = row * kTileSize;
         break;
-      case 5:
+      case kTileWalkerStart:
         g.walkerLast += 1;
-        g.walkerState[g.walkerLast] = 1;
-        g.walkerStartX[g.walkerLast] = static_cast<Single>(col) * kTile;
-        g.walkerStartY[g.walkerLast] = static_cast<Single>(row) * kTile;
+        g.walkerState[g.walkerLast] = kWalkerActive;
+        g.walkerStartX[g.walkerLast] = static_cast<Single>(col) * kTileSize;
+        g.walkerStartY[g.walkerLast] = static_cast<Single>(row) * kTileSize;
         break;
       default: break;
     }
@@ -384,9 +382,9 @@ class GameFileLoad {
   // The strip's drawing area becomes 64x32: the built-in tile stays at x 0,
   // the sheet's tile 11 goes to x 32.
   void WidenStrip() {
-    Surface strip(2 * kTile, kTile);
-    Blit(strip, 0, 0, kTile, kTile, staged_.picture4, 0, 0);
-    Blit(strip, kTile, 0, kTile, kTile, staged_.picture3, kStripTileX, 0);
+    Surface strip(2 * kTileSize, kTileSize);
+    Blit(strip, 0, 0, kTileSize, kTileSize, staged_.picture4, 0, 0);
+    Blit(strip, kTileSize, 0, kTileSize, kTileSize, staged_.picture3, kStripSheetX, 0);
     staged_.picture4 = std::move(strip);
   }
 

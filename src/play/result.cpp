@@ -45,7 +45,7 @@ void SetUpDefeat(Game& game, Mode shown, int baseSpeed) {
   GameGlobals& g = game.g;
   g.mode = shown;
   g.resultStartFrame = g.frameCount;
-  g.playerFrame = 6;
+  g.playerFrame = kPlayerFrameDefeated;
   double r = game.random.Next();
   Integer n = -4.0 * r;
   g.playerVY = n + baseSpeed;
@@ -64,7 +64,7 @@ void SetUp(Game& game) {
   }
 }
 
-// The stage goes on around the defeated player; its sprite stays index 6.
+// The stage goes on around the defeated player; its sprite stays the defeated frame.
 void MoveStage(Game& game) {
   MovePlayerX(game);
   MovePlayerY(game, true);

@@ -92,7 +92,7 @@ void DrawStyle(Game& game) {
       DrawTextMenu(game);
       break;
     case 1:
-      Blit(game.picture1, 0, 0, kViewSize, kViewSize, game.picture3, 224, 64);
+      Blit(game.picture1, 0, 0, kViewSize, kViewSize, game.picture3, kOptionsPictureX, kMenuPictureY);
       DrawTextMenu(game);
       break;
     case 2:

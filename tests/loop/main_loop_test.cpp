@@ -125,7 +125,7 @@ TEST(FrameLoop, DevelopSwitchShowsItsMessageOnly) {
     ASSERT_EQ(boxes.size(), c.message ? 1u : 0u) << c.commandLine;
     if (c.message) {
       EXPECT_NE(boxes[0].json.find("開発者向けモードで起動しています。"), std::string::npos);
-      EXPECT_NE(boxes[0].json.find("\"caption\":\"Quorvelin 1.6.11\""), std::string::npos);
+      EXPECT_NE(boxes[0].json.find("\"caption\":\"Quorvelin " QV_VERSION "\""), std::string::npos);
       EXPECT_NE(boxes[0].json.find("\"icon\":\"information\""), std::string::npos);
     }
     EXPECT_EQ(run.rec.frames.front(), 1);  // no load tried: the count starts at 0

@@ -3,29 +3,23 @@
 #include <sstream>
 #include <vector>
 
+#include "core/keyboard.h"
 #include "play/player.h"
 
 namespace playtest {
 
 void SetPlayDefaults(qv::GameGlobals& g) {
   g.mode = static_cast<int>(qv::ModePlay);
-  for (auto& entry : g.keyReadyFrame) entry = 10;
+  for (auto& entry : g.keyReadyFrame) entry = qv::kKeyLockStart;
   g.frameCount = 100;
   g.soundOn = true;
   g.bgmOn = true;
-  g.keyJump = kVkSpace;
-  g.keySpare = 88;
-  g.keyLeft = kVkLeft;
-  g.keyRight = kVkRight;
-  g.keyDown = 40;
-  g.keyUp = 38;
-  g.keyPause = kVkQ;
-  g.keySave = kVkR;
+  qv::SetBindings(g, qv::KeyBindings{});
   qv::SetDefaultPalette(g);
-  g.maxRunSpeed = 4;
-  g.maxFallSpeed = 10;
-  g.jumpSpeed = 15;
-  g.stompBounce = 10;
+  g.maxRunSpeed = qv::kDefaultMaxRunSpeed;
+  g.maxFallSpeed = qv::kDefaultMaxFallSpeed;
+  g.jumpSpeed = qv::kDefaultJumpSpeed;
+  g.stompBounce = qv::kDefaultStompBounce;
   g.walkPeriod = 4;
   g.timeLimit = 1000;
   g.gameTitle = "PlayTest";
@@ -46,30 +40,30 @@ void BuildMap(qv::Game& game, const std::string& rows) {
   g.tileMap.Redim(rowCount, colCount);
   g.mapLastRow = qv::Variant::OfInteger(rowCount - 1);
   g.mapLastCol = colCount - 1;
-  game.picture2.outerWidth = colCount * 32 + 4;
-  game.picture2.outerHeight = rowCount * 32 + 4;
+  game.picture2.outerWidth = colCount * qv::kTileSize + 4;
+  game.picture2.outerHeight = rowCount * qv::kTileSize + 4;
   game.picture2.SetCells(rowCount, colCount);
   g.bouncerLast = -1;
   g.walkerLast = -1;
   for (auto& a : g.bouncerAlive) a = 0;
-  for (auto& s : g.walkerState) s = 0;
+  for (auto& s : g.walkerState) s = qv::kWalkerGone;
   for (int r = 0; r < rowCount; ++r) {
     for (int c = 0; c < colCount; ++c) {
       const int code = lines[r][c] - '0';
       g.tileMap(r, c) = code;
-      if (code == 1) {
-        g.startX = c * 32;
-        g.startY = r * 32;
-      } else if (code == 4) {
+      if (code == qv::kTilePlayerStart) {
+        g.startX = c * qv::kTileSize;
+        g.startY = r * qv::kTileSize;
+      } else if (code == qv::kTileBouncerStart) {
         g.bouncerLast = g.bouncerLast + 1;
         g.bouncerAlive[g.bouncerLast] = 1;
-        g.bouncerStartX[g.bouncerLast] = c * 32;
-        g.bouncerStartY[g.bouncerLast] = r * 32;
-      } else if (code == 5) {
+        g.bouncerStartX[g.bouncerLast] = c * qv::kTileSize;
+        g.bouncerStartY[g.bouncerLast] = r * qv::kTileSize;
+      } else if (code == qv::kTileWalkerStart) {
         g.walkerLast = g.walkerLast + 1;
-        g.walkerState[g.walkerLast] = 1;
-        g.walkerStartX[g.walkerLast] = static_cast<float>(c * 32);
-        g.walkerStartY[g.walkerLast] = static_cast<float>(r * 32);
+        g.walkerState[g.walkerLast] = qv::kWalkerActive;
+        g.walkerStartX[g.walkerLast] = static_cast<float>(c * qv::kTileSize);
+        g.walkerStartY[g.walkerLast] = static_cast<float>(r * qv::kTileSize);
       }
     }
   }
@@ -88,8 +82,8 @@ void World::Place(int x, int y) {
   g.playerVY = 0;
   g.airborne = false;
   g.walking = 0;
-  g.pose = 0;
-  g.facing = 3;
+  g.pose = qv::kPoseGround;
+  g.facing = qv::kFacingRight;
 }
 
 int World::SoundCount(const std::string& fileName) {
