@@ -391,7 +391,7 @@ class GameFileLoad {
   void OpenTune(bool hadGame) {
     GameGlobals& g = game_.g;
     if (bgmFile_.empty() || LowerAscii(bgmFile_) == kNoTune) {
-      g.bgmLoaded = 0;  // the previous tune, if any, stays open and unplayed
+      g.bgmLoaded = 0;  // Kept: the previous tune, if any, stays open and unplayed
       return;
     }
     std::string tune = ResolveGamePath(g.gameFolder + bgmFile_);

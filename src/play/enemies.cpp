@@ -112,6 +112,7 @@ void MoveWalker(Game& game, int i, bool withPlayer) {
   // Integer plus Single is Single arithmetic; the store rounds halves to even.
   g.walkerX[i] = static_cast<Single>(g.walkerX[i]) + g.walkerSpeed[i];
   const int x = g.walkerX[i], y = g.walkerY[i];
+  // Kept: next to the outer wall the margin and the wall both turn it, back into the wall.
   if (WalkerMustTurn(game, x, y)) FlipWalker(g, i);
 
   if (!withPlayer) return;

@@ -32,7 +32,7 @@ void PauseStep(Game& game) {
 
 void QuickSaveStep(Game& game) {
   GameGlobals& g = game.g;
-  // No lock: a held key writes the file again in every frame.
+  // Kept: no lock, a held key rewrites the save file in every frame.
   if (!KeyDown(game, g.keySave)) return;
   WriteSaveFile(game);
   g.saveShownUntil = g.frameCount + kSaveNoticeFrames;

@@ -42,6 +42,7 @@ void CeilingTest(Game& game) {
 }  // namespace
 
 Integer TileAt(Game& game, long long x, long long y) {
+  // Kept: a point outside the map fails the frame, so a map without wall borders stands still.
   return game.g.tileMap(IntDiv(y, kTileSize), IntDiv(x, kTileSize));
 }
 
@@ -109,6 +110,7 @@ void MovePlayerY(Game& game, bool dying) {
   CeilingTest(game);
 
   const int x = g.playerX, y = g.playerY;
+  // Kept: standing cycle, the floor is looked for inside the box, so airborne every second frame.
   const bool floor = EitherIsWall(game, x, y + kEdge, x + kEdge, y + kEdge);
   if (!dying) {
     if (floor) {

@@ -71,6 +71,7 @@ void ClearEnemiesNear(Game& game) {
 bool StartStage(Game& game, bool fromSave) {
   GameGlobals& g = game.g;
   try {
+    // Kept: the enemies are reset before the restore, also when it fails.
     ResetEnemies(game);
     if (!fromSave) {
       PlaceFresh(g);
