@@ -125,7 +125,7 @@ struct FrameScript {
   int timeLimit = 0, walkPeriod = 0;
   bool customPhysics = false;
   bool walled = false;
-  int physics[4] = {4, 10, 15, 10};
+  int physics[4] = {qv::kDefaultMaxRunSpeed, qv::kDefaultMaxFallSpeed, qv::kDefaultJumpSpeed, qv::kDefaultStompBounce};
   std::vector<int> cells;
   std::vector<uint8_t> keys;
 };
@@ -141,10 +141,8 @@ inline int TileCodeOf(uint8_t b) {
   return code > 99 ? 99 : code;
 }
 
-constexpr int kWallCode = 2;
-
 inline void Wall(FrameScript& s) {
-  std::vector<int> walled(static_cast<size_t>((s.rows + 2) * (s.cols + 2)), kWallCode);
+  std::vector<int> walled(static_cast<size_t>((s.rows + 2) * (s.cols + 2)), qv::kTileWall);
   for (int r = 0; r < s.rows; ++r)
     for (int c = 0; c < s.cols; ++c)
       walled[static_cast<size_t>((r + 1) * (s.cols + 2) + c + 1)] = s.cells[static_cast<size_t>(r * s.cols + c)];

@@ -5,12 +5,5 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh"
 "$here/scripts/build.sh"
-game="${1:-}"
-if [ -z "$game" ]; then
-  first="$here/games/meadow/meadow.qvg"
-  game="$first"
-fi
-if [ -n "$game" ]; then
-  exec "$here/build/quorvelin" "$(realpath "$game")"
-fi
-exec "$here/build/quorvelin"
+game="${1:-$here/games/meadow/meadow.qvg}"
+exec "$here/build/quorvelin" "$(realpath "$game")"

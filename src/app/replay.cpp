@@ -14,6 +14,7 @@
 
 #include "app/json_text.h"
 #include "app/state_json.h"
+#include "core/keys.h"
 #include "core/main_loop.h"
 #include "platform/headless/headless_platform.h"
 
@@ -49,12 +50,13 @@ long ParseNumber(const std::string& text, const std::string& what) {
 
 int ParseKey(const std::string& name) {
   static const std::map<std::string, int> named = {
-      {"Space", 32}, {"Left", 37}, {"Up", 38}, {"Right", 39}, {"Down", 40}, {"Enter", 13}, {"Escape", 27}};
+      {"Space", qv::kVkSpace}, {"Left", qv::kVkLeft},     {"Up", qv::kVkUp},        {"Right", qv::kVkRight},
+      {"Down", qv::kVkDown},   {"Enter", qv::kVkReturn}, {"Escape", qv::kVkEscape}};
   if (auto it = named.find(name); it != named.end()) return it->second;
   if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'))) return name[0];
   if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
     long n = ParseNumber(name.substr(1), "key");
-    if (n >= 1 && n <= 12) return static_cast<int>(111 + n);
+    if (n >= 1 && n <= 12) return static_cast<int>(qv::kVkF1 + n - 1);
   }
   long vk = ParseNumber(name, "key");
   if (vk < 0 || vk > 255) Usage("key code out of range: " + name);

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "app/json_text.h"
+#include "core/keys.h"
 
 namespace qv {
 
@@ -69,7 +70,7 @@ class StateFields {
   void operator()(const char* name, const FixedArray<Long, kKeyCodes>& locks) {
     std::string out = "{";
     for (int vk = 0; vk < kKeyCodes; ++vk) {
-      if (locks[vk] == 10) continue;
+      if (locks[vk] == kKeyLockStart) continue;
       if (out.size() > 1) out += ',';
       out += "\"" + std::to_string(vk) + "\":" + std::to_string(locks[vk]);
     }

@@ -16,7 +16,7 @@ void PlayMenuSound(Game& game, const std::string& name) {
     PlaySoundFile(game, game.platform.BuiltinSoundPath());
     return;
   }
-  // The emptiness test is on the cursor sound for both menu sounds.
+  // Kept: the emptiness test is on the cursor sound for both menu sounds.
   if (!g.cursorSound.empty()) PlaySoundFile(game, g.gameFolder + name);
 }
 

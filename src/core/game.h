@@ -4,20 +4,21 @@
 
 #include "core/game_globals.h"
 #include "core/random.h"
+#include "core/rules.h"
+#include "core/version.h"
 #include "gfx/surface.h"
 #include "platform/platform.h"
 
 namespace qv {
 
-constexpr int kViewSize = 224;
-constexpr const char* kAppTitle = "Quorvelin 1.6.11";
 constexpr const char* kProgramName = "Quorvelin";
-constexpr const char* kVersion = "1.6.11";
+constexpr const char* kVersion = QV_VERSION;
+constexpr const char* kAppTitle = "Quorvelin " QV_VERSION;
 
 struct TurnObserver;
 
 struct Game {
-  explicit Game(Platform& p) : platform(p), picture1(kViewSize, kViewSize), picture4(32, 32), picture5(16, 16) {}
+  explicit Game(Platform& p) : platform(p), picture1(kViewSize, kViewSize), picture4(kTileSize, kTileSize), picture5(16, 16) {}
 
   Platform& platform;
   GameGlobals g;

@@ -91,8 +91,8 @@ struct GameGlobals {
   Integer playerVX = 0, playerVY = 0;
   Boolean airborne;
   Integer walking = 0;  // flag, -1 while running on the ground
-  Byte facing = 0;      // 0 left, 3 right
-  Byte pose = 0;        // 0 ground, 2 air
+  Byte facing = 0;      // a Facing: 0 left, 3 right
+  Byte pose = 0;        // a Pose: 0 ground, 2 air
   Byte playerFrame = 0;
   Integer timeLeft = 0;
 
@@ -103,7 +103,7 @@ struct GameGlobals {
   FixedArray<Integer, kBouncerCount> bouncerStartX, bouncerStartY;
   FixedArray<Integer, kBouncerCount> bouncerDX, bouncerDY;
   Integer walkerLast = 0;
-  FixedArray<Integer, kWalkerCount> walkerState;  // 0 gone, 1 active, 2 stomped
+  FixedArray<Integer, kWalkerCount> walkerState;  // a WalkerState: 0 gone, 1 active, 2 stomped
   FixedArray<Integer, kWalkerCount> walkerX, walkerY;
   FixedArray<Single, kWalkerCount> walkerStartX, walkerStartY;
   FixedArray<Single, kWalkerCount> walkerSpeed;

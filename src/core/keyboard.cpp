@@ -16,6 +16,21 @@ void FlushKeys(Game& game) {
     KeyDown(game, vk);
 }
 
+KeyBindings BindingsOf(const GameGlobals& g) {
+  return {g.keyJump, g.keySpare, g.keyLeft, g.keyRight, g.keyDown, g.keyUp, g.keyPause, g.keySave};
+}
+
+void SetBindings(GameGlobals& g, const KeyBindings& keys) {
+  g.keyJump = keys.jump;
+  g.keySpare = keys.spare;
+  g.keyLeft = keys.left;
+  g.keyRight = keys.right;
+  g.keyDown = keys.down;
+  g.keyUp = keys.up;
+  g.keyPause = keys.pause;
+  g.keySave = keys.save;
+}
+
 bool LockedPress(Game& game, int vk, int holdOff) {
   GameGlobals& g = game.g;
   // The entry is read only when the key is down; unknown codes never are.

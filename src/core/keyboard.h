@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/game.h"
+#include "core/keys.h"
 
 namespace qv {
 
@@ -11,6 +12,9 @@ constexpr int kHoldConfirm = 30;  // frames a confirm, toggle, pause or resume l
 bool KeyDown(Game& game, int vk);           // the key query: down now or pressed since the last query
 void RefreshKeyLock(Game& game, long long vk);  // frees the entry of a key found up; vk must fit a Byte
 void FlushKeys(Game& game);                 // one query of each of the eight bindings, answers dropped
+
+KeyBindings BindingsOf(const GameGlobals& g);              // the eight binding fields as one record
+void SetBindings(GameGlobals& g, const KeyBindings& keys);  // and back into the fields
 
 // Locked press: true when the key is down and its entry is ready; the entry
 // then locks the key for `holdOff` frames.

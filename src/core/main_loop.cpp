@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "audio/sound.h"
+#include "core/keyboard.h"
 #include "data/config_file.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kTurnSleepMs = 25;
 constexpr long kFramesAfterStartLoad = 100;
-constexpr int kKeyLockStart = 10;
 constexpr const char* kDevelopSwitch = "/develop";
 constexpr const char* kDevelopMessage = "開発者向けモードで起動しています。";
 
@@ -82,14 +82,7 @@ void SetStartValues(Game& game) {
   g.gameLoaded = 0;
   g.soundOn = true;
   g.bgmOn = true;
-  g.keyJump = 32;
-  g.keySpare = 88;
-  g.keyLeft = 37;
-  g.keyRight = 39;
-  g.keyDown = 40;
-  g.keyUp = 38;
-  g.keyPause = 81;
-  g.keySave = 82;
+  SetBindings(g, KeyBindings{});
 }
 
 void Main(Game& game) {
@@ -118,8 +111,7 @@ void Main(Game& game) {
     }
   }
 
-  const GameGlobals& g = game.g;
-  p.SetPadBindings(g.keyLeft, g.keyRight, g.keyUp, g.keyDown, g.keyJump, g.keyPause, g.keySave);
+  p.SetPadBindings(BindingsOf(game.g));
   p.ShowWindow();
   while (RunTurn(game)) {
   }

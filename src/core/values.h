@@ -185,7 +185,6 @@ class TileMapArray {
   void Redim(long long rows, long long cols);
   // The same bounds, cells unset: for a caller that writes every cell next.
   void RedimUnset(long long rows, long long cols);
-  void Clear() { rows_ = cols_ = 0; cells_.clear(); cells_.shrink_to_fit(); }
   Integer& operator()(long long row, long long col) {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_) Fail(kErrSubscript);
     return cells_[static_cast<size_t>(row * cols_ + col)];

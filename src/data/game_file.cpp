@@ -25,9 +25,7 @@ namespace {
 constexpr const char* kExtensionMarker = "16";
 constexpr const char* kSkinKeyword = "Skin";
 constexpr const char* kNoTune = "null.mid";
-constexpr int kTile = 32;
 constexpr int kCanvasFrame = 4;          // the canvas's outer size adds a 2-pixel frame on each side
-constexpr int kStripTileX = 11 * kTile;  // tile 11 of the sheet, copied to the menu strip
 constexpr int kNoMessageFailure = 32755; // the dialog's own cancel: no message
 
 struct LoadFailure {
@@ -231,7 +229,7 @@ class GameFileLoad {
       throw LoadFailure{kErrInputPastEnd, FailureDescription(kErrInputPastEnd), AtLine(in.LineNumberAtEnd())};
     // A map too wide for the canvas fails when the canvas is sized; its
     // cells are read past but not kept.
-    keepCells_ = g.mapLastCol * kTile + kTile + kCanvasFrame <= 32767;
+    keepCells_ = g.mapLastCol * kTileSize + kTileSize + kCanvasFrame <= 32767;
     // The rows read below are written whole; only those past the lines are set here.
     if (keepCells_) {
       g.tileMap.RedimUnset(rowCount, colCount);
@@ -280,7 +278,7 @@ class GameFileLoad {
   }
 
   void NoteStart(int code, long long row, int col) {
-    if (startFailure_ || code == 0) return;
+    if (startFailure_ || code == kTileEmpty) return;
     try {
       RecordStart(staged_.g, code, row, col);
     } catch (const RuntimeFailure& e) {
@@ -322,10 +320,10 @@ class GameFileLoad {
     });
     if (hasExtension) return;
     SetDefaultPalette(g);
-    g.maxRunSpeed = 4;
-    g.maxFallSpeed = 10;
-    g.jumpSpeed = 15;
-    g.stompBounce = 10;
+    g.maxRunSpeed = kDefaultMaxRunSpeed;
+    g.maxFallSpeed = kDefaultMaxFallSpeed;
+    g.jumpSpeed = kDefaultJumpSpeed;
+    g.stompBounce = kDefaultStompBounce;
     g.menuStyle = 0;
     g.cursorSound.clear();
     g.decideSound.clear();
@@ -335,9 +333,9 @@ class GameFileLoad {
     GameGlobals& g = staged_.g;
     MapCanvas& canvas = staged_.picture2;
     // The width in 16-bit arithmetic: more than 1023 columns overflow here.
-    Step(AtLine(colsLine_), [&] { canvas.outerWidth = g.mapLastCol * kTile + kTile + kCanvasFrame; });
+    Step(AtLine(colsLine_), [&] { canvas.outerWidth = g.mapLastCol * kTileSize + kTileSize + kCanvasFrame; });
     Step(AtLine(rowsLine_), [&] {
-      double height = (g.mapLastRow.number + 1) * kTile + kCanvasFrame;
+      double height = (g.mapLastRow.number + 1) * kTileSize + kCanvasFrame;
       canvas.outerHeight = height;
     });
   }
@@ -354,16 +352,16 @@ class GameFileLoad {
   // The strip's drawing area becomes 64x32: the built-in tile stays at x 0,
   // the sheet's tile 11 goes to x 32.
   void WidenStrip() {
-    Surface strip(2 * kTile, kTile);
-    Blit(strip, 0, 0, kTile, kTile, staged_.picture4, 0, 0);
-    Blit(strip, kTile, 0, kTile, kTile, staged_.picture3, kStripTileX, 0);
+    Surface strip(2 * kTileSize, kTileSize);
+    Blit(strip, 0, 0, kTileSize, kTileSize, staged_.picture4, 0, 0);
+    Blit(strip, kTileSize, 0, kTileSize, kTileSize, staged_.picture3, kStripSheetX, 0);
     staged_.picture4 = std::move(strip);
   }
 
   void OpenTune(bool hadGame) {
     GameGlobals& g = game_.g;
     if (bgmFile_.empty() || LowerAscii(bgmFile_) == kNoTune) {
-      g.bgmLoaded = 0;  // the previous tune, if any, stays open and unplayed
+      g.bgmLoaded = 0;  // Kept: the previous tune, if any, stays open and unplayed
       return;
     }
     std::string tune = ResolveGamePath(g.gameFolder + bgmFile_);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/rules.h"
 #include "data/item_text.h"
 
 #if defined(__SSE2__)
@@ -19,7 +20,9 @@ namespace qv {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsStartCode(int code) { return code == 1 || code == 4 || code == 5; }
+bool IsStartCode(int code) {
+  return code == kTilePlayerStart || code == kTileBouncerStart || code == kTileWalkerStart;
+}
 
 // The scalar way, one cell at a time.
 bool ReadCellsOneByOne(std::string_view positions, int from, int to, Integer* codes, int8_t* tiles) {
@@ -57,15 +60,15 @@ inline bool ReadEightDigitCells(const char* text, Integer* codes, int8_t* tiles,
   const __m128i pair = _mm_and_si128(code, _mm_set1_epi16(~1));  // 0,1 -> 0 and 4,5 -> 4
   const __m128i empty = _mm_or_si128(_mm_cmpeq_epi16(pair, _mm_setzero_si128()),
                                      _mm_cmpeq_epi16(pair, _mm_set1_epi16(4)));
-  const __m128i wall = _mm_cmpeq_epi16(code, _mm_set1_epi16(2));
-  const __m128i hazard = _mm_cmpeq_epi16(code, _mm_set1_epi16(3));
-  const __m128i goal = _mm_cmpeq_epi16(code, _mm_set1_epi16(6));
+  const __m128i wall = _mm_cmpeq_epi16(code, _mm_set1_epi16(kTileWall));
+  const __m128i hazard = _mm_cmpeq_epi16(code, _mm_set1_epi16(kTileHazard));
+  const __m128i goal = _mm_cmpeq_epi16(code, _mm_set1_epi16(kTileGoal));
   const __m128i special = _mm_or_si128(_mm_or_si128(empty, wall), _mm_or_si128(hazard, goal));
-  __m128i index = _mm_andnot_si128(special, _mm_add_epi16(code, _mm_set1_epi16(5)));
-  index = _mm_or_si128(index, _mm_and_si128(empty, _mm_set1_epi16(11)));
-  index = _mm_or_si128(index, _mm_and_si128(wall, _mm_set1_epi16(12)));
-  index = _mm_or_si128(index, _mm_and_si128(hazard, _mm_set1_epi16(13)));
-  index = _mm_or_si128(index, _mm_and_si128(goal, _mm_set1_epi16(14)));
+  __m128i index = _mm_andnot_si128(special, _mm_add_epi16(code, _mm_set1_epi16(kDecorationTileOffset)));
+  index = _mm_or_si128(index, _mm_and_si128(empty, _mm_set1_epi16(kSheetTileFloor)));
+  index = _mm_or_si128(index, _mm_and_si128(wall, _mm_set1_epi16(kSheetTileWall)));
+  index = _mm_or_si128(index, _mm_and_si128(hazard, _mm_set1_epi16(kSheetTileHazard)));
+  index = _mm_or_si128(index, _mm_and_si128(goal, _mm_set1_epi16(kSheetTileGoal)));
   const __m128i packed = _mm_packs_epi16(index, index);
   std::memcpy(tiles, &packed, kCellsPerStep);
   // Start codes 1, 4 and 5: the empty-looking codes other than 0.
@@ -146,11 +149,11 @@ Integer CellCode(std::string_view positions, long long col) {
 
 int TileIndexOf(int code) {
   switch (code) {
-    case 0: case 1: case 4: case 5: return 11;
-    case 2: return 12;
-    case 3: return 13;
-    case 6: return 14;
-    default: return code + 5;
+    case kTileEmpty: case kTilePlayerStart: case kTileBouncerStart: case kTileWalkerStart: return kSheetTileFloor;
+    case kTileWall: return kSheetTileWall;
+    case kTileHazard: return kSheetTileHazard;
+    case kTileGoal: return kSheetTileGoal;
+    default: return code + kDecorationTileOffset;
   }
 }
 

@@ -1,35 +1,33 @@
 #include "data/map_starts.h"
 
-namespace qv {
+#include "core/rules.h"
 
-namespace {
-constexpr int kTile = 32;
-}  // namespace
+namespace qv {
 
 void ClearStarts(GameGlobals& g) {
   g.bouncerLast = -1;
   g.walkerLast = -1;
   for (Integer& alive : g.bouncerAlive) alive = 0;
-  for (Integer& state : g.walkerState) state = 0;
+  for (Integer& state : g.walkerState) state = kWalkerGone;
 }
 
 void RecordStart(GameGlobals& g, int code, long long row, int col) {
   switch (code) {
-    case 1:
-      g.startX = col * kTile;
-      g.startY = row * kTile;
+    case kTilePlayerStart:
+      g.startX = col * kTileSize;
+      g.startY = row * kTileSize;
       break;
-    case 4:
+    case kTileBouncerStart:
       g.bouncerLast += 1;
       g.bouncerAlive[g.bouncerLast] = 1;
-      g.bouncerStartX[g.bouncerLast] = col * kTile;
-      g.bouncerStartY[g.bouncerLast] = row * kTile;
+      g.bouncerStartX[g.bouncerLast] = col * kTileSize;
+      g.bouncerStartY[g.bouncerLast] = row * kTileSize;
       break;
-    case 5:
+    case kTileWalkerStart:
       g.walkerLast += 1;
-      g.walkerState[g.walkerLast] = 1;
-      g.walkerStartX[g.walkerLast] = static_cast<Single>(col) * kTile;
-      g.walkerStartY[g.walkerLast] = static_cast<Single>(row) * kTile;
+      g.walkerState[g.walkerLast] = kWalkerActive;
+      g.walkerStartX[g.walkerLast] = static_cast<Single>(col) * kTileSize;
+      g.walkerStartY[g.walkerLast] = static_cast<Single>(row) * kTileSize;
       break;
     default: break;
   }

@@ -186,6 +186,7 @@ bool LookupIsExact(const char* path, size_t nameStart, const struct stat& found)
 
 }  // namespace
 
+// Kept: named by the title alone, so two games with one title share a save file.
 std::string SaveFilePath(Game& game) { return SystemFolderPath(game) + game.g.gameTitle + kSaveExtension; }
 
 bool IsUsableSaveTitle(const std::string& title) {

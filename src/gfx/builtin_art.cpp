@@ -7,7 +7,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kTileSize = 32;
 constexpr int kIconSize = 16;
 
 // Light mortar lines between staggered bricks, with a few light specks on

@@ -6,13 +6,12 @@
 namespace qv {
 
 namespace {
-constexpr int kTile = 32;
 
 // A whole tile row is copied with a fixed size, which compiles to a few
 // vector moves; a general copy costs more to start than 128 bytes take.
 void CopyPixels(uint32_t* __restrict out, const uint32_t* __restrict in, int n) {
-  if (n == kTile) {
-    std::memcpy(out, in, kTile * sizeof(uint32_t));
+  if (n == kTileSize) {
+    std::memcpy(out, in, kTileSize * sizeof(uint32_t));
     return;
   }
   for (int i = 0; i < n; ++i) out[i] = in[i];
@@ -29,10 +28,10 @@ struct Stretch {
   int sx = 0;           // sheet column of the first pixel
 };
 
-constexpr int kMaxStretches = kViewSize / kTile + 3;
+constexpr int kMaxStretches = kViewSize / kTileSize + 3;
 
 int PlanStretches(Stretch* out, const MapCanvas& canvas, const Surface& sheet, int row, int mapX) {
-  const int mapWidth = canvas.cols * kTile;
+  const int mapWidth = canvas.cols * kTileSize;
   int count = 0;
   int x = 0;
   while (x < kViewSize) {
@@ -45,11 +44,11 @@ int PlanStretches(Stretch* out, const MapCanvas& canvas, const Surface& sheet, i
       x += st.n;
       continue;
     }
-    int col = mx / kTile, offset = mx % kTile;
-    st.n = std::min(kViewSize - x, kTile - offset);
+    int col = mx / kTileSize, offset = mx % kTileSize;
+    st.n = std::min(kViewSize - x, kTileSize - offset);
     int tile = canvas.tiles[static_cast<size_t>(row) * canvas.cols + col];
     st.black = tile == MapCanvas::kNoTile;
-    st.sx = tile * kTile + offset;
+    st.sx = tile * kTileSize + offset;
     st.inside = st.sx >= 0 && st.sx + st.n <= sheet.width;
     x += st.n;
   }
@@ -80,8 +79,8 @@ void ComposeRow(uint32_t* out, const Stretch* stretches, int count, const Surfac
 
 void DrawView(Game& game) {
   const GameGlobals& g = game.g;
-  Integer left = g.playerX - 96;
-  Integer top = g.playerY - 96;
+  Integer left = g.playerX - kPlayerViewPos;
+  Integer top = g.playerY - kPlayerViewPos;
   const MapCanvas& canvas = game.picture2;
   const Surface& sheet = game.picture3;
   Stretch stretches[kMaxStretches];
@@ -89,16 +88,16 @@ void DrawView(Game& game) {
   for (int y = 0; y < kViewSize; ++y) {
     uint32_t* out = &game.picture1.pixels[static_cast<size_t>(y) * game.picture1.width];
     const int mapY = top + y;
-    if (mapY < 0 || mapY >= canvas.rows * kTile) {
+    if (mapY < 0 || mapY >= canvas.rows * kTileSize) {
       std::fill(out, out + kViewSize, 0u);
       continue;
     }
-    const int row = mapY / kTile;
+    const int row = mapY / kTileSize;
     if (row != plannedRow) {
       count = PlanStretches(stretches, canvas, sheet, row, left);
       plannedRow = row;
     }
-    ComposeRow(out, stretches, count, sheet, mapY % kTile);
+    ComposeRow(out, stretches, count, sheet, mapY % kTileSize);
   }
 }
 
@@ -118,7 +117,7 @@ void DrawSkinRect(Game& game, int slot) {
 void DrawSprite(Game& game, int x, int y, int spriteX, int spriteY, int maskX, int maskY) {
   Surface& dest = game.picture1;
   const Surface& sheet = game.picture3;
-  int w = kTile, h = kTile;
+  int w = kTileSize, h = kTileSize;
   if (x < 0) { w += x; spriteX -= x; maskX -= x; x = 0; }
   if (y < 0) { h += y; spriteY -= y; maskY -= y; y = 0; }
   w = std::min(w, dest.width - x);
@@ -144,20 +143,22 @@ void DrawSprite(Game& game, int x, int y, int spriteX, int spriteY, int maskX, i
 void DrawActors(Game& game) {
   const GameGlobals& g = game.g;
   for (int i = 0; i <= g.walkerLast; ++i) {
-    if (g.walkerState[i] == 0) continue;
-    Integer x = Integer(g.walkerX[i] - g.playerX) + 96;
-    Integer y = Integer(g.walkerY[i] - g.playerY) + 96;
-    Integer sheetX = g.walkerState[i] == 2 ? 320 : g.walkerFrame[i] * 32 + 256;
-    if (g.walkerState[i] == 1 || g.walkerState[i] == 2) DrawSprite(game, x, y, sheetX, 0, sheetX, 32);
+    if (g.walkerState[i] == kWalkerGone) continue;
+    Integer x = Integer(g.walkerX[i] - g.playerX) + kPlayerViewPos;
+    Integer y = Integer(g.walkerY[i] - g.playerY) + kPlayerViewPos;
+    Integer sheetX = g.walkerState[i] == kWalkerStomped ? kStompedWalkerSheetX
+                                                         : g.walkerFrame[i] * kTileSize + kWalkerSheetX;
+    if (g.walkerState[i] == kWalkerActive || g.walkerState[i] == kWalkerStomped)
+      DrawSprite(game, x, y, sheetX, kSpriteY, sheetX, kMaskY);
   }
   for (int i = 0; i <= g.bouncerLast; ++i) {
     if (g.bouncerAlive[i] != 1) continue;
-    Integer x = Integer(g.bouncerX[i] - g.playerX) + 96;
-    Integer y = Integer(g.bouncerY[i] - g.playerY) + 96;
-    DrawSprite(game, x, y, 224, 0, 224, 32);
+    Integer x = Integer(g.bouncerX[i] - g.playerX) + kPlayerViewPos;
+    Integer y = Integer(g.bouncerY[i] - g.playerY) + kPlayerViewPos;
+    DrawSprite(game, x, y, kBouncerSheetX, kSpriteY, kBouncerSheetX, kMaskY);
   }
-  Integer frameX = g.playerFrame * 32;
-  DrawSprite(game, 96, 96, frameX, 0, frameX, 32);
+  Integer frameX = g.playerFrame * kTileSize;
+  DrawSprite(game, kPlayerViewPos, kPlayerViewPos, frameX, kSpriteY, frameX, kMaskY);
 }
 
 void PrintText(Game& game, int x, int y, int size, Colour colour, const std::string& text) {

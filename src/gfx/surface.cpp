@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/rules.h"
+
 namespace qv {
 
 void Surface::Resize(int w, int h) {
@@ -13,8 +15,6 @@ void Surface::Resize(int w, int h) {
 
 namespace {
 
-constexpr int kTileWidth = 32;
-
 // One destination row span of `n` pixels from `s`; `s` is null where the
 // source lies outside its surface and reads as black.
 template <RasterOp op>
@@ -22,7 +22,7 @@ inline void ApplyRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n
   if constexpr (op == RasterOp::Copy) {
     // Tile rows are the common case: a fixed-size copy is a few vector moves,
     // where a general one costs more to start than 128 bytes take.
-    if (s && n == kTileWidth) std::memcpy(d, s, kTileWidth * sizeof(uint32_t));
+    if (s && n == kTileSize) std::memcpy(d, s, kTileSize * sizeof(uint32_t));
     else if (s) std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
     else std::fill(d, d + n, 0u);
   } else if constexpr (op == RasterOp::And) {

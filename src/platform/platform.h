@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/keys.h"
 #include "core/values.h"
 #include "gfx/surface.h"
 
@@ -34,9 +35,7 @@ class Platform {
   // Windows virtual-key code: down now, or pressed since the previous query of that key.
   virtual bool QueryKey(int vk) = 0;
   // The virtual-key codes a game pad's directions and buttons stand for.
-  virtual void SetPadBindings(int left, int right, int up, int down, int jump, int pause, int save) {
-    (void)left, (void)right, (void)up, (void)down, (void)jump, (void)pause, (void)save;
-  }
+  virtual void SetPadBindings(const KeyBindings& keys) { (void)keys; }
 
   // --- dialogs ---
   virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;  // modal

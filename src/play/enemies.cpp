@@ -8,10 +8,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kCell = 32;
 constexpr int kEdge = 31;
-constexpr int kWall = 2;
-constexpr int kEmpty = 0;
 constexpr int kInnerMargin = 32;     // below this an enemy turns back
 constexpr int kBouncerFarMargin = 64;  // subtracted from the canvas's outer size
 constexpr int kWalkerFarMargin = 66;
@@ -21,9 +18,8 @@ constexpr int kStompAbove = 28;
 constexpr int kStompBelow = 31;
 constexpr int kWalkerHitX = 26;
 constexpr int kWalkerHitY = 18;
-constexpr int kPoseAir = 2;
 
-bool IsWall(Game& game, Integer x, Integer y) { return TileAt(game, x, y) == kWall; }
+bool IsWall(Game& game, Integer x, Integer y) { return TileAt(game, x, y) == kTileWall; }
 
 void MoveBouncer(Game& game, int i, bool withPlayer) {
   GameGlobals& g = game.g;
@@ -38,7 +34,7 @@ void MoveBouncer(Game& game, int i, bool withPlayer) {
     const bool a = IsWall(game, x, y), b = IsWall(game, x, y + kEdge);
     if (a || b) {
       g.bouncerDX[i] = -g.bouncerDX[i];
-      g.bouncerX[i] = x - Mod(x, kCell) + kCell;
+      g.bouncerX[i] = x - Mod(x, kTileSize) + kTileSize;
     }
   }
   x = g.bouncerX[i];
@@ -46,7 +42,7 @@ void MoveBouncer(Game& game, int i, bool withPlayer) {
     const bool a = IsWall(game, x + kEdge, y), b = IsWall(game, x + kEdge, y + kEdge);
     if (a || b) {
       g.bouncerDX[i] = -g.bouncerDX[i];
-      g.bouncerX[i] = x - Mod(x, kCell);
+      g.bouncerX[i] = x - Mod(x, kTileSize);
     }
   }
 
@@ -57,7 +53,7 @@ void MoveBouncer(Game& game, int i, bool withPlayer) {
     const bool a = IsWall(game, x, y), b = IsWall(game, x + kEdge, y);
     if (a || b) {
       g.bouncerDY[i] = -g.bouncerDY[i];
-      g.bouncerY[i] = y - Mod(y, kCell) + kCell;
+      g.bouncerY[i] = y - Mod(y, kTileSize) + kTileSize;
     }
   }
   y = g.bouncerY[i];
@@ -65,7 +61,7 @@ void MoveBouncer(Game& game, int i, bool withPlayer) {
     const bool a = IsWall(game, x, y + kEdge), b = IsWall(game, x + kEdge, y + kEdge);
     if (a || b) {
       g.bouncerDY[i] = -g.bouncerDY[i];
-      g.bouncerY[i] = y - Mod(y, kCell);
+      g.bouncerY[i] = y - Mod(y, kTileSize);
     }
   }
 
@@ -89,8 +85,8 @@ bool WalkerMustTurn(Game& game, int x, int y) {
   const Integer right = x + kEdge, below = y + kEdge, under = y + 2 * kEdge;
   const bool wallRight = IsWall(game, right, y);
   const bool wallLeft = IsWall(game, x, below);
-  const bool gapLeft = TileAt(game, x, under) == kEmpty;
-  const bool gapRight = TileAt(game, right, under) == kEmpty;
+  const bool gapLeft = TileAt(game, x, under) == kTileEmpty;
+  const bool gapRight = TileAt(game, right, under) == kTileEmpty;
   return wallRight || wallLeft || gapLeft || gapRight;
 }
 
@@ -100,7 +96,7 @@ void Stomp(Game& game, int i) {
   g.airborne = true;
   g.walking = 0;
   g.pose = kPoseAir;
-  g.walkerState[i] = 2;
+  g.walkerState[i] = kWalkerStomped;
   PlaySoundFile(game, g.gameFolder + g.stompSound);
 }
 
@@ -113,6 +109,7 @@ void MoveWalker(Game& game, int i, bool withPlayer) {
   // Integer plus Single is Single arithmetic; the store rounds halves to even.
   g.walkerX[i] = static_cast<Single>(g.walkerX[i]) + g.walkerSpeed[i];
   const int x = g.walkerX[i], y = g.walkerY[i];
+  // Kept: next to the outer wall the margin and the wall both turn it, back into the wall.
   if (WalkerMustTurn(game, x, y)) FlipWalker(g, i);
 
   if (!withPlayer) return;
@@ -122,7 +119,7 @@ void MoveWalker(Game& game, int i, bool withPlayer) {
   }
   const Integer aheadX = px + g.playerVX;
   if (Within(x, aheadX - kWalkerHitX, aheadX + kWalkerHitX) && Within(y, py - kWalkerHitY, py + kWalkerHitY) &&
-      g.walkerState[i] == 1) {
+      g.walkerState[i] == kWalkerActive) {
     g.mode = ModeMissHit;
   }
 }
@@ -135,7 +132,7 @@ void MoveBouncers(Game& game, bool withPlayer) {
 
 void MoveWalkers(Game& game, bool withPlayer) {
   for (int i = 0; i <= game.g.walkerLast; ++i) {
-    if (game.g.walkerState[i] == 1) MoveWalker(game, i, withPlayer);
+    if (game.g.walkerState[i] == kWalkerActive) MoveWalker(game, i, withPlayer);
   }
 }
 

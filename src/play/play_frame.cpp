@@ -13,8 +13,6 @@ namespace qv {
 namespace {
 
 constexpr int kSaveNoticeFrames = 70;
-constexpr int kGoal = 6;
-constexpr int kHazard = 3;
 constexpr int kTextSize = 16;
 
 // The four points 10 pixels in from the box's sides and 15 from its top and bottom.
@@ -34,7 +32,7 @@ void PauseStep(Game& game) {
 
 void QuickSaveStep(Game& game) {
   GameGlobals& g = game.g;
-  // No lock: a held key writes the file again in every frame.
+  // Kept: no lock, a held key rewrites the save file in every frame.
   if (!KeyDown(game, g.keySave)) return;
   WriteSaveFile(game);
   g.saveShownUntil = g.frameCount + kSaveNoticeFrames;
@@ -78,9 +76,9 @@ void PlayFrame(Game& game) {
   MoveBouncers(game, true);
   MoveWalkers(game, true);
 
-  if (AnyEndPointIs(game, kGoal)) g.mode = ModeClearHit;
+  if (AnyEndPointIs(game, kTileGoal)) g.mode = ModeClearHit;
   if (g.timeLeft <= 0) g.mode = ModeTimeUpHit;
-  if (AnyEndPointIs(game, kHazard)) g.mode = ModeMissHit;
+  if (AnyEndPointIs(game, kTileHazard)) g.mode = ModeMissHit;
 
   if (g.bgmOn && g.bgmLoaded) LoopBgm(game);
   g.timeLeft = g.timeLeft - 1;

@@ -8,12 +8,8 @@ namespace qv {
 
 namespace {
 
-constexpr int kCell = 32;
 constexpr int kEdge = 31;       // offset of the box's far column or row
 constexpr int kHeadRoom = 16;   // how far above its top a jump looks for a wall
-constexpr int kWall = 2;
-constexpr int kFacingLeft = 0, kFacingRight = 3;
-constexpr int kPoseGround = 0, kPoseAir = 2;
 constexpr int kDyingLineRise = 96;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
@@ -21,13 +17,13 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 // Both points are looked up before deciding: an outside point fails the frame
 // even when the other one is already a wall.
 bool EitherIsWall(Game& game, Integer x1, Integer y1, Integer x2, Integer y2) {
-  const bool first = TileAt(game, x1, y1) == kWall;
-  const bool second = TileAt(game, x2, y2) == kWall;
+  const bool first = TileAt(game, x1, y1) == kTileWall;
+  const bool second = TileAt(game, x2, y2) == kTileWall;
   return first || second;
 }
 
 void LandOnFloor(GameGlobals& g, int y) {
-  g.playerY = IntDiv(y, kCell) * kCell;
+  g.playerY = IntDiv(y, kTileSize) * kTileSize;
   g.playerVY = 0;
   g.airborne = false;
   g.pose = kPoseGround;
@@ -37,7 +33,7 @@ void CeilingTest(Game& game) {
   GameGlobals& g = game.g;
   const int x = g.playerX, y = g.playerY;
   if (!EitherIsWall(game, x, y, x + kEdge, y)) return;
-  g.playerY = IntDiv(y, kCell) * kCell + kCell;
+  g.playerY = IntDiv(y, kTileSize) * kTileSize + kTileSize;
   g.playerVY = 0;
   g.airborne = false;
   g.pose = kPoseAir;
@@ -46,7 +42,8 @@ void CeilingTest(Game& game) {
 }  // namespace
 
 Integer TileAt(Game& game, long long x, long long y) {
-  return game.g.tileMap(IntDiv(y, kCell), IntDiv(x, kCell));
+  // Kept: a point outside the map fails the frame, so a map without wall borders stands still.
+  return game.g.tileMap(IntDiv(y, kTileSize), IntDiv(x, kTileSize));
 }
 
 void SteerPlayer(Game& game) {
@@ -76,13 +73,13 @@ void MovePlayerX(Game& game) {
 
   int x = g.playerX, y = g.playerY;
   if (EitherIsWall(game, x, y, x, y + kEdge)) {
-    g.playerX = IntDiv(x, kCell) * kCell + kCell;
+    g.playerX = IntDiv(x, kTileSize) * kTileSize + kTileSize;
     g.playerVX = 0;
   }
 
   x = g.playerX;
   if (EitherIsWall(game, x + kEdge, y, x + kEdge, y + kEdge)) {
-    g.playerX = IntDiv(x, kCell) * kCell;
+    g.playerX = IntDiv(x, kTileSize) * kTileSize;
     g.playerVX = 0;
   }
 }
@@ -113,6 +110,7 @@ void MovePlayerY(Game& game, bool dying) {
   CeilingTest(game);
 
   const int x = g.playerX, y = g.playerY;
+  // Kept: standing cycle, the floor is looked for inside the box, so airborne every second frame.
   const bool floor = EitherIsWall(game, x, y + kEdge, x + kEdge, y + kEdge);
   if (!dying) {
     if (floor) {
@@ -124,7 +122,7 @@ void MovePlayerY(Game& game, bool dying) {
   }
   // A defeated player stops at a line three rows above the map's last row,
   // even in mid-air.
-  const double dyingLine = kCell * g.mapLastRow.number - kDyingLineRise;
+  const double dyingLine = kTileSize * g.mapLastRow.number - kDyingLineRise;
   if (floor || y > dyingLine) {
     LandOnFloor(g, y);
     g.playerVX = g.playerVX - Sign(g.playerVX);

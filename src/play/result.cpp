@@ -46,7 +46,7 @@ void SetUpDefeat(Game& game, Mode shown, int baseSpeed) {
   GameGlobals& g = game.g;
   g.mode = shown;
   g.resultStartFrame = g.frameCount;
-  g.playerFrame = 6;
+  g.playerFrame = kPlayerFrameDefeated;
   double r = game.random.Next();
   Integer n = -4.0 * r;
   g.playerVY = n + baseSpeed;
@@ -65,7 +65,7 @@ void SetUp(Game& game) {
   }
 }
 
-// The stage goes on around the defeated player; its sprite stays index 6.
+// The stage goes on around the defeated player; its sprite stays the defeated frame.
 void MoveStage(Game& game) {
   MovePlayerX(game);
   MovePlayerY(game, true);

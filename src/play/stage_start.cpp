@@ -10,7 +10,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kFacingRight = 3;
 constexpr int kWalkerNearX = 64;
 constexpr int kWalkerNearY = 32;
 constexpr int kBouncerNear = 96;
@@ -33,7 +32,7 @@ void PlaceFresh(GameGlobals& g) {
 void ResetEnemies(Game& game) {
   GameGlobals& g = game.g;
   for (int i = 0; i <= g.walkerLast; ++i) {
-    g.walkerState[i] = 1;
+    g.walkerState[i] = kWalkerActive;
     g.walkerX[i] = g.walkerStartX[i];
     g.walkerY[i] = g.walkerStartY[i];
     g.walkerSpeed[i] = static_cast<Single>(1.5 + 1.5 * Draw(game));
@@ -56,7 +55,7 @@ void ClearEnemiesNear(Game& game) {
   for (int i = 0; i <= g.walkerLast; ++i) {
     if (Within(g.walkerX[i], px - kWalkerNearX, px + kWalkerNearX) &&
         Within(g.walkerY[i], py - kWalkerNearY, py + kWalkerNearY)) {
-      g.walkerState[i] = 0;
+      g.walkerState[i] = kWalkerGone;
     }
   }
   for (int i = 0; i <= g.bouncerLast; ++i) {
@@ -70,6 +69,7 @@ void ClearEnemiesNear(Game& game) {
 bool StartStage(Game& game, bool fromSave) {
   GameGlobals& g = game.g;
   try {
+    // Kept: the enemies are reset before the restore, also when it fails.
     ResetEnemies(game);
     if (!fromSave) {
       PlaceFresh(g);
@@ -83,7 +83,7 @@ bool StartStage(Game& game, bool fromSave) {
       ClearEnemiesNear(game);
     }
     if (g.bgmOn && g.bgmLoaded) RestartBgm(game);
-    g.pose = 0;
+    g.pose = kPoseGround;
     g.walking = 0;
     g.playerVX = 0;
     g.playerVY = 0;

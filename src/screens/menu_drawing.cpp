@@ -1,5 +1,6 @@
 #include "screens/menu_drawing.h"
 
+#include "core/rules.h"
 #include "gfx/drawing.h"
 #include "gfx/surface.h"
 
@@ -8,10 +9,9 @@ namespace qv {
 // The 9 x 9 tiles from (m - 32, direction * m - 32), 32 apart, cover the
 // 224 x 224 back buffer edge to edge; they are laid in one pass over it.
 void DrawMenuBackground(Game& game, int direction) {
-  constexpr int kTile = 32;
-  int m = static_cast<int>(Mod(game.g.frameCount, kTile));
-  int stripX = game.g.gameLoaded * kTile;
-  FillTiled(game.picture1, game.picture4, stripX, 0, kTile, kTile, m, direction * m);
+  int m = static_cast<int>(Mod(game.g.frameCount, kTileSize));
+  int stripX = game.g.gameLoaded * kTileSize;
+  FillTiled(game.picture1, game.picture4, stripX, 0, kTileSize, kTileSize, m, direction * m);
 }
 
 void DrawMenuStyle(Game& game, const MenuLooks& looks) {
@@ -21,7 +21,7 @@ void DrawMenuStyle(Game& game, const MenuLooks& looks) {
       looks.items(game);
       break;
     case 1:
-      Blit(game.picture1, 0, 0, kViewSize, kViewSize, game.picture3, looks.backdropX, 64);
+      Blit(game.picture1, 0, 0, kViewSize, kViewSize, game.picture3, looks.backdropX, kMenuPictureY);
       looks.items(game);
       break;
     case 2:

@@ -73,7 +73,7 @@ void DrawSkin(Game& game) {
 
 // The heading is one of the texts, so both text and backdrop styles show it.
 constexpr MenuLooks kOptionsLooks = {
-    .backdropX = 224, .textStyleOnly = nullptr, .items = DrawTextMenu, .skin = DrawSkin};
+    .backdropX = kOptionsPictureX, .textStyleOnly = nullptr, .items = DrawTextMenu, .skin = DrawSkin};
 
 }  // namespace
 

@@ -90,6 +90,7 @@ void LoadDroppedGame(Game& game) {
 
 void DrawTextHeading(Game& game) {
   GameGlobals& g = game.g;
+  // Kept: a title longer than 10 characters starts left of the window.
   Integer titleX = 120 - 12 * CharacterCount(g.gameTitle);
   DrawOutlinedText(game, titleX, 40, 18, g.palette[1], g.palette[2], g.gameTitle);
   DrawOutlinedText(game, 55, 95, 14, g.palette[1], g.palette[2], std::string(kProgramName) + kVersion);
@@ -128,7 +129,7 @@ void DrawSkin(Game& game) {
 
 // The game title and the version line show in the text style alone.
 constexpr MenuLooks kTitleLooks = {
-    .backdropX = 0, .textStyleOnly = DrawTextHeading, .items = DrawItems, .skin = DrawSkin};
+    .backdropX = kTitlePictureX, .textStyleOnly = DrawTextHeading, .items = DrawItems, .skin = DrawSkin};
 
 }  // namespace
 

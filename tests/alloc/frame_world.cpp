@@ -19,7 +19,6 @@ namespace frameworld {
 
 namespace {
 
-constexpr int kTile = 32;
 constexpr int kSheetWidth = 480;    // sprite row up to the goal tile, index 14
 constexpr int kSmallHeight = 64;    // sprites and their masks
 constexpr int kFullHeight = 830;    // backdrops from y 64, skin pictures from y 288
@@ -40,22 +39,22 @@ std::string Header(const std::string& title, const std::string& sheet, int rows,
 // tiles 11..14, backdrops and skin pictures in plain patterns.
 Surface MakeSheet(int height) {
   Surface sheet(kSheetWidth, height);
-  for (int index = 0; index < 11; ++index)
-    for (int y = 0; y < kTile; ++y)
-      for (int x = 0; x < kTile; ++x) {
+  for (int index = 0; index < kSheetTileFloor; ++index)
+    for (int y = 0; y < kTileSize; ++y)
+      for (int x = 0; x < kTileSize; ++x) {
         int dx = x - 16, dy = y - 16;
         bool solid = dx * dx + dy * dy <= 14 * 14;
-        sheet.At(index * kTile + x, y) = solid ? RGB(40 + index * 20, 200 - index * 15, 90) : 0;
-        sheet.At(index * kTile + x, kTile + y) = solid ? 0 : 0xFFFFFF;
+        sheet.At(index * kTileSize + x, y) = solid ? RGB(40 + index * 20, 200 - index * 15, 90) : 0;
+        sheet.At(index * kTileSize + x, kMaskY + y) = solid ? 0 : 0xFFFFFF;
       }
-  for (int y = 0; y < kTile; ++y)
-    for (int x = 0; x < kTile; ++x) {
-      sheet.At(11 * kTile + x, y) = RGB(150, 200, 240);
-      sheet.At(12 * kTile + x, y) = (y % 16 == 0 || x % 32 == 0) ? RGB(220, 200, 170) : RGB(160, 90, 50);
-      sheet.At(13 * kTile + x, y) = y > 16 ? RGB(210, 40, 40) : RGB(150, 200, 240);
-      sheet.At(14 * kTile + x, y) = x == 8 ? RGB(90, 70, 50) : RGB(250, 220, 30);
+  for (int y = 0; y < kTileSize; ++y)
+    for (int x = 0; x < kTileSize; ++x) {
+      sheet.At(kSheetTileFloor * kTileSize + x, y) = RGB(150, 200, 240);
+      sheet.At(kSheetTileWall * kTileSize + x, y) = (y % 16 == 0 || x % 32 == 0) ? RGB(220, 200, 170) : RGB(160, 90, 50);
+      sheet.At(kSheetTileHazard * kTileSize + x, y) = y > 16 ? RGB(210, 40, 40) : RGB(150, 200, 240);
+      sheet.At(kSheetTileGoal * kTileSize + x, y) = x == 8 ? RGB(90, 70, 50) : RGB(250, 220, 30);
     }
-  for (int y = 2 * kTile; y < height; ++y)
+  for (int y = 2 * kTileSize; y < height; ++y)
     for (int x = 0; x < kSheetWidth; ++x)
       sheet.At(x, y) = RGB((x * 3 + y) & 255, (y * 5) & 255, ((x ^ y) * 7) & 255);
   return sheet;
@@ -69,20 +68,20 @@ Surface MakeSheet(int height) {
 std::string PlayMapText() {
   constexpr int kRows = 20, kCols = 40;
   constexpr int kCorridorRows[] = {10, 13, 16};
-  std::vector<std::vector<int>> cells(kRows, std::vector<int>(kCols, 0));
-  for (auto& row : cells) row.front() = row.back() = 2;
+  std::vector<std::vector<int>> cells(kRows, std::vector<int>(kCols, kTileEmpty));
+  for (auto& row : cells) row.front() = row.back() = kTileWall;
   for (int row : {0, 9, 11, 14, 17, 19})
-    for (int& c : cells[row]) c = 2;
-  for (int row : kCorridorRows) cells[row][1] = cells[row][kCols - 3] = 2;
+    for (int& c : cells[row]) c = kTileWall;
+  for (int row : kCorridorRows) cells[row][1] = cells[row][kCols - 3] = kTileWall;
   int bouncers = 0, walkers = 0;
   for (int row : {2, 4, 6})
-    for (int col = 2; col < kCols - 2 && bouncers < kBouncers; col += 2, ++bouncers) cells[row][col] = 4;
-  cells[10][19] = cells[10][21] = 2;
-  cells[10][20] = 1;
+    for (int col = 2; col < kCols - 2 && bouncers < kBouncers; col += 2, ++bouncers) cells[row][col] = kTileBouncerStart;
+  cells[10][19] = cells[10][21] = kTileWall;
+  cells[10][20] = kTilePlayerStart;
   for (int row : kCorridorRows)
     for (int col = 2; col < kCols - 3 && walkers < kWalkers; ++col)
-      if (cells[row][col] == 0 && (row != 10 || col < 19 || col > 21)) {
-        cells[row][col] = 5;
+      if (cells[row][col] == kTileEmpty && (row != 10 || col < 19 || col > 21)) {
+        cells[row][col] = kTileWalkerStart;
         ++walkers;
       }
   std::string text = Header("Bench Crowd", kSmallSheet, kRows, kCols);
@@ -150,7 +149,9 @@ std::string BigMapText(int rows, int cols, const std::string& sheet) {
     bool edgeRow = r == 0 || r == rows - 1;
     for (int c = 0; c < cols; ++c) {
       bool edge = edgeRow || c == 0 || c == cols - 1;
-      int code = edge ? 2 : (r == rows / 2 && c == cols / 2 ? 1 : ((r * 7 + c * 3) % 11 == 0 ? 2 : 0));
+      int code = edge ? kTileWall
+                      : (r == rows / 2 && c == cols / 2 ? kTilePlayerStart
+                                                        : ((r * 7 + c * 3) % 11 == 0 ? kTileWall : kTileEmpty));
       text += Cell(code);
     }
     text += "\r\n";

@@ -13,7 +13,7 @@ struct KeyFixture : ::testing::Test {
   qvtest::TestGame t;
   GameGlobals& g = t.g();
   void SetUp() override {
-    for (Long& e : g.keyReadyFrame) e = 10;
+    for (Long& e : g.keyReadyFrame) e = kKeyLockStart;
     g.frameCount = 100;
   }
   // One frame of a screen that reads the key as a locked press and refreshes it.
@@ -84,17 +84,12 @@ TEST_F(KeyFixture, RefreshOfABindingOutsideAByteFails) {
 }
 
 TEST_F(KeyFixture, FlushKeysUsesUpPressesOfTheEightBindings) {
-  g.keyJump = 32;
-  g.keySpare = 88;
-  g.keyLeft = 37;
-  g.keyRight = 39;
-  g.keyDown = 40;
-  g.keyUp = 38;
-  g.keyPause = 81;
-  g.keySave = 82;
-  for (int vk : {32, 88, 37, 39, 40, 38, 81, 82}) t.platform->TapKey(vk);
-  t.platform->TapKey(65);
+  const KeyBindings b;
+  SetBindings(g, b);
+  const int bound[] = {b.jump, b.spare, b.left, b.right, b.down, b.up, b.pause, b.save};
+  for (int vk : bound) t.platform->TapKey(vk);
+  t.platform->TapKey('A');
   FlushKeys(*t.game);
-  for (int vk : {32, 88, 37, 39, 40, 38, 81, 82}) EXPECT_FALSE(KeyDown(*t.game, vk)) << vk;
-  EXPECT_TRUE(KeyDown(*t.game, 65));
+  for (int vk : bound) EXPECT_FALSE(KeyDown(*t.game, vk)) << vk;
+  EXPECT_TRUE(KeyDown(*t.game, 'A'));
 }

@@ -161,9 +161,9 @@ TEST(Drawing, ActorsAreDrawnRelativeToThePlayer) {
   g.playerY = 500;
   g.playerFrame = 3;
   g.walkerLast = 2;
-  g.walkerState[0] = 1, g.walkerX[0] = 1000 - 64, g.walkerY[0] = 500, g.walkerFrame[0] = 1;
-  g.walkerState[1] = 2, g.walkerX[1] = 1000 + 64, g.walkerY[1] = 500;
-  g.walkerState[2] = 0, g.walkerX[2] = 1000, g.walkerY[2] = 500 + 64;
+  g.walkerState[0] = kWalkerActive, g.walkerX[0] = 1000 - 64, g.walkerY[0] = 500, g.walkerFrame[0] = 1;
+  g.walkerState[1] = kWalkerStomped, g.walkerX[1] = 1000 + 64, g.walkerY[1] = 500;
+  g.walkerState[2] = kWalkerGone, g.walkerX[2] = 1000, g.walkerY[2] = 500 + 64;
   g.bouncerLast = 1;
   g.bouncerAlive[0] = 1, g.bouncerX[0] = 1000, g.bouncerY[0] = 500 - 64;
   g.bouncerAlive[1] = 0, g.bouncerX[1] = 1000 + 300, g.bouncerY[1] = 500;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/keys.h"
 #include "core/main_loop.h"
 #include "core/values.h"
 #include "support/test_game.h"
@@ -13,8 +14,6 @@
 using namespace qv;
 
 namespace {
-
-constexpr int kSpace = 32, kDown = 40, kQ = 81;
 
 struct TurnRecord {
   int mode;
@@ -71,7 +70,7 @@ Colour BackgroundPixel(const Surface& strip, int stripX, long frameCount, int x,
 TEST(DroppedFile, AGameFileDroppedOnTheTitleLoadsAsIfOpenedAndShowsInThatFrame) {
   DropFolder files;
   HeadlessScript s;
-  s.taps = {{kDown, 12}};                                     // cursor to Open: loading puts it back on Start
+  s.taps = {{kVkDown, 12}};                                     // cursor to Open: loading puts it back on Start
   s.drops = {{files.dir + "/broken.qvg", 13},                 // the loader's message, nothing loaded
              {files.dir + "/play_tiles.bmp", 14},             // no game file: ignored
              {files.dir + "/notes.txt", 15},                  // of several at once the first game file counts
@@ -113,7 +112,7 @@ TEST(DroppedFile, DropsDuringPlayAndPauseAreForgottenNotLoadedOnTheTitle) {
   DropFolder files;
   HeadlessScript s;
   s.commandLine = files.run();
-  s.taps = {{kSpace, 2}, {kQ, 6}, {kSpace, 8}};  // Start, pause, back to the title
+  s.taps = {{kVkSpace, 2}, {kVkQ, 6}, {kVkSpace, 8}};  // Start, pause, back to the title
   s.drops = {{files.edge(), 4}, {files.edge(), 7}, {files.edge(), 12}};
   s.maxTurns = 13;
   DropRun run(s);

@@ -126,7 +126,7 @@ TEST(FrameLoop, DevelopSwitchShowsItsMessageOnly) {
     ASSERT_EQ(boxes.size(), c.message ? 1u : 0u) << c.commandLine;
     if (c.message) {
       EXPECT_EQ(boxes[0].Text("text"), "開発者向けモードで起動しています。");
-      EXPECT_EQ(boxes[0].Text("caption"), "Quorvelin 1.6.11");
+      EXPECT_EQ(boxes[0].Text("caption"), "Quorvelin " QV_VERSION);
       EXPECT_EQ(boxes[0].Text("icon"), "information");
     }
     EXPECT_EQ(run.rec.frames.front(), 1);  // no load tried: the count starts at 0

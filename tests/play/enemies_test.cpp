@@ -29,7 +29,7 @@ void PutBouncer(World& w, int i, int x, int y, int dx, int dy, int alive = 1) {
 void PutWalker(World& w, int i, int x, int y, float speed, int frame = 1) {
   auto& g = w.g();
   if (g.walkerLast < i) g.walkerLast = i;
-  g.walkerState[i] = 1;
+  g.walkerState[i] = qv::kWalkerActive;
   g.walkerX[i] = x;
   g.walkerY[i] = y;
   g.walkerSpeed[i] = speed;
@@ -236,8 +236,8 @@ TEST(Walkers, TwoStompsInOneFrame) {
   PutWalker(w, 0, 118, 32, 2);
   PutWalker(w, 1, 136, 32, -2);
   qv::MoveWalkers(w.gm(), true);
-  EXPECT_EQ(w.g().walkerState[0], 2);
-  EXPECT_EQ(w.g().walkerState[1], 2);
+  EXPECT_EQ(w.g().walkerState[0], qv::kWalkerStomped);
+  EXPECT_EQ(w.g().walkerState[1], qv::kWalkerStomped);
   EXPECT_EQ(w.g().playerVY, -10);
   EXPECT_EQ(w.SoundCount("stomp.wav"), 2);
   EXPECT_EQ(w.g().mode, qv::ModePlay);
@@ -252,8 +252,8 @@ TEST(Walkers, AStompAndAMissInOneFrameEndInAMiss) {
     PutWalker(w, missFirst ? 0 : 1, 128 - 24 + 2, 32, -2);  // from the side
     qv::MoveWalkers(w.gm(), true);
     EXPECT_EQ(w.g().mode, qv::ModeMissHit);
-    EXPECT_EQ(w.g().walkerState[missFirst ? 1 : 0], 2);
-    EXPECT_EQ(w.g().walkerState[missFirst ? 0 : 1], 1);
+    EXPECT_EQ(w.g().walkerState[missFirst ? 1 : 0], qv::kWalkerStomped);
+    EXPECT_EQ(w.g().walkerState[missFirst ? 0 : 1], qv::kWalkerActive);
   }
 }
 
@@ -262,7 +262,7 @@ TEST(Walkers, WithoutThePlayerNothingTouchesIt) {
   w.Place(128, 32);
   PutWalker(w, 0, 128, 32, 2);
   qv::MoveWalkers(w.gm(), false);
-  EXPECT_EQ(w.g().walkerState[0], 1);
+  EXPECT_EQ(w.g().walkerState[0], qv::kWalkerActive);
   EXPECT_EQ(w.g().mode, qv::ModePlay);
   EXPECT_EQ(w.g().playerVY, 0);
   EXPECT_EQ(w.SoundCount("stomp.wav"), 0);
@@ -273,8 +273,8 @@ TEST(Walkers, GoneAndStompedWalkersStandStill) {
   w.Place(128, 32);
   PutWalker(w, 0, 64, 32, 2);
   PutWalker(w, 1, 128, 32, 2);
-  w.g().walkerState[0] = 0;
-  w.g().walkerState[1] = 2;
+  w.g().walkerState[0] = qv::kWalkerGone;
+  w.g().walkerState[1] = qv::kWalkerStomped;
   qv::MoveWalkers(w.gm(), true);
   EXPECT_EQ(w.g().walkerX[0], 64);
   EXPECT_EQ(w.g().walkerX[1], 128);

@@ -82,7 +82,7 @@ TEST(PlayFrameEnds, LaterStoresWinTheTieBreak) {
     EXPECT_FALSE(Turn(w));
     EXPECT_EQ(w.g().mode, c.want);
     // A pause taken in the same frame leaves its lock and the paused tune behind.
-    EXPECT_EQ(w.g().keyReadyFrame[kVkQ], c.pause ? frame + 30 : 10);
+    EXPECT_EQ(w.g().keyReadyFrame[kVkQ], c.pause ? frame + 30 : qv::kKeyLockStart);
     EXPECT_EQ(w.p().EventsOf(qv::EventKind::Music).size(), c.pause ? 1u : 0u);
     EXPECT_EQ(w.g().timeLeft, c.timeUp ? -1 : 49);
   }

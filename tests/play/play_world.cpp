@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/keyboard.h"
 #include "data/map_starts.h"
 #include "play/player.h"
 
@@ -10,23 +11,16 @@ namespace playtest {
 
 void SetPlayDefaults(qv::GameGlobals& g) {
   g.mode = static_cast<int>(qv::ModePlay);
-  for (auto& entry : g.keyReadyFrame) entry = 10;
+  for (auto& entry : g.keyReadyFrame) entry = qv::kKeyLockStart;
   g.frameCount = 100;
   g.soundOn = true;
   g.bgmOn = true;
-  g.keyJump = kVkSpace;
-  g.keySpare = 88;
-  g.keyLeft = kVkLeft;
-  g.keyRight = kVkRight;
-  g.keyDown = 40;
-  g.keyUp = 38;
-  g.keyPause = kVkQ;
-  g.keySave = kVkR;
+  qv::SetBindings(g, qv::KeyBindings{});
   qv::SetDefaultPalette(g);
-  g.maxRunSpeed = 4;
-  g.maxFallSpeed = 10;
-  g.jumpSpeed = 15;
-  g.stompBounce = 10;
+  g.maxRunSpeed = qv::kDefaultMaxRunSpeed;
+  g.maxFallSpeed = qv::kDefaultMaxFallSpeed;
+  g.jumpSpeed = qv::kDefaultJumpSpeed;
+  g.stompBounce = qv::kDefaultStompBounce;
   g.walkPeriod = 4;
   g.timeLimit = 1000;
   g.gameTitle = "PlayTest";
@@ -47,8 +41,8 @@ void BuildMap(qv::Game& game, const std::string& rows) {
   g.tileMap.Redim(rowCount, colCount);
   g.mapLastRow = qv::Variant::OfInteger(rowCount - 1);
   g.mapLastCol = colCount - 1;
-  game.picture2.outerWidth = colCount * 32 + 4;
-  game.picture2.outerHeight = rowCount * 32 + 4;
+  game.picture2.outerWidth = colCount * qv::kTileSize + 4;
+  game.picture2.outerHeight = rowCount * qv::kTileSize + 4;
   game.picture2.SetCells(rowCount, colCount);
   qv::ClearStarts(g);
   for (int r = 0; r < rowCount; ++r) {
@@ -73,8 +67,8 @@ void World::Place(int x, int y) {
   g.playerVY = 0;
   g.airborne = false;
   g.walking = 0;
-  g.pose = 0;
-  g.facing = 3;
+  g.pose = qv::kPoseGround;
+  g.facing = qv::kFacingRight;
 }
 
 void StepPlayer(qv::Game& game) {

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "core/keys.h"
 #include "support/test_game.h"
 
 namespace playtest {
 
 // Virtual-key codes of the default bindings.
-constexpr int kVkSpace = 32, kVkLeft = 37, kVkRight = 39, kVkQ = 81, kVkR = 82;
+using qv::kVkSpace, qv::kVkLeft, qv::kVkRight, qv::kVkDown, qv::kVkQ, qv::kVkR;
 
 // The bindings, physics values and switches of a game file without extension.
 void SetPlayDefaults(qv::GameGlobals& g);

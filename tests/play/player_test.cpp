@@ -40,7 +40,7 @@ TEST(PlayerRun, SpeedRampsUpToTheLimitAndFallsOffAfterRelease) {
   w.Place(5 * 32, kFloorY);
   w.p().SetKey(kVkRight, true);
   EXPECT_EQ(RunSpeeds(w, 5), (std::vector<int>{1, 2, 3, 4, 4}));
-  EXPECT_EQ(w.g().facing, 3);
+  EXPECT_EQ(w.g().facing, qv::kFacingRight);
   EXPECT_EQ(w.g().walking, -1);
   w.p().SetKey(kVkRight, false);
   EXPECT_EQ(RunSpeeds(w, 5), (std::vector<int>{3, 2, 1, 0, 0}));
@@ -55,7 +55,7 @@ TEST(PlayerRun, BothRunKeysRunLeftAndTheRightKeyIsNotQueried) {
   w.p().SetKey(kVkLeft, true);
   w.p().SetKey(kVkRight, true);
   EXPECT_EQ(RunSpeeds(w, 3), (std::vector<int>{-1, -2, -3}));
-  EXPECT_EQ(w.g().facing, 0);
+  EXPECT_EQ(w.g().facing, qv::kFacingLeft);
 
   // A tap of the right key while the left one is held stays latched, unseen.
   w.p().SetKey(kVkRight, false);
@@ -65,7 +65,7 @@ TEST(PlayerRun, BothRunKeysRunLeftAndTheRightKeyIsNotQueried) {
   w.p().SetKey(kVkLeft, false);
   StepPlayer(w.gm());
   EXPECT_EQ(w.g().playerVX, -3);  // the latched tap counts now
-  EXPECT_EQ(w.g().facing, 3);
+  EXPECT_EQ(w.g().facing, qv::kFacingRight);
 }
 
 TEST(PlayerRun, RunningAgainstAWallKeepsThePlayerInPlace) {
@@ -96,7 +96,7 @@ TEST(PlayerRun, WithoutARunKeyTheSpeedFallsOffInTheAirToo) {
   w.p().SetKey(kVkRight, true);
   qv::SteerPlayer(w.gm());
   EXPECT_EQ(w.g().playerVX, -1);
-  EXPECT_EQ(w.g().facing, 3);
+  EXPECT_EQ(w.g().facing, qv::kFacingRight);
   EXPECT_EQ(w.g().walking, 0);
 }
 
@@ -114,7 +114,7 @@ TEST(PlayerJump, RisesOneHundredTwentyPixelsThenFallsAtUpToTen) {
   EXPECT_EQ(highest, kFloorY - 120);
   EXPECT_EQ(fastestFall, 10);
   EXPECT_EQ(w.SoundCount("/games/play/jump.wav"), 1);
-  EXPECT_EQ(w.g().pose, 0);
+  EXPECT_EQ(w.g().pose, qv::kPoseGround);
   EXPECT_LT(frames, 200);
 }
 
@@ -173,7 +173,7 @@ TEST(PlayerJump, CeilingBumpPutsTheTopUnderTheWallAndTheFallBegins) {
   StepPlayer(w.gm());  // 163 -> 150 enters row 4
   EXPECT_EQ(w.g().playerY, 160);
   EXPECT_EQ(w.g().playerVY, 0);
-  EXPECT_EQ(w.g().pose, 2);
+  EXPECT_EQ(w.g().pose, qv::kPoseAir);
   EXPECT_TRUE(static_cast<bool>(w.g().airborne));
   for (int i = 0; i < 20; ++i) StepPlayer(w.gm());
   EXPECT_EQ(w.g().playerY, kFloorY);
@@ -222,7 +222,7 @@ TEST(PlayerFall, WalkingOffALedgeKeepsWalkingUntilTheSpeedReachesTwo) {
   EXPECT_NE(w.g().playerFrame, 5);
   StepPlayer(w.gm());
   EXPECT_EQ(w.g().walking, 0);
-  EXPECT_EQ(w.g().pose, 2);
+  EXPECT_EQ(w.g().pose, qv::kPoseAir);
   EXPECT_EQ(w.g().playerFrame, 5);
 }
 
@@ -246,8 +246,8 @@ TEST(PlayerFrame, WalkPhaseFollowsTheFrameCounter) {
   World w(kRoom);
   w.g().walkPeriod = 4;
   w.g().walking = -1;
-  w.g().pose = 0;
-  w.g().facing = 3;
+  w.g().pose = qv::kPoseGround;
+  w.g().facing = qv::kFacingRight;
   std::vector<int> frames;
   for (int f = 0; f < 10; ++f) {
     w.g().frameCount = 800 + f;
@@ -257,8 +257,8 @@ TEST(PlayerFrame, WalkPhaseFollowsTheFrameCounter) {
   EXPECT_EQ(frames, (std::vector<int>{3, 3, 3, 3, 4, 4, 4, 4, 3, 3}));
 
   w.g().walking = 0;
-  w.g().pose = 2;
-  w.g().facing = 0;
+  w.g().pose = qv::kPoseAir;
+  w.g().facing = qv::kFacingLeft;
   qv::SelectPlayerFrame(w.gm());
   EXPECT_EQ(w.g().playerFrame, 2);
 }

@@ -12,8 +12,6 @@ using namespace playtest;
 
 namespace {
 
-constexpr int kVkDown = 40;
-
 struct Snapshot {
   int mode, playerX, playerY, timeLeft, menuCursor;
   int walker0, walker1, bouncer0, walker0X;

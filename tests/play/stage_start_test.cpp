@@ -29,16 +29,16 @@ TEST(StageStart, FreshStartPlacesThePlayerAndBringsEveryEnemyBack) {
   World w(kStageMap);
   auto& g = w.g();
   g.timeLimit = 321;
-  g.walkerState[0] = 2;
-  g.walkerState[1] = 0;
+  g.walkerState[0] = qv::kWalkerStomped;
+  g.walkerState[1] = qv::kWalkerGone;
   g.bouncerAlive[1] = 0;
   g.walkerState[2] = 7;  // above walkerLast: left alone
   g.playerVX = 3;
   g.playerVY = -4;
   g.walking = -1;
-  g.pose = 2;
+  g.pose = qv::kPoseAir;
   g.airborne = true;
-  g.facing = 0;
+  g.facing = qv::kFacingLeft;
   g.frameCount = 555;
   g.saveShownUntil = 600;
 
@@ -46,16 +46,16 @@ TEST(StageStart, FreshStartPlacesThePlayerAndBringsEveryEnemyBack) {
   EXPECT_EQ(g.playerX, 32);
   EXPECT_EQ(g.playerY, 96);
   EXPECT_EQ(g.timeLeft, 321);
-  EXPECT_EQ(g.facing, 3);
+  EXPECT_EQ(g.facing, qv::kFacingRight);
   EXPECT_FALSE(static_cast<bool>(g.airborne));
   EXPECT_EQ(g.playerVX, 0);
   EXPECT_EQ(g.playerVY, 0);
   EXPECT_EQ(g.walking, 0);
-  EXPECT_EQ(g.pose, 0);
+  EXPECT_EQ(g.pose, qv::kPoseGround);
   EXPECT_EQ(g.saveShownUntil, 555);
   EXPECT_EQ(g.mode, qv::ModePlay);
   for (int i = 0; i <= 1; ++i) {
-    EXPECT_EQ(g.walkerState[i], 1);
+    EXPECT_EQ(g.walkerState[i], qv::kWalkerActive);
     EXPECT_EQ(g.walkerFrame[i], 1);
     EXPECT_EQ(g.walkerY[i], 96);
     EXPECT_EQ(g.bouncerAlive[i], 1);
@@ -128,7 +128,7 @@ TEST(StageStart, ClearEnemiesNearUsesStrictBounds) {
     World w("2222/2002/2222");
     auto& g = w.g();
     g.walkerLast = 0;
-    g.walkerState[0] = 1;
+    g.walkerState[0] = qv::kWalkerActive;
     g.walkerX[0] = 1000;
     g.walkerY[0] = 500;
     g.bouncerLast = -1;
@@ -157,7 +157,7 @@ TEST(StageStart, ClearEnemiesNearUsesStrictBounds) {
 TEST(StageStart, LoadWithoutASaveFileIsAFailedRestore) {
   World w(kStageMap);
   auto& g = w.g();
-  g.walkerState[0] = 2;
+  g.walkerState[0] = qv::kWalkerStomped;
   g.playerX = 200;
   g.playerVX = 3;
   ASSERT_FALSE(qv::SaveFileExists(w.gm()));
@@ -167,7 +167,7 @@ TEST(StageStart, LoadWithoutASaveFileIsAFailedRestore) {
   EXPECT_EQ(boxes[0].Text("text"), "セーブデータが不正です。");
   EXPECT_EQ(boxes[0].Text("caption"), "警告");
   // The enemies were reset before the restore; nothing of the player changed.
-  EXPECT_EQ(g.walkerState[0], 1);
+  EXPECT_EQ(g.walkerState[0], qv::kWalkerActive);
   EXPECT_EQ(g.playerX, 200);
   EXPECT_EQ(g.playerVX, 3);
 }
@@ -177,7 +177,7 @@ TEST(StageStart, AFailureInsideTheStartIsCaughtAndReported) {
   w.g().walkerStartY[1] = 40000.0f;  // does not fit an Integer position
   EXPECT_FALSE(qv::StartStage(w.gm(), false));
   EXPECT_EQ(MessageCount(w), 1);
-  EXPECT_EQ(w.g().walkerState[0], 1);  // the reset went as far as it got
+  EXPECT_EQ(w.g().walkerState[0], qv::kWalkerActive);  // the reset went as far as it got
 }
 
 TEST(StageStart, RestoreBringsBackTheSavedPlaceAndClearsEnemiesNearIt) {
@@ -189,7 +189,7 @@ TEST(StageStart, RestoreBringsBackTheSavedPlaceAndClearsEnemiesNearIt) {
   g.playerY = 96;
   g.timeLeft = 444;
   g.airborne = true;
-  g.facing = 0;
+  g.facing = qv::kFacingLeft;
   qv::WriteSaveFile(w.gm());
   ASSERT_TRUE(qv::SaveFileExists(w.gm()));
 
@@ -201,10 +201,10 @@ TEST(StageStart, RestoreBringsBackTheSavedPlaceAndClearsEnemiesNearIt) {
   EXPECT_EQ(g.playerY, 96);
   EXPECT_EQ(g.timeLeft, 444);
   EXPECT_TRUE(static_cast<bool>(g.airborne));
-  EXPECT_EQ(g.facing, 0);
+  EXPECT_EQ(g.facing, qv::kFacingLeft);
   EXPECT_EQ(g.saveShownUntil, 900);
-  EXPECT_EQ(g.walkerState[0], 1);   // 96 px to the left
-  EXPECT_EQ(g.walkerState[1], 0);   // 32 px to the right
+  EXPECT_EQ(g.walkerState[0], qv::kWalkerActive);   // 96 px to the left
+  EXPECT_EQ(g.walkerState[1], qv::kWalkerGone);   // 32 px to the right
   EXPECT_EQ(g.bouncerAlive[0], 1);  // 160 px away
   EXPECT_EQ(g.bouncerAlive[1], 0);  // straight above, 64 px
   EXPECT_EQ(MessageCount(w), 0);

@@ -42,12 +42,12 @@ bool InEllipse(int x, int y, double cx, double cy, double rx, double ry) {
 // An actor is a picture with transparent pixels: its sprite is black there
 // and its mask white, so the masked copy shows the picture over the screen.
 void PutActor(Surface& sheet, int index, const std::function<Colour(int, int)>& picture) {
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
+  for (int y = 0; y < kTileSize; ++y)
+    for (int x = 0; x < kTileSize; ++x) {
       Colour c = picture(x, y);
       bool solid = c != kClear;
-      sheet.At(index * 32 + x, y) = solid ? c : 0;
-      sheet.At(index * 32 + x, 32 + y) = solid ? 0 : 0xFFFFFF;
+      sheet.At(index * kTileSize + x, kSpriteY + y) = solid ? c : 0;
+      sheet.At(index * kTileSize + x, kMaskY + y) = solid ? 0 : 0xFFFFFF;
     }
 }
 
@@ -97,34 +97,34 @@ void PutActors(Surface& sheet) {
 Colour SkyTile(int x, int y) { return ((x * 7 + y * 13) % 29 == 0) ? RGB(190, 225, 250) : kSky; }
 
 void PutTiles(Surface& sheet) {
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      sheet.At(11 * 32 + x, y) = SkyTile(x, y);
+  for (int y = 0; y < kTileSize; ++y)
+    for (int x = 0; x < kTileSize; ++x) {
+      sheet.At(kSheetTileFloor * kTileSize + x, y) = SkyTile(x, y);
       bool mortar = y % 16 == 0 || (x + (y / 16) * 16) % 32 == 0;
-      sheet.At(12 * 32 + x, y) = mortar ? RGB(220, 200, 170) : RGB(160, 90, 50);
+      sheet.At(kSheetTileWall * kTileSize + x, y) = mortar ? RGB(220, 200, 170) : RGB(160, 90, 50);
       bool spike = y >= 14 && (31 - y) >= 2 * std::abs(x % 8 - 4);
-      sheet.At(13 * 32 + x, y) = spike ? RGB(210, 40, 40) : SkyTile(x, y);
+      sheet.At(kSheetTileHazard * kTileSize + x, y) = spike ? RGB(210, 40, 40) : SkyTile(x, y);
       Colour goal = SkyTile(x, y);
       if (x == 8 && y >= 4) goal = RGB(90, 70, 50);
       if (x > 8 && y >= 4 && y < 16 && x - 8 < 18 - 2 * std::abs(y - 10)) goal = RGB(250, 220, 30);
-      sheet.At(14 * 32 + x, y) = goal;
+      sheet.At(kSheetTileGoal * kTileSize + x, y) = goal;
     }
 }
 
 // The two style-1 backdrops: a night sky over hills, and a green one.
 void PutBackdrops(Surface& sheet, TextRenderer& text) {
-  for (int y = 0; y < 224; ++y)
-    for (int x = 0; x < 224; ++x) {
+  for (int y = 0; y < kViewSize; ++y)
+    for (int x = 0; x < kViewSize; ++x) {
       int hill = 150 + static_cast<int>(18 * std::sin(x / 20.0)) + static_cast<int>(8 * std::sin(x / 7.0));
       Colour title = y > hill ? RGB(40, 90 + (y - hill), 50)
                               : RGB(20 + y / 4, 20 + y / 5, 80 + y / 2);
       if (y < hill && (x * 31 + y * 17) % 97 == 0) title = RGB(255, 255, 220);
-      sheet.At(x, 64 + y) = title;
-      sheet.At(224 + x, 64 + y) = RGB(30 + y / 6, 110 + y / 4, 60 + x / 8);
+      sheet.At(kTitlePictureX + x, kMenuPictureY + y) = title;
+      sheet.At(kOptionsPictureX + x, kMenuPictureY + y) = RGB(30 + y / 6, 110 + y / 4, 60 + x / 8);
     }
-  text.Draw(sheet, 30, 64 + 26, 18, RGB(0, 0, 0), "Backdrop Hills");
-  text.Draw(sheet, 28, 64 + 24, 18, RGB(255, 230, 120), "Backdrop Hills");
-  text.Draw(sheet, 224 + 46, 64 + 40, 14, RGB(230, 255, 230), "settings");
+  text.Draw(sheet, kTitlePictureX + 30, kMenuPictureY + 26, 18, RGB(0, 0, 0), "Backdrop Hills");
+  text.Draw(sheet, kTitlePictureX + 28, kMenuPictureY + 24, 18, RGB(255, 230, 120), "Backdrop Hills");
+  text.Draw(sheet, kOptionsPictureX + 46, kMenuPictureY + 40, 14, RGB(230, 255, 230), "settings");
 }
 
 // Skin pictures. Both menus share one geometry: a 200x190 panel at (12,17)

@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "core/keys.h"
 #include "support/test_game.h"
 
 namespace screenstest {
 
 // Virtual-key codes of the default bindings.
-constexpr int kVkSpace = 32, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkQ = 81, kVkR = 82;
+using qv::kVkSpace, qv::kVkLeft, qv::kVkUp, qv::kVkRight, qv::kVkDown, qv::kVkQ, qv::kVkR;
 
 // Fixture game files in tests/fixtures, all on the same 11x7 map: the player
 // starts at (160,160), a hazard lies four cells to the left, the goal four to the right.

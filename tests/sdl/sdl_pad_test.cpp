@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kJump = 32, kPause = 81, kSave = 82;
+// The pad stands for the default bindings until told otherwise.
+constexpr qv::KeyBindings kDefaults;
+constexpr int kLeft = kDefaults.left, kUp = kDefaults.up, kRight = kDefaults.right, kDown = kDefaults.down,
+              kJump = kDefaults.jump, kPause = kDefaults.pause, kSave = kDefaults.save;
 
 class SdlPad : public ::testing::Test {
  protected:
@@ -173,16 +176,17 @@ TEST_F(SdlPad, UnpluggingAPadLetsGoOfItsKeysAndAPadPluggedInAgainWorks) {
 }
 
 TEST_F(SdlPad, InputsFollowTheBindings) {
-  platform->SetPadBindings(65, 68, 87, 83, 75, 80, 300);  // A D W S, jump K, pause P, save out of range
+  // A D W S, jump K, pause P, save out of range
+  platform->SetPadBindings({.jump = 'K', .left = 'A', .right = 'D', .down = 'S', .up = 'W', .pause = 'P', .save = 300});
   Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-  EXPECT_TRUE(Held(65));
+  EXPECT_TRUE(Held('A'));
   EXPECT_FALSE(platform->QueryKey(kLeft));
   Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
   Axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
-  EXPECT_TRUE(Held(83));
+  EXPECT_TRUE(Held('S'));
   Axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
   Button(SDL_CONTROLLER_BUTTON_A, true);
-  EXPECT_TRUE(Held(75));
+  EXPECT_TRUE(Held('K'));
   Button(SDL_CONTROLLER_BUTTON_A, false);
   Button(SDL_CONTROLLER_BUTTON_X, true);
   EXPECT_TRUE(NoKeyDown()) << "a binding outside the key codes is no key";

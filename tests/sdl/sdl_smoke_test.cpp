@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/version.h"
 #include "sdl/child_program.h"
 #include "support/test_support.h"
 
@@ -78,7 +79,7 @@ TEST(QuorvelinOptions, InformationOptionsAndBadOptionsEndAtOnce) {
     std::string output;  // part of what it prints on standard output
   };
   const Case cases[] = {
-      {"--version", 0, "Quorvelin 1.6.11\n"},
+      {"--version", 0, "Quorvelin " QV_VERSION "\n"},
       {"--help", 0, "--scale N"},
       {"--scale 0 game.qvg", 2, ""},
       {"--scale x", 2, ""},

@@ -1,67 +1,65 @@
 #include "platform/sdl/sdl_keys.h"
 
+#include "core/keys.h"
+
 namespace qv {
 namespace {
-
-constexpr int kVkShift = 16, kVkControl = 17, kVkMenu = 18;
-constexpr int kVkLShift = 160, kVkRShift = 161, kVkLControl = 162, kVkRControl = 163, kVkLMenu = 164,
-              kVkRMenu = 165;
 
 int VirtualKeyFromCharacter(SDL_Keycode key) {
   if (key >= 'a' && key <= 'z') return 'A' + (key - 'a');
   if (key >= '0' && key <= '9') return key;
   switch (key) {
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_RETURN: return 13;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_SPACE: return 32;
-    case SDLK_DELETE: return 46;
-    case SDLK_SEMICOLON: case SDLK_COLON: return 186;
-    case SDLK_EQUALS: return 187;
-    case SDLK_COMMA: return 188;
-    case SDLK_MINUS: return 189;
-    case SDLK_PERIOD: return 190;
-    case SDLK_SLASH: return 191;
-    case SDLK_BACKQUOTE: case SDLK_AT: return 192;
-    case SDLK_LEFTBRACKET: return 219;
-    case SDLK_BACKSLASH: return 220;
-    case SDLK_RIGHTBRACKET: return 221;
-    case SDLK_QUOTE: case SDLK_CARET: return 222;
-    case SDLK_LESS: return 226;
+    case SDLK_BACKSPACE: return kVkBack;
+    case SDLK_TAB: return kVkTab;
+    case SDLK_RETURN: return kVkReturn;
+    case SDLK_ESCAPE: return kVkEscape;
+    case SDLK_SPACE: return kVkSpace;
+    case SDLK_DELETE: return kVkDelete;
+    case SDLK_SEMICOLON: case SDLK_COLON: return kVkOem1;
+    case SDLK_EQUALS: return kVkOemPlus;
+    case SDLK_COMMA: return kVkOemComma;
+    case SDLK_MINUS: return kVkOemMinus;
+    case SDLK_PERIOD: return kVkOemPeriod;
+    case SDLK_SLASH: return kVkOem2;
+    case SDLK_BACKQUOTE: case SDLK_AT: return kVkOem3;
+    case SDLK_LEFTBRACKET: return kVkOem4;
+    case SDLK_BACKSLASH: return kVkOem5;
+    case SDLK_RIGHTBRACKET: return kVkOem6;
+    case SDLK_QUOTE: case SDLK_CARET: return kVkOem7;
+    case SDLK_LESS: return kVkOem102;
     default: return 0;
   }
 }
 
 int VirtualKeyFromSpecial(SDL_Keycode key) {
-  if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
-  if (key >= SDLK_F13 && key <= SDLK_F24) return 124 + (key - SDLK_F13);
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return kVkF1 + (key - SDLK_F1);
+  if (key >= SDLK_F13 && key <= SDLK_F24) return kVkF13 + (key - SDLK_F13);
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return kVkNumpad1 + (key - SDLK_KP_1);
   switch (key) {
-    case SDLK_KP_0: return 96;
-    case SDLK_KP_MULTIPLY: return 106;
-    case SDLK_KP_PLUS: return 107;
-    case SDLK_KP_MINUS: return 109;
-    case SDLK_KP_PERIOD: case SDLK_KP_DECIMAL: return 110;
-    case SDLK_KP_DIVIDE: return 111;
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_PAUSE: return 19;
-    case SDLK_CAPSLOCK: return 20;
-    case SDLK_PAGEUP: return 33;
-    case SDLK_PAGEDOWN: return 34;
-    case SDLK_END: return 35;
-    case SDLK_HOME: return 36;
-    case SDLK_LEFT: return 37;
-    case SDLK_UP: return 38;
-    case SDLK_RIGHT: return 39;
-    case SDLK_DOWN: return 40;
-    case SDLK_PRINTSCREEN: return 44;
-    case SDLK_INSERT: return 45;
-    case SDLK_LGUI: return 91;
-    case SDLK_RGUI: return 92;
-    case SDLK_APPLICATION: return 93;
-    case SDLK_NUMLOCKCLEAR: return 144;
-    case SDLK_SCROLLLOCK: return 145;
+    case SDLK_KP_0: return kVkNumpad0;
+    case SDLK_KP_MULTIPLY: return kVkMultiply;
+    case SDLK_KP_PLUS: return kVkAdd;
+    case SDLK_KP_MINUS: return kVkSubtract;
+    case SDLK_KP_PERIOD: case SDLK_KP_DECIMAL: return kVkDecimal;
+    case SDLK_KP_DIVIDE: return kVkDivide;
+    case SDLK_KP_ENTER: return kVkReturn;
+    case SDLK_PAUSE: return kVkPause;
+    case SDLK_CAPSLOCK: return kVkCapital;
+    case SDLK_PAGEUP: return kVkPrior;
+    case SDLK_PAGEDOWN: return kVkNext;
+    case SDLK_END: return kVkEnd;
+    case SDLK_HOME: return kVkHome;
+    case SDLK_LEFT: return kVkLeft;
+    case SDLK_UP: return kVkUp;
+    case SDLK_RIGHT: return kVkRight;
+    case SDLK_DOWN: return kVkDown;
+    case SDLK_PRINTSCREEN: return kVkSnapshot;
+    case SDLK_INSERT: return kVkInsert;
+    case SDLK_LGUI: return kVkLWin;
+    case SDLK_RGUI: return kVkRWin;
+    case SDLK_APPLICATION: return kVkApps;
+    case SDLK_NUMLOCKCLEAR: return kVkNumLock;
+    case SDLK_SCROLLLOCK: return kVkScroll;
     case SDLK_LSHIFT: return kVkLShift;
     case SDLK_RSHIFT: return kVkRShift;
     case SDLK_LCTRL: return kVkLControl;
@@ -79,18 +77,18 @@ int VirtualKeyFromPlace(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
   switch (sc) {
     case SDL_SCANCODE_0: return '0';
-    case SDL_SCANCODE_SEMICOLON: return 186;
-    case SDL_SCANCODE_EQUALS: return 187;
-    case SDL_SCANCODE_COMMA: return 188;
-    case SDL_SCANCODE_MINUS: return 189;
-    case SDL_SCANCODE_PERIOD: return 190;
-    case SDL_SCANCODE_SLASH: return 191;
-    case SDL_SCANCODE_GRAVE: return 192;
-    case SDL_SCANCODE_LEFTBRACKET: return 219;
-    case SDL_SCANCODE_BACKSLASH: case SDL_SCANCODE_INTERNATIONAL3: return 220;
-    case SDL_SCANCODE_RIGHTBRACKET: return 221;
-    case SDL_SCANCODE_APOSTROPHE: return 222;
-    case SDL_SCANCODE_NONUSBACKSLASH: case SDL_SCANCODE_INTERNATIONAL1: return 226;
+    case SDL_SCANCODE_SEMICOLON: return kVkOem1;
+    case SDL_SCANCODE_EQUALS: return kVkOemPlus;
+    case SDL_SCANCODE_COMMA: return kVkOemComma;
+    case SDL_SCANCODE_MINUS: return kVkOemMinus;
+    case SDL_SCANCODE_PERIOD: return kVkOemPeriod;
+    case SDL_SCANCODE_SLASH: return kVkOem2;
+    case SDL_SCANCODE_GRAVE: return kVkOem3;
+    case SDL_SCANCODE_LEFTBRACKET: return kVkOem4;
+    case SDL_SCANCODE_BACKSLASH: case SDL_SCANCODE_INTERNATIONAL3: return kVkOem5;
+    case SDL_SCANCODE_RIGHTBRACKET: return kVkOem6;
+    case SDL_SCANCODE_APOSTROPHE: return kVkOem7;
+    case SDL_SCANCODE_NONUSBACKSLASH: case SDL_SCANCODE_INTERNATIONAL1: return kVkOem102;
     default: return 0;
   }
 }

@@ -9,13 +9,10 @@
 #include <array>
 #include <vector>
 
+#include "core/keys.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace qv {
-
-struct PadBindings {
-  int left = 37, right = 39, up = 38, down = 40, jump = 32, pause = 81, save = 82;
-};
 
 class GamePads {
  public:
@@ -24,7 +21,7 @@ class GamePads {
   GamePads(const GamePads&) = delete;
   GamePads& operator=(const GamePads&) = delete;
 
-  void SetBindings(const PadBindings& bindings) { bindings_ = bindings; }
+  void SetBindings(const KeyBindings& bindings) { bindings_ = bindings; }
   // Takes a game-controller event (pads come and go, buttons, axes); presses
   // count only while `focused`. False for an event of any other kind.
   bool Handle(const SDL_Event& e, bool focused);
@@ -54,7 +51,7 @@ class GamePads {
   Pad* Find(SDL_JoystickID id);
 
   KeyState& keys_;
-  PadBindings bindings_;
+  KeyBindings bindings_;
   std::vector<Pad> pads_;
 };
 

@@ -35,7 +35,6 @@ class SdlPlatform : public Platform {
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-  int scale() const { return scale_; }
   bool IsFullscreen() const;
 
   // window
@@ -52,9 +51,7 @@ class SdlPlatform : public Platform {
 
   // keyboard
   bool QueryKey(int vk) override { return keys_.Query(vk); }
-  void SetPadBindings(int left, int right, int up, int down, int jump, int pause, int save) override {
-    pads_->SetBindings({left, right, up, down, jump, pause, save});
-  }
+  void SetPadBindings(const KeyBindings& keys) override { pads_->SetBindings(keys); }
 
   // dialogs
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
