@@ -54,7 +54,7 @@ class HeadlessPlatform : public Platform {
   HeadlessScript& script() { return script_; }
   void SetKey(int vk, bool down);       // press (latched) or release
   void TapKey(int vk);                  // pressed and released before the next query
-  void SetActive(bool active) { active_ = active; }
+  void SetActive(bool active);         // keys are not seen while inactive
   void RequestClose() { ++pendingCloses_; }
   void DropFile(const std::string& path) { dropped_.push_back(path); }
 
