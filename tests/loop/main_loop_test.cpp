@@ -71,6 +71,24 @@ TEST(FrameLoop, CloseRequestEndsTheProgramInTheSameTurn) {
   EXPECT_NE(music[0].json.find("\"close\""), std::string::npos);
 }
 
+// With no game the first frames must not confirm a row of their own: a cursor
+// tap then would exit (Up wraps to Exit) or ask for a game (Down to Open).
+TEST(FrameLoop, ACursorTapInTheFirstFramesOnlyMovesTheCursor) {
+  for (int vk : {38, 40})
+    for (long turn : {2, 3, 4}) {
+      SCOPED_TRACE("key " + std::to_string(vk) + " in turn " + std::to_string(turn));
+      HeadlessScript s;
+      s.taps = {{vk, turn}};
+      s.maxTurns = 40;
+      LoopRun run(s);
+      run.Go();
+      EXPECT_EQ(run.rec.frames.size(), 40u);
+      EXPECT_EQ(run.rec.modes, std::vector<int>(40, ModeTitle));
+      EXPECT_EQ(run.rec.cursors.back(), vk == 38 ? 4 : 2);
+      EXPECT_TRUE(run.t.platform->EventsOf("dialog").empty());
+    }
+}
+
 TEST(FrameLoop, ExitRunsOneMoreTurnAndCloseAfterExitClosesAtOnce) {
   for (bool closeAfterExit : {false, true}) {
     HeadlessScript s;
