@@ -23,10 +23,10 @@ constexpr int kWalkerHitX = 26;
 constexpr int kWalkerHitY = 18;
 constexpr int kPoseAir = 2;
 
-bool IsWall(Game& game, Integer x, Integer y) { return TileAt(game, x, y) == kWall; }
+bool IsWall(Game& game, long long x, long long y) { return TileAt(game, x, y) == kWall; }
 
-// Strict on both sides; the bounds are 16-bit sums like the fields they come from.
-bool Within(long long value, Integer low, Integer high) { return low < value && value < high; }
+// Strict on both sides; the bounds are wide sums, so the far edges of a large map do not overflow.
+bool Within(long long value, long long low, long long high) { return low < value && value < high; }
 
 void MoveBouncer(Game& game, int i, bool withPlayer) {
   GameGlobals& g = game.g;
@@ -89,7 +89,8 @@ void FlipWalker(GameGlobals& g, int i) {
 
 // Turns when the box enters a wall on either side or a bottom corner overhangs an empty cell.
 bool WalkerMustTurn(Game& game, int x, int y) {
-  const Integer right = x + kEdge, below = y + kEdge, under = y + 2 * kEdge;
+  // Wide lookup points: a walker in row 1023 looks below 32767 without overflow.
+  const long long right = x + kEdge, below = y + kEdge, under = y + 2 * kEdge;
   const bool wallRight = IsWall(game, right, y);
   const bool wallLeft = IsWall(game, x, below);
   const bool gapLeft = TileAt(game, x, under) == kEmpty;
@@ -123,7 +124,7 @@ void MoveWalker(Game& game, int i, bool withPlayer) {
   if (Within(x, px - kStompReachX, px + kStompReachX) && Within(y, py - kStompAbove, py + kStompBelow)) {
     Stomp(game, i);
   }
-  const Integer aheadX = px + g.playerVX;
+  const long long aheadX = px + g.playerVX;
   if (Within(x, aheadX - kWalkerHitX, aheadX + kWalkerHitX) && Within(y, py - kWalkerHitY, py + kWalkerHitY) &&
       g.walkerState[i] == 1) {
     g.mode = ModeMissHit;

@@ -27,8 +27,8 @@ void PlaceFresh(GameGlobals& g) {
   g.airborne = false;
 }
 
-// Strict on every side; the bounds are 16-bit sums like the fields they come from.
-bool Within(long long value, Integer low, Integer high) { return low < value && value < high; }
+// Strict on every side; the bounds are wide sums, so a save near the far right of a large map is not refused.
+bool Within(long long value, long long low, long long high) { return low < value && value < high; }
 
 }  // namespace
 
