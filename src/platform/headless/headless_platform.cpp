@@ -211,6 +211,8 @@ void HeadlessPlatform::ReportFrameFailure(const char* routine, const RuntimeFail
   if (develop_) std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
 }
 
+void HeadlessPlatform::ReportProblem(const std::string& text) { Record("problem", "\"text\":" + JsonString(text)); }
+
 void HeadlessPlatform::NoteFile(const char* op, const std::string& path) {
   Record("file", "\"op\":" + JsonString(op) + ",\"path\":" + JsonString(path));
 }

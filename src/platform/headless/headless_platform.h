@@ -39,7 +39,7 @@ struct HeadlessScript {
 // e.g. "\"event\":\"sound\",\"path\":\"...\"".
 struct HeadlessEvent {
   long turn;
-  std::string kind;  // sound, music, msgbox, dialog, caption, failure, file
+  std::string kind;  // sound, music, msgbox, dialog, caption, failure, file, problem
   std::string json;  // the whole line
 };
 
@@ -106,6 +106,7 @@ class HeadlessPlatform : public Platform {
   void SetDevelopMode(bool on) override { develop_ = on; }
   void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
   void NoteFile(const char* op, const std::string& path) override;
+  void ReportProblem(const std::string& text) override;
 
  private:
   void Record(const std::string& kind, const std::string& members);

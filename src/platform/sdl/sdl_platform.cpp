@@ -594,4 +594,6 @@ void SdlPlatform::ReportFrameFailure(const char* routine, const RuntimeFailure& 
   std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
 }
 
+void SdlPlatform::ReportProblem(const std::string& text) { std::fprintf(stderr, "quorvelin: %s\n", text.c_str()); }
+
 }  // namespace qv

@@ -89,6 +89,7 @@ class SdlPlatform : public Platform {
   // diagnostics
   void SetDevelopMode(bool on) override;
   void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
+  void ReportProblem(const std::string& text) override;
 
  private:
   void CreateWindow(bool fullscreen);
