@@ -23,8 +23,11 @@ void PrintUsage(std::FILE* out) {
                "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
                "  --version      print the version and exit\n"
-               "  --help         print this help and exit\n"
-               "  --             end of options\n",
+               "  -h, --help     print this help and exit\n"
+               "  --             end of options (a game path that begins with '-' comes after it)\n"
+               "\n"
+               "  /develop       in place of a game: also report every frame failure and every\n"
+               "                 sound file that cannot be played on standard error\n",
                kMaxScale);
 }
 
@@ -60,8 +63,9 @@ Arguments ParseArguments(int argc, char** argv) {
       ++i;
       break;
     }
-    if (arg.rfind("--", 0) != 0) break;
-    if (arg == "--help") {
+    // Any other word that begins with '-' is an option, so a mistyped one is not taken for a game.
+    if (arg.empty() || arg[0] != '-') break;
+    if (arg == "--help" || arg == "-h") {
       PrintUsage(stdout);
       args.exitNow = true;
       return args;

@@ -24,9 +24,11 @@ const char* kUsage =
     "usage: quorvelin-replay [options] [--] [COMMAND LINE...]\n"
     "  --program-dir DIR   the program folder (its system/ holds config.dat, saves, select.wav)\n"
     "  --turns N           run at most N turns, then ask the window to close\n"
-    "  --hold KEY@A-B      key held down from turn A through turn B\n"
+    "  --hold KEY@A-B      key held down from turn A through turn B (turns count from 1; a key is down in\n"
+    "                      every turn that any of its holds covers, one press where it goes down)\n"
     "  --tap KEY@T         key pressed and released just before turn T's event pump\n"
-    "  --inactive A-B      the window is not the active window in turns A through B\n"
+    "  --inactive A-B      the window is not the active window in turns A through B (keys are not seen\n"
+    "                      meanwhile; a key still held when the window is active again counts as a press)\n"
     "  --close T           the user asks to close the window during turn T\n"
     "  --open PATH         the path the next open-file dialog returns (repeatable)\n"
     "  --drop PATH@T       the file PATH is dropped on the window just before turn T's event pump\n"
@@ -63,10 +65,19 @@ int ParseKey(const std::string& name) {
   return static_cast<int>(vk);
 }
 
+// Turns count from 1.
+long ParseTurn(const std::string& text) {
+  long turn = ParseNumber(text, "turn");
+  if (turn < 1) Usage("turns count from 1: " + text);
+  return turn;
+}
+
 std::pair<long, long> ParseRange(const std::string& text) {
   auto dash = text.find('-');
   if (dash == std::string::npos) Usage("bad range: " + text);
-  return {ParseNumber(text.substr(0, dash), "turn"), ParseNumber(text.substr(dash + 1), "turn")};
+  long from = ParseTurn(text.substr(0, dash)), to = ParseTurn(text.substr(dash + 1));
+  if (from > to) Usage("range ends before it begins: " + text);
+  return {from, to};
 }
 
 void WritePng(const qv::Surface& s, const std::string& path) {
@@ -89,7 +100,7 @@ struct Printer : qv::TurnObserver {
   void AfterTurn(qv::Game& game) override {
     long turn = platform->turn();
     if (allStates || stateTurns.count(turn))
-      std::cout << qv::StateJson(game, turn, platform->caption(), withMap) << "\n";
+      std::cout << qv::StateJson(game, turn, platform->caption(), withMap) << std::endl;
     auto [from, to] = shots.equal_range(turn);
     for (auto it = from; it != to; ++it) WritePng(platform->lastPresented(), it->second);
   }
@@ -130,18 +141,18 @@ int main(int argc, char** argv) {
         auto [from, to] = ParseRange(v.substr(at + 1));
         script.holds.push_back({vk, from, to});
       } else {
-        script.taps.push_back({vk, ParseNumber(v.substr(at + 1), "turn")});
+        script.taps.push_back({vk, ParseTurn(v.substr(at + 1))});
       }
     } else if (a == "--inactive") {
       auto [from, to] = ParseRange(value());
       script.inactive.push_back({from, to});
     } else if (a == "--close") {
-      script.closeTurns.push_back(ParseNumber(value(), "turn"));
+      script.closeTurns.push_back(ParseTurn(value()));
     } else if (a == "--drop") {
       std::string v = value();
       auto at = v.rfind('@');  // the path itself may hold an '@'
       if (at == std::string::npos || at == 0) Usage("bad --drop: " + v);
-      script.drops.push_back({v.substr(0, at), ParseNumber(v.substr(at + 1), "turn")});
+      script.drops.push_back({v.substr(0, at), ParseTurn(v.substr(at + 1))});
     } else if (a == "--open") {
       script.openAnswers.push_back(value());
     } else if (a == "--seed") {
@@ -149,14 +160,14 @@ int main(int argc, char** argv) {
     } else if (a == "--state") {
       std::string v = value();
       if (v == "all") printer.allStates = true;
-      else printer.stateTurns.insert(ParseNumber(v, "turn"));
+      else printer.stateTurns.insert(ParseTurn(v));
     } else if (a == "--state-map") {
       printer.withMap = true;
     } else if (a == "--shot") {
       std::string v = value();
       auto colon = v.find(':');
       if (colon == std::string::npos) Usage("bad --shot: " + v);
-      printer.shots.emplace(ParseNumber(v.substr(0, colon), "turn"), v.substr(colon + 1));
+      printer.shots.emplace(ParseTurn(v.substr(0, colon)), v.substr(colon + 1));
     } else if (a == "--log") {
       log = true;
     } else if (a.rfind("--", 0) == 0) {
@@ -169,7 +180,8 @@ int main(int argc, char** argv) {
 
   qv::HeadlessPlatform platform(std::move(script));
   platform.keepEvents = false;
-  if (log) platform.onEvent = [](const qv::HeadlessEvent& e) { std::cout << qv::EventJson(e) << "\n"; };
+  // Each line goes out as it is written, so a reading program sees it as it happens.
+  if (log) platform.onEvent = [](const qv::HeadlessEvent& e) { std::cout << qv::EventJson(e) << std::endl; };
   qv::Game game(platform);
   printer.platform = &platform;
   game.observer = &printer;

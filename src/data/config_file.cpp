@@ -1,9 +1,15 @@
 #include "data/config_file.h"
 
+#include <string>
+
 #include "data/atomic_file.h"
 #include "data/item_text.h"
 
 namespace qv {
+
+namespace {
+constexpr int kLastKeyCode = 255;  // bindings are virtual-key codes, one byte
+}  // namespace
 
 std::string SystemFolderPath(Game& game) { return game.platform.ProgramFolder() + "/system/"; }
 
@@ -15,9 +21,20 @@ void ReadConfigFile(Game& game, const std::string& bytes) {
   try {
     g.soundOn = in.ReadBoolean();
     g.bgmOn = in.ReadBoolean();
+    int item = 3;
     for (Integer* binding : {&g.keyJump, &g.keySpare, &g.keyLeft, &g.keyRight, &g.keyDown, &g.keyUp,
-                             &g.keyPause, &g.keySave})
-      *binding = in.ReadInteger();
+                             &g.keyPause, &g.keySave}) {
+      Integer code = in.ReadInteger();
+      // A code that is no key would fail every menu frame; the binding keeps its default instead.
+      if (code >= 0 && code <= kLastKeyCode) {
+        *binding = code;
+      } else {
+        game.platform.ReportProblem("config.dat: item " + std::to_string(item) + " holds " + std::to_string(code) +
+                                    ", which is no key code (0 to 255); the key keeps its default " +
+                                    std::to_string(*binding));
+      }
+      ++item;
+    }
     g.autoStartGame = in.ReadText();
   } catch (const RuntimeFailure&) {
     // A short or damaged file keeps what was read before the bad item; nothing is reported.

@@ -284,7 +284,7 @@ void WriteSaveFile(Game& game) {
   slot[6] = Variant::OfInteger(g.mapLastCol);
   slot[7] = g.mapLastRow;
   slot[8] = Variant::OfInteger(NewCheckRow(game));
-  Integer sum = g.playerX + g.playerY;  // an Integer sum: beyond 32767 the save fails
+  Long sum = g.playerX + g.playerY;  // wide, so a save at the far right or bottom of a large map is written
   slot[9] = Variant::OfString(SaveDigest(game, static_cast<long long>(slot[8].number), sum));
 
   EnsureSystemFolder(game);

@@ -91,6 +91,8 @@ class Platform {
   virtual void SetDevelopMode(bool on) { (void)on; }
   virtual void ReportFrameFailure(const char* routine, const RuntimeFailure& f) { (void)routine; (void)f; }
   virtual void NoteFile(const char* op, const std::string& path) { (void)op; (void)path; }  // "write", "delete"
+  // A setting that could not be used, told to the user (standard error on the desktop).
+  virtual void ReportProblem(const std::string& text) { (void)text; }
 
  private:
   std::string programFolderCopy_;  // backs the default ProgramFolderRef

@@ -19,7 +19,7 @@ constexpr int kStompBelow = 31;
 constexpr int kWalkerHitX = 26;
 constexpr int kWalkerHitY = 18;
 
-bool IsWall(Game& game, Integer x, Integer y) { return TileAt(game, x, y) == kTileWall; }
+bool IsWall(Game& game, long long x, long long y) { return TileAt(game, x, y) == kTileWall; }
 
 void MoveBouncer(Game& game, int i, bool withPlayer) {
   GameGlobals& g = game.g;
@@ -82,7 +82,8 @@ void FlipWalker(GameGlobals& g, int i) {
 
 // Turns when the box enters a wall on either side or a bottom corner overhangs an empty cell.
 bool WalkerMustTurn(Game& game, int x, int y) {
-  const Integer right = x + kEdge, below = y + kEdge, under = y + 2 * kEdge;
+  // Wide lookup points: a walker in row 1023 looks below 32767 without overflow.
+  const long long right = x + kEdge, below = y + kEdge, under = y + 2 * kEdge;
   const bool wallRight = IsWall(game, right, y);
   const bool wallLeft = IsWall(game, x, below);
   const bool gapLeft = TileAt(game, x, under) == kTileEmpty;
@@ -117,7 +118,7 @@ void MoveWalker(Game& game, int i, bool withPlayer) {
   if (Within(x, px - kStompReachX, px + kStompReachX) && Within(y, py - kStompAbove, py + kStompBelow)) {
     Stomp(game, i);
   }
-  const Integer aheadX = px + g.playerVX;
+  const long long aheadX = px + g.playerVX;
   if (Within(x, aheadX - kWalkerHitX, aheadX + kWalkerHitX) && Within(y, py - kWalkerHitY, py + kWalkerHitY) &&
       g.walkerState[i] == kWalkerActive) {
     g.mode = ModeMissHit;

@@ -43,7 +43,7 @@ bool AnyEndPointIs(Game& game, int code) {
   GameGlobals& g = game.g;
   bool found = false;
   for (const auto& p : kEndPoints) {
-    const Integer x = g.playerX + p[0], y = g.playerY + p[1];
+    const long long x = g.playerX + p[0], y = g.playerY + p[1];  // wide: no overflow at the far edges
     if (TileAt(game, x, y) == code) found = true;
   }
   return found;

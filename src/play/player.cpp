@@ -15,8 +15,9 @@ constexpr int kDyingLineRise = 96;
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // Both points are looked up before deciding: an outside point fails the frame
-// even when the other one is already a wall.
-bool EitherIsWall(Game& game, Integer x1, Integer y1, Integer x2, Integer y2) {
+// even when the other one is already a wall. The points are wide, so a box in
+// row 1023 or below does not overflow where its position itself does not.
+bool EitherIsWall(Game& game, long long x1, long long y1, long long x2, long long y2) {
   const bool first = TileAt(game, x1, y1) == kTileWall;
   const bool second = TileAt(game, x2, y2) == kTileWall;
   return first || second;
@@ -90,7 +91,7 @@ void TryJump(Game& game) {
   const bool jumpDown = KeyDown(game, g.keyJump);
   if (!jumpDown || g.airborne) return;
   const int x = g.playerX;
-  const Integer above = g.playerY - kHeadRoom;
+  const long long above = g.playerY - kHeadRoom;
   if (EitherIsWall(game, x, above, x + kEdge, above)) return;
   g.playerVY = -g.jumpSpeed;
   g.walking = 0;

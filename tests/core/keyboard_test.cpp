@@ -78,6 +78,17 @@ TEST_F(KeyFixture, KeyHeldSinceStartIsTakenFromFrame11) {
   EXPECT_EQ(first, 11);
 }
 
+TEST_F(KeyFixture, ARefreshNeverLeavesTheArmedMark) {
+  g.frameCount = 0;
+  for (int f = 0; f < 4; ++f) {
+    EXPECT_FALSE(ArmedFrame()) << "frame " << f;
+    EXPECT_NE(g.keyReadyFrame[kKey], 1) << "frame " << f;
+  }
+  g.frameCount = 1;
+  RefreshKeyLock(*t.game, kKey);
+  EXPECT_EQ(g.keyReadyFrame[kKey], 0);
+}
+
 TEST_F(KeyFixture, RefreshOfABindingOutsideAByteFails) {
   EXPECT_THROW(RefreshKeyLock(*t.game, 256), RuntimeFailure);
   EXPECT_NO_THROW(RefreshKeyLock(*t.game, 255));

@@ -37,7 +37,7 @@ TEST(Values, ConversionsAndFailures) {
       {"canvas width of a 1024-column map", [] { Integer mapLastCol = 1023; Integer w = mapLastCol * 32 + 36; (void)w; }, 6},
       {"canvas width of a 1023-column map", [] { Integer mapLastCol = 1022; Integer w = mapLastCol * 32 + 36; (void)w; }, 0},
       {"start cell in row 1024", [] { int row = 1024; Integer y = row * 32; (void)y; }, 6},
-      {"position sum beyond 32767", [] { Integer x = 32000, y = 800; Integer s = x + y; (void)s; }, 6},
+      {"Integer sum stored beyond 32767", [] { Integer x = 32000, y = 800; Integer s = x + y; (void)s; }, 6},
       {"binding of 70000", [] { Integer k = 70000; (void)k; }, 6},
       {"Integer += past top", [] { Integer x = 32767; x += 1; }, 6},
       {"division by zero", [] { (void)IntDiv(5, 0); }, 11},

@@ -56,6 +56,21 @@ TEST(ConfigFile, PartialReadsKeepTheRest) {
   }
 }
 
+// A code that names no key would fail every menu frame and be written back for the
+// next start: the binding keeps its default and the user is told which item it was.
+TEST(ConfigFile, ABindingThatIsNoKeyCodeKeepsItsDefault) {
+  qvtest::TestGame t;
+  qv::SetStartValues(*t.game);
+  qv::ReadConfigFile(*t.game, "#TRUE#,#FALSE#,300,-1,0,255,3,4,5,256,\"x.qvg\"\r\n");
+  EXPECT_EQ(WriteAndRead(t), "#TRUE#,#FALSE#,32,88,0,255,3,4,5,82,\"x.qvg\"\r\n");
+  auto problems = t.platform->EventsOf(qv::EventKind::Problem);
+  ASSERT_EQ(problems.size(), 3u);
+  EXPECT_NE(problems[0].Text("text").find("item 3 holds 300"), std::string::npos) << problems[0].Text("text");
+  EXPECT_NE(problems[1].Text("text").find("item 4 holds -1"), std::string::npos) << problems[1].Text("text");
+  EXPECT_NE(problems[2].Text("text").find("item 10 holds 256"), std::string::npos) << problems[2].Text("text");
+  EXPECT_NE(problems[2].Text("text").find("default 82"), std::string::npos) << problems[2].Text("text");
+}
+
 TEST(ConfigFile, StartGameNameKeepsItsEncoding) {
   qvtest::TestGame t;
   qv::SetStartValues(*t.game);

@@ -267,27 +267,40 @@ TEST(SaveFile, TitlesThatWouldLeaveTheSystemFolder) {
   }
 }
 
-TEST(SaveFile, FailuresBeforeWritingLeaveTheFile) {
+// The digest's position sum is wide: a save anywhere on the largest maps is written.
+TEST(SaveFile, APositionSumBeyond32767IsWrittenAndRestored) {
   SaveGame s;
-  s.Place(100, 64, 900, true, 3);
+  s.Place(32000, 800, 900, true, 3);
   qv::WriteSaveFile(*s.t.game);
-  std::string bytes = s.Bytes();
-  s.Place(32000, 800, 900, true, 3);  // the Integer sum passes 32767
-  EXPECT_EQ(FailureOf([&] { qv::WriteSaveFile(*s.t.game); }), 6);
-  EXPECT_EQ(s.Bytes(), bytes);
+  s.Place(0, 0, 1, false, 0);
+  ASSERT_TRUE(qv::RestoreFromSave(*s.t.game));
+  EXPECT_EQ(s.g().playerX, 32000);
+  EXPECT_EQ(s.g().playerY, 800);
+}
 
-  SaveGame tiny("Tiny", 1, 3);  // too short for the row band: only a check row of 0 would fit
-  for (uint32_t seed = 1;; ++seed) {
-    qv::Random r;
-    r.Seed(seed);
-    if (std::nearbyint(static_cast<float>(0 - qv::kSpanReduction) * r.Next()) + qv::kTopMargin != 0) {
-      tiny.t.game->random.Seed(seed);
-      break;
+TEST(SaveFile, FailuresBeforeWritingLeaveTheFile) {
+  // A map too short for the row band: only a check row of 0 fits, so the seed decides.
+  SaveGame tiny("Tiny", 1, 3);
+  auto seedWhereRowFits = [](bool fits) {
+    for (uint32_t seed = 1;; ++seed) {
+      qv::Random r;
+      r.Seed(seed);
+      if ((std::nearbyint(static_cast<float>(0 - qv::kSpanReduction) * r.Next()) + qv::kTopMargin == 0) == fits)
+        return seed;
     }
-  }
+  };
   tiny.Place(0, 0, 10, false, 0);
+  tiny.t.game->random.Seed(seedWhereRowFits(false));
   EXPECT_EQ(FailureOf([&] { qv::WriteSaveFile(*tiny.t.game); }), 9);
   EXPECT_FALSE(qv::SaveFileExists(*tiny.t.game));
+
+  tiny.t.game->random.Seed(seedWhereRowFits(true));
+  qv::WriteSaveFile(*tiny.t.game);
+  std::string bytes = tiny.Bytes();
+  tiny.Place(32, 0, 10, false, 0);
+  tiny.t.game->random.Seed(seedWhereRowFits(false));
+  EXPECT_EQ(FailureOf([&] { qv::WriteSaveFile(*tiny.t.game); }), 9);
+  EXPECT_EQ(tiny.Bytes(), bytes);
 }
 
 TEST(SaveFile, Delete) {

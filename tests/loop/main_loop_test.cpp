@@ -71,6 +71,24 @@ TEST(FrameLoop, CloseRequestEndsTheProgramInTheSameTurn) {
   EXPECT_EQ(music[0].Text("op"), "close");
 }
 
+// With no game the first frames must not confirm a row of their own: a cursor
+// tap then would exit (Up wraps to Exit) or ask for a game (Down to Open).
+TEST(FrameLoop, ACursorTapInTheFirstFramesOnlyMovesTheCursor) {
+  for (int vk : {38, 40})
+    for (long turn : {2, 3, 4}) {
+      SCOPED_TRACE("key " + std::to_string(vk) + " in turn " + std::to_string(turn));
+      HeadlessScript s;
+      s.taps = {{vk, turn}};
+      s.maxTurns = 40;
+      LoopRun run(s);
+      run.Go();
+      EXPECT_EQ(run.rec.frames.size(), 40u);
+      EXPECT_EQ(run.rec.modes, std::vector<int>(40, ModeTitle));
+      EXPECT_EQ(run.rec.cursors.back(), vk == 38 ? 4 : 2);
+      EXPECT_TRUE(run.t.platform->EventsOf(qv::EventKind::Dialog).empty());
+    }
+}
+
 TEST(FrameLoop, ExitRunsOneMoreTurnAndCloseAfterExitClosesAtOnce) {
   for (bool closeAfterExit : {false, true}) {
     HeadlessScript s;
@@ -89,26 +107,48 @@ TEST(FrameLoop, ExitRunsOneMoreTurnAndCloseAfterExitClosesAtOnce) {
 }
 
 TEST(FrameLoop, FailingRoutineKeepsItsStoresAndTheFrameStillCounts) {
+  // From turn 2 on the jump binding is no byte, so the title fails at its key-lock
+  // refresh every frame (the configuration cannot set such a binding).
+  struct BreakTheJumpKey : Recorder {
+    Surface firstPicture;
+    void AfterTurn(Game& game) override {
+      Recorder::AfterTurn(game);
+      if (frames.size() == 1) firstPicture = game.picture1;
+      game.g.keyJump = 300;
+    }
+  };
+  HeadlessScript s;
+  s.taps = {{40, 12}};
+  s.maxTurns = 20;
+  LoopRun run(s);
+  BreakTheJumpKey rec;
+  run.t.game->observer = &rec;
+  run.Go();
+  EXPECT_EQ(rec.frames.size(), 20u);
+  EXPECT_EQ(rec.frames.back(), 20);
+  EXPECT_EQ(rec.cursors.back(), 2);  // the cursor move before the failure stayed stored
+  auto failures = run.t.platform->EventsOf(qv::EventKind::Failure);
+  EXPECT_EQ(failures.size(), 19u);
+  EXPECT_EQ(failures[0].Text("routine"), "TitleFrame");
+  EXPECT_EQ(failures[0].Number("number"), 6);
+  // Nothing was drawn after turn 1: the moved cursor never shows.
+  EXPECT_EQ(run.t.platform->lastPresented().pixels, rec.firstPicture.pixels);
+}
+
+TEST(FrameLoop, ABindingInTheConfigurationThatIsNoKeyKeepsItsDefault) {
   HeadlessScript s;
   s.programDir = qvtest::MakeTempDir();
-  // A jump binding outside a byte fails the title at its key-lock refresh every frame.
   qvtest::WriteFile(s.programDir + "/system/config.dat", "#TRUE#,#TRUE#,300,88,37,39,40,38,81,82,\"\"\r\n");
   s.taps = {{40, 12}};
   s.maxTurns = 20;
   LoopRun run(s);
   run.Go();
-  EXPECT_EQ(run.rec.frames.size(), 20u);
-  EXPECT_EQ(run.rec.frames.back(), 20);
-  EXPECT_EQ(run.rec.cursors.back(), 2);  // the cursor move before the failure stayed stored
-  auto failures = run.t.platform->EventsOf(qv::EventKind::Failure);
-  EXPECT_EQ(failures.size(), 20u);
-  EXPECT_EQ(failures[0].Text("routine"), "TitleFrame");
-  EXPECT_EQ(failures[0].Number("number"), 6);
-  EXPECT_EQ(failures[0].Text("description"), "Overflow");
-  // Nothing was ever drawn: the picture is the untouched back buffer.
+  EXPECT_TRUE(run.t.platform->EventsOf(qv::EventKind::Failure).empty());
+  EXPECT_EQ(run.t.platform->EventsOf(qv::EventKind::Problem).size(), 1u);
+  EXPECT_EQ(run.rec.cursors.back(), 2);
   const Surface& shown = run.t.platform->lastPresented();
-  EXPECT_EQ(std::count(shown.pixels.begin(), shown.pixels.end(), 0u), 224 * 224);
-  EXPECT_NE(qvtest::ReadFile(run.ConfigPath()).find(",300,"), std::string::npos);
+  EXPECT_LT(std::count(shown.pixels.begin(), shown.pixels.end(), 0u), 224 * 224);  // the title is drawn
+  EXPECT_EQ(qvtest::ReadFile(run.ConfigPath()), "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,\"\"\r\n");
 }
 
 TEST(FrameLoop, DevelopSwitchShowsItsMessageOnly) {

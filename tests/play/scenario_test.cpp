@@ -2,6 +2,7 @@
 // start from the title, play, and end or pause, as a user would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,28 @@ struct ProgramRun {
   std::unique_ptr<qvtest::TestGame> t;
   Recorder rec;
 };
+
+// A game made for one test, with the fixtures' tileset, in a fresh folder.
+std::string MakeGame(const std::vector<std::string>& rows) {
+  std::string dir = qvtest::MakeTempDir();
+  qvtest::WriteFile(dir + "/play_tiles.bmp", qvtest::ReadFile(qvtest::FixturesDir() + "/play_tiles.bmp"));
+  std::string text = "\"Far Edge\",\"play test\",\"play_tiles.bmp\",900,4," + std::to_string(rows.size()) + "," +
+                     std::to_string(rows[0].size() / 2) +
+                     ",\"jump.wav\",\"stomp.wav\",\"clear.wav\",\"miss.wav\",\"null.mid\"\r\n";
+  for (const auto& r : rows) text += r + "\r\n";
+  qvtest::WriteFile(dir + "/far.qvg", text);
+  return dir + "/far.qvg";
+}
+
+// A row of two-digit codes: `fill` everywhere, walls at both ends, `cells` at their columns.
+std::string Row(int cols, const char* fill, std::vector<std::pair<int, const char*>> cells = {}) {
+  std::vector<std::string> codes(cols, fill);
+  codes.front() = codes.back() = "02";
+  for (auto [col, code] : cells) codes[col] = code;
+  std::string out;
+  for (const auto& c : codes) out += c;
+  return out;
+}
 
 }  // namespace
 
@@ -154,4 +177,52 @@ TEST(PlayScenario, WalkingOffAnUnwalledMapFreezesThePictureButThePauseKeyStillWo
   EXPECT_EQ(run.rec.pictures[49], run.rec.pictures[48]);
   EXPECT_EQ(run.rec.At(51).mode, qv::ModePause);
   EXPECT_NE(run.rec.pictures[50], run.rec.pictures[49]);  // the pause screen draws
+}
+
+// At the right end of the widest map the player's x plus every offset passes 32767;
+// the save is written and loads back, and the bouncer far away is kept.
+TEST(PlayScenario, AQuickSaveAtTheFarRightOfTheWidestMapLoadsBack) {
+  const int cols = 1023;
+  ProgramRun run("", 40);
+  run.script.commandLine =
+      MakeGame({Row(cols, "02"), Row(cols, "00", {{10, "04"}}), Row(cols, "00"), Row(cols, "00", {{1021, "01"}}),
+                Row(cols, "02")});
+  run.script.taps.push_back({kVkR, 6});
+  run.script.taps.push_back({kVkQ, 8});
+  run.script.taps.push_back({kVkSpace, 10});
+  run.script.taps.push_back({kVkDown, 12});
+  run.script.taps.push_back({kVkSpace, 14});
+  run.Go();
+  ASSERT_EQ(run.rec.At(5).playerX, 32672);
+  ASSERT_EQ(run.rec.At(12).menuCursor, 1);  // Load is offered
+  EXPECT_EQ(run.rec.At(14).mode, qv::ModePlay);
+  EXPECT_EQ(run.rec.At(14).playerX, 32672);
+  EXPECT_EQ(run.rec.At(14).playerY, run.rec.At(5).playerY);
+  EXPECT_EQ(run.rec.At(14).bouncer0, 1);
+  EXPECT_TRUE(run.t->platform->EventsOf(qv::EventKind::MsgBox).empty());
+  EXPECT_TRUE(run.t->platform->EventsOf(qv::EventKind::Failure).empty());
+}
+
+// In row 1023 the lookups below a box pass 32767 while the positions do not.
+TEST(PlayScenario, AWalkerAndThePlayerInRow1023PlayOn) {
+  const int rows = 1030, cols = 12;
+  std::vector<std::string> map = {Row(cols, "02")};
+  while (map.size() < 1023) map.push_back(Row(cols, "00"));
+  map.push_back(Row(cols, "00", {{2, "01"}, {4, "02"}, {8, "05"}}));
+  while (map.size() < rows) map.push_back(Row(cols, "02"));
+  ProgramRun run("", 102);
+  run.script.commandLine = MakeGame(map);
+  run.Go();
+  EXPECT_TRUE(run.t->platform->EventsOf(qv::EventKind::Failure).empty());
+  ASSERT_EQ(run.rec.turns.size(), 102u);
+  for (int turn = 3; turn <= 102; ++turn) {
+    EXPECT_EQ(run.rec.At(turn).mode, qv::ModePlay) << "turn " << turn;
+    EXPECT_EQ(run.rec.At(turn).playerY, 1023 * 32) << "turn " << turn;
+    if (turn > 3) {
+      EXPECT_EQ(run.rec.At(turn).timeLeft, run.rec.At(turn - 1).timeLeft - 1) << "turn " << turn;
+    }
+  }
+  int lowest = 1 << 20, highest = 0;  // the walker walks and turns
+  for (const auto& s : run.rec.turns) lowest = std::min(lowest, s.walker0X), highest = std::max(highest, s.walker0X);
+  EXPECT_GT(highest - lowest, 32);
 }

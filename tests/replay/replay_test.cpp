@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -242,4 +246,52 @@ TEST(Replay, DropLoadsAGameOnTheTitleInItsTurn) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("\"caption\":\"Quorvelin\""), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("\"caption\":\"Play Run\""), std::string::npos) << lines[1];
+}
+
+TEST(Replay, RefusesTurnsBelowOneAndBackwardRanges) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"--hold", "Down@0-20"}, {"--hold", "Down@5-4"}, {"--tap", "X@0"},       {"--close", "0"},
+      {"--inactive", "0-3"},   {"--inactive", "3-2"},  {"--drop", "a.qvg@0"}, {"--state", "0"},
+      {"--shot", "0:a.png"},
+  };
+  for (const auto& options : refused) {
+    std::vector<std::string> args = {"--program-dir", qvtest::MakeTempDir(), "--turns", "2"};
+    args.insert(args.end(), options.begin(), options.end());
+    int status = -1;
+    auto lines = RunReplay(args, &status);
+    EXPECT_EQ(status, 2) << options[0] << " " << options[1];
+    EXPECT_TRUE(lines.empty()) << options[0] << " " << options[1];
+  }
+  int status = -1;
+  RunReplay({"--program-dir", qvtest::MakeTempDir(), "--turns", "2", "--hold", "Down@1-1", "--inactive", "2-2"},
+            &status);
+  EXPECT_EQ(status, 0) << "a range of one turn";
+}
+
+// A program reading the output sees each line when it is written, long before the run ends.
+TEST(Replay, EachLineIsOutAsSoonAsItIsWritten) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  std::string tool = std::string(QV_BINARY_DIR) + "/quorvelin-replay", dir = qvtest::MakeTempDir();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execl(tool.c_str(), tool.c_str(), "--program-dir", dir.c_str(), "--turns", "100000000", "--state", "1",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  pollfd ready{out[0], POLLIN, 0};
+  std::string got;
+  char buf[4096];
+  while (got.find('\n') == std::string::npos && poll(&ready, 1, 10000) == 1) {
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(out[0]);
+  EXPECT_NE(got.find("{\"turn\":1,\"state\":true"), std::string::npos) << got;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/midi_bytes.h"
+#include "platform/sdl/sdl_platform.h"
 #include "support/test_support.h"
 
 using namespace qvtest;
@@ -52,6 +53,40 @@ std::string SquareWav(double seconds, int periodFrames, double amplitude, bool a
                     LittleEndian(bytesPerSample * 8, 2);
   return "RIFF" + LittleEndian(4 + 8 + fmt.size() + 8 + data.size(), 4) + "WAVE" + "fmt " +
          LittleEndian(fmt.size(), 4) + fmt + "data" + LittleEndian(data.size(), 4) + data;
+}
+
+// A square wave of `frames` frames at any rate, channel count and sample size,
+// the same in every channel; 8-bit samples are unsigned, as in every WAV file.
+std::string ToneWav(int rate, int channels, int bits, int frames, double amplitude) {
+  std::string data;
+  for (int i = 0; i < frames; ++i) {
+    double v = (i / 10) % 2 ? -amplitude : amplitude;
+    for (int c = 0; c < channels; ++c) {
+      if (bits == 8) data += static_cast<char>(static_cast<uint8_t>(128 + v * 128));
+      else data += LittleEndian(static_cast<uint16_t>(static_cast<int16_t>(v * 32768)), 2);
+    }
+  }
+  int frameBytes = channels * bits / 8;
+  std::string fmt = LittleEndian(1, 2) + LittleEndian(channels, 2) + LittleEndian(rate, 4) +
+                    LittleEndian(rate * frameBytes, 4) + LittleEndian(frameBytes, 2) + LittleEndian(bits, 2);
+  return "RIFF" + LittleEndian(4 + 8 + fmt.size() + 8 + data.size(), 4) + "WAVE" + "fmt " +
+         LittleEndian(fmt.size(), 4) + fmt + "data" + LittleEndian(data.size(), 4) + data;
+}
+
+// The lengths in frames of the sounding stretches of the left channel, split at
+// gaps of silence longer than `gap` frames.
+std::vector<size_t> SoundingLengths(const std::vector<float>& samples, size_t gap) {
+  std::vector<size_t> lengths;
+  size_t first = 0, last = 0;
+  bool inside = false;
+  for (size_t f = 0; f * 2 < samples.size(); ++f) {
+    if (samples[f * 2] == 0) continue;
+    if (inside && f - last > gap) lengths.push_back(last - first + 1), inside = false;
+    if (!inside) first = f, inside = true;
+    last = f;
+  }
+  if (inside) lengths.push_back(last - first + 1);
+  return lengths;
 }
 
 // Points SDL at an audio driver (and the disk driver at its output file) for
@@ -205,4 +240,66 @@ TEST_F(SdlAudioDevice, WithoutADeviceTheTuneStillRunsOnTheClock) {
   EXPECT_FALSE(audio.MusicOpen(dir + "/missing.mid"));
   EXPECT_EQ(audio.MusicLengthMs(), 0);
   EXPECT_EQ(audio.MusicPositionMs(), 0);
+}
+
+// Every effect plays whole, whatever rate, channel count and sample size its file has.
+TEST_F(SdlAudioDevice, EffectsPlayWholeAtEveryRateAndChannelCount) {
+  struct Case {
+    int rate, channels, bits;
+  };
+  std::vector<Case> cases;
+  for (int rate : {8000, 11025, 22050, 44100, 48000})
+    for (int channels : {1, 2})
+      for (int bits : {8, 16}) cases.push_back({rate, channels, bits});
+  std::string dir = MakeTempDir();
+  std::string capture = dir + "/out.raw";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    WriteFile(dir + "/" + std::to_string(i) + ".wav", ToneWav(c.rate, c.channels, c.bits, c.rate / 10, 0.25));
+  }
+  UseAudioDriver("disk", capture);
+  {
+    qv::SdlAudio audio;
+    audio.Start();
+    Wait(50);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      audio.PlayEffect(dir + "/" + std::to_string(i) + ".wav");
+      Wait(180);  // 100 ms of tone, then silence
+    }
+  }
+  std::vector<size_t> lengths = SoundingLengths(ReadCapture(capture), 2048);
+  ASSERT_EQ(lengths.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    // The file's length at the device's rate; the resampler may blur an edge by a frame or two.
+    const double expected = (c.rate / 10) * static_cast<double>(kRate) / c.rate;
+    EXPECT_NEAR(static_cast<double>(lengths[i]), expected, 16)
+        << c.rate << " Hz, " << c.channels << " channel(s), " << c.bits << " bit";
+  }
+}
+
+// The first effect of a frame is cut off before it starts, however long the
+// second one takes to decode.
+TEST_F(SdlAudioDevice, OfTwoEffectsInOneFrameOnlyTheSecondIsHeard) {
+  std::string dir = MakeTempDir();
+  std::string capture = dir + "/out.raw";
+  WriteFile(dir + "/short.wav", ToneWav(kRate, 1, 16, kRate / 5, 0.5));
+  WriteFile(dir + "/long.wav", ToneWav(8000, 2, 16, 8000 * 60, 0.125));  // a minute, slow to decode
+  UseAudioDriver("disk", capture);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  {
+    qv::SdlPlatformOptions options;
+    options.scale = 1;
+    qv::SdlPlatform platform(options);
+    Wait(50);
+    platform.PlayEffect(dir + "/short.wav");
+    platform.PlayEffect(dir + "/long.wav");
+    platform.Present(qv::Surface(224, 224));
+    Wait(300);
+  }
+  std::vector<float> samples = ReadCapture(capture);
+  float loudest = 0;
+  for (float v : samples) loudest = std::max(loudest, std::fabs(v));
+  EXPECT_GT(loudest, 0.1f) << "the second effect is heard";
+  EXPECT_LT(loudest, 0.3f) << "the first effect is heard";
 }

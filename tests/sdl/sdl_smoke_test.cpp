@@ -81,6 +81,10 @@ TEST(QuorvelinOptions, InformationOptionsAndBadOptionsEndAtOnce) {
   const Case cases[] = {
       {"--version", 0, "Quorvelin " QV_VERSION "\n"},
       {"--help", 0, "--scale N"},
+      {"-h", 0, "--scale N"},
+      {"--help", 0, "/develop"},
+      {"-x game.qvg", 2, ""},
+      {"- game.qvg", 2, ""},
       {"--scale 0 game.qvg", 2, ""},
       {"--scale x", 2, ""},
       {"--scale", 2, ""},

@@ -19,6 +19,7 @@ const char* EventKindName(EventKind kind) {
     case EventKind::Caption: return "caption";
     case EventKind::Failure: return "failure";
     case EventKind::File: return "file";
+    case EventKind::Problem: return "problem";
   }
   return "?";
 }
@@ -62,27 +63,42 @@ std::vector<HeadlessEvent> HeadlessPlatform::EventsOf(EventKind kind) const {
 
 void HeadlessPlatform::SetKey(int vk, bool down) {
   if (vk < 0 || vk > 255) return;
-  if (down && !down_[vk]) latch_[vk] = true;
+  if (down && !down_[vk] && active_) latch_[vk] = true;
   down_[vk] = down;
 }
 
 void HeadlessPlatform::TapKey(int vk) {
-  if (vk < 0 || vk > 255) return;
+  if (vk < 0 || vk > 255 || !active_) return;
   latch_[vk] = true;
 }
 
+// Keys count only while the window is active, as in the SDL program: what
+// happens meanwhile is not seen, and a key still held on return is a new press.
+void HeadlessPlatform::SetActive(bool active) {
+  if (!active) latch_.fill(false);
+  if (active && !active_)
+    for (int vk = 0; vk < 256; ++vk) latch_[vk] = latch_[vk] || down_[vk];
+  active_ = active;
+}
+
 void HeadlessPlatform::ApplyScriptForTurn() {
+  // A key is down in every turn that any of its holds covers, whatever their order.
+  std::array<bool, 256> scripted{}, held{};
   for (const auto& h : script_.holds) {
-    if (h.from == turn_) SetKey(h.vk, true);
-    if (h.to + 1 == turn_) SetKey(h.vk, false);
+    if (h.vk < 0 || h.vk > 255) continue;
+    scripted[h.vk] = true;
+    if (turn_ >= h.from && turn_ <= h.to) held[h.vk] = true;
+  }
+  for (int vk = 0; vk < 256; ++vk)
+    if (scripted[vk] && held[vk] != down_[vk]) SetKey(vk, held[vk]);
+  if (!script_.inactive.empty()) {
+    bool active = true;
+    for (const auto& r : script_.inactive)
+      if (turn_ >= r.from && turn_ <= r.to) active = false;
+    SetActive(active);
   }
   for (const auto& t : script_.taps)
     if (t.turn == turn_) TapKey(t.vk);
-  if (!script_.inactive.empty()) {
-    active_ = true;
-    for (const auto& r : script_.inactive)
-      if (turn_ >= r.from && turn_ <= r.to) active_ = false;
-  }
   for (long t : script_.closeTurns)
     if (t == turn_) ++pendingCloses_;
   for (const auto& d : script_.drops)
@@ -120,7 +136,7 @@ std::string HeadlessPlatform::TakeDroppedFile() {
 }
 
 bool HeadlessPlatform::QueryKey(int vk) {
-  if (vk < 0 || vk > 255) return false;
+  if (vk < 0 || vk > 255 || !active_) return false;
   bool answer = down_[vk] || latch_[vk];
   latch_[vk] = false;
   return answer;
@@ -203,6 +219,8 @@ void HeadlessPlatform::ReportFrameFailure(const char* routine, const RuntimeFail
          {{"routine", std::string(routine)}, {"number", long{f.number}}, {"description", f.description}});
   if (develop_) std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
 }
+
+void HeadlessPlatform::ReportProblem(const std::string& text) { Record(EventKind::Problem, {{"text", text}}); }
 
 void HeadlessPlatform::NoteFile(const char* op, const std::string& path) {
   Record(EventKind::File, {{"op", std::string(op)}, {"path", path}});

@@ -37,8 +37,8 @@ struct HeadlessScript {
   bool anotherInstance = false;
 };
 
-enum class EventKind { Sound, Music, MsgBox, Dialog, Caption, Failure, File };
-const char* EventKindName(EventKind kind);  // sound, music, msgbox, dialog, caption, failure, file
+enum class EventKind { Sound, Music, MsgBox, Dialog, Caption, Failure, File, Problem };
+const char* EventKindName(EventKind kind);  // sound, music, msgbox, dialog, caption, failure, file, problem
 
 // One thing that happened: its kind and its fields in a fixed order, e.g. a
 // sound with its "path" or a failure with its "routine", "number" and
@@ -67,7 +67,7 @@ class HeadlessPlatform : public Platform {
   HeadlessScript& script() { return script_; }
   void SetKey(int vk, bool down);       // press (latched) or release
   void TapKey(int vk);                  // pressed and released before the next query
-  void SetActive(bool active) { active_ = active; }
+  void SetActive(bool active);         // keys are not seen while inactive
   void RequestClose() { ++pendingCloses_; }
   void DropFile(const std::string& path) { dropped_.push_back(path); }
 
@@ -119,6 +119,7 @@ class HeadlessPlatform : public Platform {
   void SetDevelopMode(bool on) override { develop_ = on; }
   void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
   void NoteFile(const char* op, const std::string& path) override;
+  void ReportProblem(const std::string& text) override;
 
  private:
   void Record(EventKind kind, std::vector<HeadlessEvent::Field> fields);

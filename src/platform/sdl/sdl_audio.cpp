@@ -4,6 +4,8 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -46,6 +48,8 @@ struct SdlAudio::Impl {
   // Game thread only.
   bool reportFailures = false;
   std::map<std::string, CachedClip> clipCache;
+  std::shared_ptr<const Clip> requested;  // decoded, waiting for StartRequestedEffect
+  bool effectRequested = false;
   long lengthMs = 0;
 
   // Shared with the audio callback and the SoundFont loader: guarded by `lock`.
@@ -146,27 +150,33 @@ struct SdlAudio::Impl {
     return nullptr;
   }
 
+  // The whole file in one conversion: SDL's audio stream, even flushed, drops the
+  // resampler's last block, and short effects lost their ends.
   std::shared_ptr<const Clip> DecodeWav(const std::string& path) {
     SDL_AudioSpec spec{};
     Uint8* wav = nullptr;
     Uint32 wavBytes = 0;
     if (!SDL_LoadWAV(path.c_str(), &spec, &wav, &wavBytes)) return Failed(path, SDL_GetError());
-    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, rate);
-    if (!stream) {
+    SDL_AudioCVT cvt{};
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, rate) < 0) {
       SDL_FreeWAV(wav);
       return Failed(path, SDL_GetError());
     }
-    bool ok = SDL_AudioStreamPut(stream, wav, static_cast<int>(wavBytes)) == 0 && SDL_AudioStreamFlush(stream) == 0;
-    SDL_FreeWAV(wav);
-    auto clip = std::make_shared<Clip>();
-    if (ok) {
-      clip->resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
-      int got = SDL_AudioStreamGet(stream, clip->data(), static_cast<int>(clip->size() * sizeof(float)));
-      ok = got >= 0;
-      if (ok) clip->resize(static_cast<size_t>(got) / sizeof(float) / kChannels * kChannels);
+    const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    const Uint32 bytes = frameBytes ? wavBytes / frameBytes * frameBytes : 0;
+    if (cvt.len_mult < 1 || bytes > static_cast<Uint32>(INT_MAX / cvt.len_mult)) {
+      SDL_FreeWAV(wav);
+      return Failed(path, "too long");
     }
-    SDL_FreeAudioStream(stream);
-    if (!ok) return Failed(path, "cannot convert its samples");
+    cvt.len = static_cast<int>(bytes);
+    auto clip = std::make_shared<Clip>((static_cast<size_t>(cvt.len) * cvt.len_mult + sizeof(float) - 1) / sizeof(float));
+    std::memcpy(clip->data(), wav, bytes);
+    SDL_FreeWAV(wav);
+    cvt.buf = reinterpret_cast<Uint8*>(clip->data());
+    if (SDL_ConvertAudio(&cvt) != 0) return Failed(path, "cannot convert its samples");
+    const int converted = cvt.needed ? cvt.len_cvt : cvt.len;
+    clip->resize(static_cast<size_t>(converted) / sizeof(float) / kChannels * kChannels);
+    clip->shrink_to_fit();
     return clip;
   }
 
@@ -283,10 +293,23 @@ bool SdlAudio::SoundFontLoaded() {
 }
 
 void SdlAudio::PlayEffect(const std::string& path) {
+  RequestEffect(path);
+  StartRequestedEffect();
+}
+
+void SdlAudio::RequestEffect(const std::string& path) {
   Impl& a = *impl_;
   if (!a.device) return;
+  a.requested = a.ClipFor(path);
+  a.effectRequested = true;
+}
+
+void SdlAudio::StartRequestedEffect() {
+  Impl& a = *impl_;
+  if (!a.effectRequested) return;
+  a.effectRequested = false;
   // An unplayable file still cuts off the effect playing, as a new request does.
-  std::shared_ptr<const Clip> clip = a.ClipFor(path);
+  std::shared_ptr<const Clip> clip = std::move(a.requested);
   std::lock_guard<std::mutex> guard(a.lock);
   a.effect.swap(clip);
   a.effectFrame = 0;

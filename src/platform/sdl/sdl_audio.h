@@ -18,6 +18,10 @@ class SdlAudio {
   bool SoundFontLoaded();           // the synthesiser is ready (tunes are heard from now on)
 
   void PlayEffect(const std::string& path);  // asynchronous; cuts off the effect playing
+  // PlayEffect in two steps: the file is decoded now and starts (cutting off the
+  // effect playing) at StartRequestedEffect; of several requests the last wins.
+  void RequestEffect(const std::string& path);
+  void StartRequestedEffect();
   bool MusicOpen(const std::string& path);
   void MusicSeekToStart();
   void MusicPlay();

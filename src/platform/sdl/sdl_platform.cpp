@@ -322,6 +322,7 @@ void SdlPlatform::CloseWindow() {
 }
 
 void SdlPlatform::Present(const Surface& backBuffer) {
+  audio_->StartRequestedEffect();
   if (!direct_ && (!renderer_ || !texture_)) return;
   if (backBuffer.width != kViewSize || backBuffer.height != kViewSize) return;
   // A still menu is the same picture 40 times a second; the window already shows it
@@ -368,12 +369,14 @@ void SdlPlatform::Sleep(int ms) {
 }
 
 void SdlPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+  audio_->StartRequestedEffect();  // heard while the box is up, as the frame's sound
   GtkShowMessage(text, caption, icon);
   AfterDialog();
 }
 
 std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName,
                                      const std::string& pattern) {
+  audio_->StartRequestedEffect();
   std::string path = GtkAskOpenFile(title, filterName, pattern);
   AfterDialog();
   return path;
@@ -436,5 +439,7 @@ void SdlPlatform::ReportFrameFailure(const char* routine, const RuntimeFailure& 
   if (!develop_) return;
   std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
 }
+
+void SdlPlatform::ReportProblem(const std::string& text) { std::fprintf(stderr, "quorvelin: %s\n", text.c_str()); }
 
 }  // namespace qv

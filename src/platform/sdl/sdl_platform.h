@@ -59,7 +59,8 @@ class SdlPlatform : public Platform {
                           const std::string& pattern) override;
 
   // sound
-  void PlayEffect(const std::string& path) override { audio_->PlayEffect(path); }
+  // Effects start when the frame is shown, so of two in one frame only the second is heard.
+  void PlayEffect(const std::string& path) override { audio_->RequestEffect(path); }
   bool MusicOpen(const std::string& path) override { return audio_->MusicOpen(path); }
   void MusicSeekToStart() override { audio_->MusicSeekToStart(); }
   void MusicPlay() override { audio_->MusicPlay(); }
@@ -86,6 +87,7 @@ class SdlPlatform : public Platform {
   // diagnostics
   void SetDevelopMode(bool on) override;
   void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
+  void ReportProblem(const std::string& text) override;
 
  private:
   void CreateWindow(bool fullscreen);
