@@ -1,13 +1,8 @@
 #include "data/config_file.h"
 
-#include "data/atomic_file.h"
 #include "data/item_text.h"
 
 namespace qv {
-
-std::string SystemFolderPath(Game& game) { return game.platform.ProgramFolder() + "/system/"; }
-
-std::string ConfigFilePath(Game& game) { return SystemFolderPath(game) + "config.dat"; }
 
 void ReadConfigFile(Game& game, const std::string& bytes) {
   GameGlobals& g = game.g;
@@ -33,7 +28,7 @@ void WriteConfigFile(Game& game) {
     out.Number(binding);
   out.Text(g.autoStartGame);
   std::string path = ConfigFilePath(game);
-  WriteFileAtomically(path, out.Finish());
+  if (int failure = game.platform.files().WriteFileAtomically(path, out.Finish())) Fail(failure);
   game.platform.NoteFile("write", path);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/values.h"
 #include "gfx/surface.h"
+#include "platform/files.h"
 
 namespace qv {
 
@@ -75,6 +76,7 @@ class Platform {
   }
 
   // --- system ---
+  virtual Files& files() = 0;                     // every file the game reads or writes
   virtual std::string ProgramFolder() = 0;        // full path, no trailing separator
   // The same folder as the platform keeps it, for paths built in every frame:
   // no copy per call where the platform overrides it.

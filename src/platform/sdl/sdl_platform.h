@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_files.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_pad.h"
@@ -78,6 +79,7 @@ class SdlPlatform : public Platform {
                         const std::string& utf8) override;
 
   // system
+  Files& files() override { return files_; }
   std::string ProgramFolder() override;
   const std::string& ProgramFolderRef() override;
   std::string CommandLine() override { return commandLine_; }
@@ -104,6 +106,7 @@ class SdlPlatform : public Platform {
   void TraceIfFirst();
   void FindFolders();
 
+  PosixFiles files_;
   std::string commandLine_;
   int scale_ = 1;
   bool neverWindowed_ = false;  // started fullscreen and not left it yet

@@ -1,0 +1,11 @@
+#include "data/program_files.h"
+
+namespace qv {
+
+std::string SystemFolderPath(Game& game) { return game.platform.ProgramFolder() + "/system/"; }
+
+std::string ConfigFilePath(Game& game) { return SystemFolderPath(game) + "config.dat"; }
+
+std::string SaveFilePath(Game& game) { return SystemFolderPath(game) + game.g.gameTitle + kSaveExtension; }
+
+}  // namespace qv
