@@ -1,6 +1,5 @@
 #include "core/main_loop.h"
 
-
 #include "audio/sound.h"
 #include "data/config_file.h"
 #include "data/game_file.h"
