@@ -3,9 +3,29 @@
 // so the tests run those on a processor that has the vectors too.
 #pragma once
 
+#include <cstdlib>
+#include <cstring>
+
 namespace qv {
 
-bool UseVectorReaders();  // false when the scalar readers are forced
-bool HasWideVectors();    // the processor has 256-bit vectors (AVX2) and they may be used
+// False when the scalar readers are forced. Asked for every map row, so the
+// answer is kept inline; the environment is read once.
+inline bool UseVectorReaders() {
+  static const bool use = [] {
+    const char* scalar = std::getenv("QV_SCALAR_READERS");
+    return !(scalar && std::strcmp(scalar, "1") == 0);
+  }();
+  return use;
+}
+
+// The processor has 256-bit vectors (AVX2) and they may be used.
+inline bool HasWideVectors() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool has = UseVectorReaders() && __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
 
 }  // namespace qv
