@@ -7,7 +7,7 @@ namespace qv {
 void PlaySoundFile(Game& game, const std::string& path) {
   if (!game.g.soundOn) return;
   // Names from game files made on Windows may use '\\' and other letter case.
-  game.platform.PlayEffect(ResolveGamePath(path));
+  game.platform.PlayEffect(ResolveGamePath(game.platform.files(), path));
 }
 
 void PlayMenuSound(Game& game, const std::string& name) {

@@ -1,8 +1,5 @@
 #include "core/main_loop.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "audio/sound.h"
 #include "core/keyboard.h"
 #include "data/config_file.h"
@@ -40,15 +37,6 @@ void RunScreen(Game& game, const char* name, void (*routine)(Game&)) {
   } catch (const RuntimeFailure& f) {
     game.platform.ReportFrameFailure(name, f);
   }
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return true;
 }
 
 void LoadAtStart(Game& game, const std::string& path) {
@@ -101,7 +89,7 @@ void Main(Game& game) {
   }
 
   std::string config;
-  if (ReadWholeFile(ConfigFilePath(game), config)) {
+  if (game.platform.files().ReadFile(ConfigFilePath(game), kAnyLength, config) == 0) {
     Step([&] { ReadConfigFile(game, config); });
     if (!game.g.autoStartGame.empty()) {
       std::string name = game.g.autoStartGame;

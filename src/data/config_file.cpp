@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "data/atomic_file.h"
 #include "data/item_text.h"
 
 namespace qv {
@@ -10,10 +9,6 @@ namespace qv {
 namespace {
 constexpr int kLastKeyCode = 255;  // bindings are virtual-key codes, one byte
 }  // namespace
-
-std::string SystemFolderPath(Game& game) { return game.platform.ProgramFolder() + "/system/"; }
-
-std::string ConfigFilePath(Game& game) { return SystemFolderPath(game) + "config.dat"; }
 
 void ReadConfigFile(Game& game, const std::string& bytes) {
   GameGlobals& g = game.g;
@@ -50,7 +45,7 @@ void WriteConfigFile(Game& game) {
     out.Number(binding);
   out.Text(g.autoStartGame);
   std::string path = ConfigFilePath(game);
-  WriteFileAtomically(path, out.Finish());
+  if (int failure = game.platform.files().WriteFileAtomically(path, out.Finish())) Fail(failure);
   game.platform.NoteFile("write", path);
 }
 

@@ -4,11 +4,10 @@
 #include <string>
 
 #include "core/game.h"
+#include "data/program_files.h"
 
 namespace qv {
 
-std::string SystemFolderPath(Game& game);  // program folder + "/system/", with the trailing '/'
-std::string ConfigFilePath(Game& game);    // program folder + "/system/config.dat"
 // Reads the eleven items from the file's bytes into their fields; a failure
 // at an item stops the reading there, leaving that field and the later ones
 // as they were.

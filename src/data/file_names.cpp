@@ -1,20 +1,9 @@
 #include "data/file_names.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace qv {
-
-namespace {
-
-bool Exists(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(fs::path(path), ec);
-}
 
 std::string LowerAscii(std::string s) {
   for (char& c : s)
@@ -22,17 +11,17 @@ std::string LowerAscii(std::string s) {
   return s;
 }
 
+namespace {
+
 // The entry of `folder` whose name matches `name` ignoring letter case; the
 // first in name order when several do, so the choice does not depend on the
 // order of the folder listing. Empty when none.
-std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
-  std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-  if (ec) return {};
+std::string FindIgnoringCase(Files& files, const std::string& folder, const std::string& name) {
+  std::vector<std::string> entries;
+  if (!files.ListFolder(folder.empty() ? "." : folder, entries)) return {};
   std::string wanted = LowerAscii(name);
   std::vector<std::string> matches;
-  for (const auto& entry : it) {
-    std::string candidate = entry.path().filename().string();
+  for (const std::string& candidate : entries) {
     if (LowerAscii(candidate) == wanted) matches.push_back(candidate);
   }
   if (matches.empty()) return {};
@@ -41,11 +30,11 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
 
 }  // namespace
 
-std::string ResolveGamePath(const std::string& path) {
-  if (path.empty() || Exists(path)) return path;
+std::string ResolveGamePath(Files& files, const std::string& path) {
+  if (path.empty() || files.Exists(path)) return path;
   std::string slashed = path;
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  if (Exists(slashed)) return slashed;
+  if (files.Exists(slashed)) return slashed;
 
   // Walk the components, keeping the exact name where it exists.
   std::string resolved;
@@ -62,8 +51,8 @@ std::string ResolveGamePath(const std::string& path) {
     start = slash + 1;
     if (part.empty()) continue;
     std::string next = resolved + part;
-    if (!lost && part != "." && part != ".." && !Exists(next)) {
-      std::string found = FindIgnoringCase(resolved, part);
+    if (!lost && part != "." && part != ".." && !files.Exists(next)) {
+      std::string found = FindIgnoringCase(files, resolved, part);
       if (found.empty()) lost = true;
       else next = resolved + found;
     }

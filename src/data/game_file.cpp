@@ -2,21 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
-#include <system_error>
 
 #include "audio/sound.h"
-#include "data/atomic_file.h"
 #include "data/file_names.h"
 #include "data/item_text.h"
 #include "data/map_cells.h"
 #include "data/map_starts.h"
 #include "gfx/drawing.h"
-
-namespace fs = std::filesystem;
 
 namespace qv {
 
@@ -33,12 +26,6 @@ struct LoadFailure {
   std::string description;
   std::string where;
 };
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // One character per cell position: non-ASCII characters stand as a byte that
 // cannot be part of a number, so positions count characters, not bytes.
@@ -58,15 +45,6 @@ Variant LessOne(const Variant& v) {
   if (v.type == Variant::Int && n >= -32768) return Variant::OfInteger(static_cast<long long>(n));
   if ((v.type == Variant::Int || v.type == Variant::Lng) && n >= INT32_MIN) return Variant::OfLong(static_cast<long long>(n));
   return Variant::OfDouble(n);
-}
-
-int OpenFailureNumber(const std::string& path) {
-  std::error_code ec;
-  fs::path p(path);
-  if (!fs::is_directory(p.parent_path(), ec)) return kErrPathNotFound;
-  if (!fs::exists(p, ec)) return kErrFileNotFound;
-  if (fs::is_directory(p, ec)) return kErrPathFileAccess;
-  return kErrPermissionDenied;
 }
 
 // Reads one game file into a staging copy of the game; nothing of the real
@@ -115,6 +93,7 @@ class GameFileLoad {
 
  private:
   std::string AtLine(size_t line) const { return fileName_ + ", line " + std::to_string(line); }
+  Files& files() { return game_.platform.files(); }
 
   // Runs one step; a failure in it is reported at `where`.
   template <class F>
@@ -143,12 +122,8 @@ class GameFileLoad {
         path_ = path_.substr(1, path_.size() - 2);
       }
       // A relative path is taken from the current folder, so "quorvelin mygame.qvg" works.
-      if (!path_.empty() && path_[0] != '/') {
-        std::error_code ec;
-        fs::path absolute = fs::absolute(path_, ec);
-        if (!ec) path_ = absolute.string();
-      }
-      path_ = ResolveGamePath(path_);
+      if (!path_.empty() && path_[0] != '/') path_ = files().AbsolutePath(path_);
+      path_ = ResolveGamePath(files(), path_);
       // The final character is never taken as the separator.
       size_t cut = path_.size() < 2 ? std::string::npos : path_.rfind('/', path_.size() - 2);
       if (cut == std::string::npos) Fail(kErrInvalidCall);
@@ -159,33 +134,14 @@ class GameFileLoad {
 
   void OpenFile() {
     Step(fileName_, [&] {
-      std::ifstream in(path_, std::ios::binary);
-      std::error_code ec;
-      if (!in || fs::is_directory(path_, ec)) Fail(OpenFailureNumber(path_));
-      std::string bytes;
-      in.seekg(0, std::ios::end);
-      std::streamoff size = in.tellg();
-      in.seekg(0, std::ios::beg);
-      // Read a piece at a time into a buffer that stays in the processor's
-      // cache, where it is scanned, then appended: the file's own storage is
-      // written once and never cleared first.
-      constexpr size_t kPiece = 64 * 1024;
+      // Each piece is scanned as it arrives, while the processor's cache
+      // still holds it, so the text is walked only once here.
       TextScan scan;
-      if (size > 0) {
-        const size_t total = static_cast<size_t>(size);
-        bytes.reserve(total);
-        std::unique_ptr<char[]> piece(new char[std::min(kPiece, total)]);
-        while (bytes.size() < total) {
-          in.read(piece.get(), static_cast<std::streamsize>(std::min(kPiece, total - bytes.size())));
-          size_t n = static_cast<size_t>(in.gcount());
-          if (n == 0) break;
-          scan.Add(piece.get(), n);
-          bytes.append(piece.get(), n);
-        }
-      }
-      if (in.bad()) Fail(57);  // Device I/O error
+      std::string bytes;
+      auto scanPiece = [&scan](const char* piece, size_t n) { scan.Add(piece, n); };
+      if (int failure = files().ReadFile(path_, kAnyLength, bytes, scanPiece)) Fail(failure);
       reader_.emplace(std::move(bytes), scan);
-    });  // the stream is closed here, whatever happens next
+    });  // the file is closed here, whatever happens next
   }
 
   void ReadHeader() {
@@ -341,7 +297,7 @@ class GameFileLoad {
   }
 
   void LoadSheet() {
-    std::string sheet = ResolveGamePath(staged_.g.gameFolder + tilesetFile_);
+    std::string sheet = ResolveGamePath(files(), staged_.g.gameFolder + tilesetFile_);
     Step(tilesetFile_.empty() ? fileName_ : tilesetFile_, [&] { game_.platform.LoadPicture(sheet, staged_.picture3); });
   }
 
@@ -364,7 +320,7 @@ class GameFileLoad {
       g.bgmLoaded = 0;  // Kept: the previous tune, if any, stays open and unplayed
       return;
     }
-    std::string tune = ResolveGamePath(g.gameFolder + bgmFile_);
+    std::string tune = ResolveGamePath(files(), g.gameFolder + bgmFile_);
     if (hadGame) CloseBgm(game_);
     g.bgmLoaded = -1;
     OpenBgm(game_, tune);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/values.h"
+#include "platform/text_codec.h"
 
 namespace qv {
 
@@ -82,12 +83,9 @@ class ItemWriter {
   bool first_ = true;
 };
 
-// Text conversion helpers.
+// Text helpers (the conversions between code pages are in platform/text_codec.h).
 bool IsValidUtf8(const std::string& bytes);
 bool IsAscii(const std::string& bytes);
-std::string Cp932ToUtf8(const std::string& bytes);            // undecodable bytes become U+FFFD
-bool Utf8ToCp932(const std::string& utf8, std::string& out);  // false when some character has no form
-std::string Utf8ToCp932Lossy(const std::string& utf8);        // a character with no form becomes '?'
 // The number a text begins with: blanks are ignored, then an optional sign,
 // digits, an optional point and fraction; reading stops at the first other
 // character. 0 when there are no digits.

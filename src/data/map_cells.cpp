@@ -6,6 +6,7 @@
 
 #include "core/rules.h"
 #include "data/item_text.h"
+#include "data/wide_vectors.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -114,11 +115,6 @@ __attribute__((target("avx2"))) bool ReadThirtyTwoDigitCells(const char* text, I
   return true;
 }
 
-bool HasWideVectors() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
 // The 32-cell steps inline here, so a row costs one call.
 __attribute__((target("avx2"))) int ReadDigitCellsAheadWide(const char* text, int inside, Integer* codes,
                                                             int8_t* tiles, bool& start) {
@@ -172,8 +168,9 @@ bool ReadCellRow(std::string_view positions, int count, Integer* codes, int8_t* 
   bool start = false;
   int col = from;
 #if defined(__SSE2__)
-  // Whole steps of eight cells that lie inside the line.
-  const int inside = static_cast<int>(std::min<size_t>(static_cast<size_t>(count), positions.size() / 2));
+  // Whole steps of eight cells that lie inside the line; none when the scalar readers are forced.
+  const int inside =
+      UseVectorReaders() ? static_cast<int>(std::min<size_t>(static_cast<size_t>(count), positions.size() / 2)) : 0;
 #if defined(QV_CELLS_AVX2)
   if (HasWideVectors()) {
     for (; col + kCellsPerWideStep <= inside; col += kCellsPerWideStep) {

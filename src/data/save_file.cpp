@@ -1,33 +1,18 @@
 #include "data/save_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
-#include "data/atomic_file.h"
-#include "data/config_file.h"
 #include "data/item_text.h"
+#include "data/program_files.h"
 #include "data/save_integrity.h"
-
-namespace fs = std::filesystem;
 
 namespace qv {
 
 namespace {
 
-constexpr const char* kSaveExtension = ".sav";
 constexpr size_t kMaxStringBytes = 0xFFFF;  // a String slot's length field is 2 bytes
 
 std::string SystemFolder(Game& game) { return game.platform.ProgramFolder() + "/system"; }
@@ -119,10 +104,9 @@ Integer NewCheckRow(Game& game) {
 
 // ---- looking for the save file ----
 
-// SaveFileExists runs in every menu frame: it builds its paths on the stack
-// and asks the file system directly, with no heap and one stat when there is
-// no save. A fresh look-up at every call, compared exactly: a file that
-// differs in letter case is no save of this title, whatever the file system thinks.
+// SaveFileExists runs in every menu frame: it builds its folder and name on
+// the stack and asks the files afresh at every call, with no heap. A file
+// that differs in letter case is no save of this title.
 constexpr size_t kPathRoom = 4096;
 
 // `parts` joined into `out`; false when they do not fit.
@@ -137,57 +121,7 @@ bool JoinPath(char (&out)[kPathRoom], std::initializer_list<std::string_view> pa
   return true;
 }
 
-// A listing of `folder`, compared exactly: whether it holds a regular file
-// (or a link to one) named exactly `name`.
-bool ListingHasFile(const char* folder, std::string_view name) {
-  int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  alignas(8) char buffer[8192];
-  bool found = false, isFile = false;
-  for (;;) {
-    ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    for (ssize_t at = 0; at < n && !found;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      if (name != entry->d_name) continue;
-      found = true;
-      struct stat st {};
-      if (entry->d_type == DT_REG) isFile = true;
-      else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) isFile = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-    }
-    if (found) break;
-  }
-  ::close(fd);
-  return isFile;
-}
-
-// True when the file system looked `path` up by exact name: the same name
-// with the letter case of its ASCII letters swapped names nothing, or
-// something else. Only then does a found file carry exactly this name.
-bool LookupIsExact(const char* path, size_t nameStart, const struct stat& found) {
-  char swapped[kPathRoom];
-  size_t length = std::strlen(path);
-  std::memcpy(swapped, path, length + 1);
-  bool changed = false;
-  for (size_t i = nameStart; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(swapped[i]);
-    if (c >= 0x80) return false;  // names beyond ASCII may be matched in other normal forms
-    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
-      swapped[i] = static_cast<char>(c ^ 0x20);
-      changed = true;
-    }
-  }
-  if (!changed) return false;
-  struct stat other {};
-  if (::stat(swapped, &other) != 0) return errno == ENOENT;
-  return other.st_dev != found.st_dev || other.st_ino != found.st_ino;
-}
-
 }  // namespace
-
-// Kept: named by the title alone, so two games with one title share a save file.
-std::string SaveFilePath(Game& game) { return SystemFolderPath(game) + game.g.gameTitle + kSaveExtension; }
 
 bool IsUsableSaveTitle(const std::string& title) {
   // The title becomes a file name: nothing in it may lead out of the system folder.
@@ -205,26 +139,13 @@ bool SaveFileExists(Game& game) {
   const std::string& title = game.g.gameTitle;
   if (!IsUsableSaveTitle(title)) return false;
   const std::string& program = game.platform.ProgramFolderRef();
-  char folder[kPathRoom], name[kPathRoom], path[kPathRoom];
-  if (!JoinPath(folder, {program, "/system"})) return false;
-  if (!JoinPath(name, {title, kSaveExtension}) || std::strlen(name) > NAME_MAX) return false;  // no entry has such a name
-  if (!JoinPath(path, {folder, "/", name})) return ListingHasFile(folder, name);
-  struct stat st {};
-  if (::stat(path, &st) != 0) {
-    // Nothing answers to the name in any letter case, so nothing has it exactly.
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    return ListingHasFile(folder, name);
-  }
-  if (LookupIsExact(path, std::strlen(folder) + 1, st)) return S_ISREG(st.st_mode);
-  return ListingHasFile(folder, name);
+  char folder[kPathRoom], name[kPathRoom];
+  if (!JoinPath(folder, {program, "/system"}) || !JoinPath(name, {title, kSaveExtension})) return false;
+  return game.platform.files().HasFileNamed(folder, name);
 }
 
 void EnsureSystemFolder(Game& game) {
-  std::string folder = SystemFolder(game);
-  std::error_code ec;
-  if (fs::is_directory(folder, ec)) return;
-  fs::create_directory(folder, ec);
-  if (ec) Fail(FailureNumberForErrno(ec.value()));
+  if (int failure = game.platform.files().MakeFolder(SystemFolder(game))) Fail(failure);
 }
 
 // Every code yields bytes: the result is only stored and compared, never
@@ -291,7 +212,7 @@ void WriteSaveFile(Game& game) {
   // A title that would leave the system folder is refused like one the file system refuses.
   if (!IsUsableSaveTitle(g.gameTitle)) Fail(kErrPathFileAccess);
   std::string path = SaveFilePath(game);
-  WriteFileAtomically(path, EncodeSaveRecord(slot));
+  if (int failure = game.platform.files().WriteFileAtomically(path, EncodeSaveRecord(slot))) Fail(failure);
   game.platform.NoteFile("write", path);
 }
 
@@ -299,12 +220,7 @@ bool RestoreFromSave(Game& game) {
   GameGlobals& g = game.g;
   if (!IsUsableSaveTitle(g.gameTitle)) return false;
   std::string bytes;
-  {
-    std::ifstream in(SaveFilePath(game), std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-  }
+  if (game.platform.files().ReadFile(SaveFilePath(game), kAnyLength, bytes) != 0) return false;
   FixedArray<Variant, kSaveSlots> slot;
   if (!DecodeSaveRecord(bytes, slot)) return false;
   g.saveRecord = slot;
@@ -334,9 +250,7 @@ bool RestoreFromSave(Game& game) {
 void DeleteSaveFile(Game& game) {
   if (!SaveFileExists(game)) return;
   std::string path = SaveFilePath(game);
-  std::error_code ec;
-  fs::remove(path, ec);
-  if (ec) Fail(FailureNumberForErrno(ec.value()));
+  if (int failure = game.platform.files().RemoveFile(path)) Fail(failure);
   game.platform.NoteFile("delete", path);
 }
 

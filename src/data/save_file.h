@@ -4,10 +4,10 @@
 #include <string>
 
 #include "core/game.h"
+#include "data/program_files.h"
 
 namespace qv {
 
-std::string SaveFilePath(Game& game);  // system folder + gameTitle + ".sav"
 // False for a title that would name a file outside the system folder
 // ('/', '\', a control character, "." or "..").
 bool IsUsableSaveTitle(const std::string& title);

@@ -9,6 +9,7 @@
 #include "core/keys.h"
 #include "core/values.h"
 #include "gfx/surface.h"
+#include "platform/files.h"
 
 namespace qv {
 
@@ -74,6 +75,7 @@ class Platform {
   }
 
   // --- system ---
+  virtual Files& files() = 0;                     // every file the game reads or writes
   virtual std::string ProgramFolder() = 0;        // full path, no trailing separator
   // The same folder as the platform keeps it, for paths built in every frame:
   // no copy per call where the platform overrides it.

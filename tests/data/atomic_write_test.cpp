@@ -1,12 +1,12 @@
-// A writer killed between writing its temporary file and renaming it leaves
-// the previous file exactly as it was.
-#include "data/atomic_file.h"
-
+// A writer killed between writing its temporary file and renaming it, or
+// refused by a full or read-only disk, leaves the previous file exactly as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -14,6 +14,8 @@
 #include "data/data_helpers.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
+#include "platform/memory/memory_files.h"
+#include "platform/posix/posix_files.h"
 
 namespace fs = std::filesystem;
 
@@ -21,12 +23,12 @@ namespace {
 
 void KillSelf() { ::kill(::getpid(), SIGKILL); }
 
-// Runs `write` in a child that dies just before its rename; true when the
-// child really died there.
-bool RunKilledBeforeRename(const std::function<void()>& write) {
+// Runs `write` in a child that dies just before `files` renames; true when
+// the child really died there.
+bool RunKilledBeforeRename(qv::PosixFiles& files, const std::function<void()>& write) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    qv::g_beforeRenameHook = KillSelf;
+    files.SetBeforeRename(KillSelf);
     try {
       write();
     } catch (...) {
@@ -50,13 +52,15 @@ std::vector<std::string> VisibleFiles(const std::string& folder) {
 
 TEST(AtomicWrite, KilledConfigurationWriteKeepsTheOldFile) {
   qvtest::TestGame t;
+  qv::PosixFiles files;
+  t.platform->UseFiles(&files);
   qv::EnsureSystemFolder(*t.game);
   const std::string old = "#FALSE#,#TRUE#,32,88,37,39,40,38,81,82,\"old.qvg\"\r\n";
   qvtest::WriteFile(qv::ConfigFilePath(*t.game), old);
   qv::ReadConfigFile(*t.game, old);
   t.g().autoStartGame = "a much longer name than before, to be sure nothing of it lands.qvg";
 
-  ASSERT_TRUE(RunKilledBeforeRename([&] { qv::WriteConfigFile(*t.game); }));
+  ASSERT_TRUE(RunKilledBeforeRename(files, [&] { qv::WriteConfigFile(*t.game); }));
   EXPECT_EQ(qvtest::ReadFile(qv::ConfigFilePath(*t.game)), old);
   EXPECT_EQ(VisibleFiles(t.programDir() + "/system"), std::vector<std::string>{"config.dat"});
 
@@ -68,6 +72,8 @@ TEST(AtomicWrite, KilledConfigurationWriteKeepsTheOldFile) {
 
 TEST(AtomicWrite, KilledSaveWriteKeepsTheOldSave) {
   qvtest::TestGame t;
+  qv::PosixFiles files;
+  t.platform->UseFiles(&files);
   std::string path = datatest::MakeGame(datatest::Header{.rows = "10", .cols = "3"}.Text() +
                                         datatest::Lines(std::vector<std::string>(10, "020002")));
   qv::LoadGameFile(*t.game, path);
@@ -78,18 +84,79 @@ TEST(AtomicWrite, KilledSaveWriteKeepsTheOldSave) {
   const std::string old = qvtest::ReadFile(qv::SaveFilePath(*t.game));
 
   t.g().playerX = 400;
-  ASSERT_TRUE(RunKilledBeforeRename([&] { qv::WriteSaveFile(*t.game); }));
+  ASSERT_TRUE(RunKilledBeforeRename(files, [&] { qv::WriteSaveFile(*t.game); }));
   EXPECT_EQ(qvtest::ReadFile(qv::SaveFilePath(*t.game)), old);
   t.g().playerX = 0;
   ASSERT_TRUE(qv::RestoreFromSave(*t.game));
   EXPECT_EQ(t.g().playerX, 40);
 }
 
-TEST(AtomicWrite, FailedWriteLeavesNoTemporaryFile) {
-  std::string dir = qvtest::MakeTempDir();
-  fs::create_directory(dir + "/target.dat");  // a folder in the way: the rename fails
-  EXPECT_THROW(qv::WriteFileAtomically(dir + "/target.dat", "bytes"), qv::RuntimeFailure);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+// A disk that fills up or refuses us in the middle of a quick save or of
+// the configuration's write: the write fails with the disk's failure number,
+// the old save and configuration stay byte for byte, and nothing else is
+// left in the folder. Once the disk answers again, the same writes succeed.
+TEST(AtomicWrite, RefusedWritesKeepTheOldFiles) {
+  using Op = qv::MemoryFiles::Op;
+  struct Case {
+    const char* what;
+    Op op;
+    int err;
+    int failure;
+  };
+  const Case kCases[] = {
+      {"disk full while writing", Op::WriteTemp, ENOSPC, 61},
+      {"quota used up while writing", Op::WriteTemp, EDQUOT, 61},
+      {"folder refuses a new file", Op::CreateTemp, EACCES, 70},
+      {"read-only file system", Op::CreateTemp, EROFS, 70},
+      {"rename refused", Op::Rename, EACCES, 70},
+      {"rename fails otherwise", Op::Rename, EBUSY, 75},
+  };
+  std::string path = datatest::MakeGame(datatest::Header{.rows = "10", .cols = "3"}.Text() +
+                                        datatest::Lines(std::vector<std::string>(10, "020002")));
+  const std::string oldConfig = "#FALSE#,#TRUE#,32,88,37,39,40,38,81,82,\"old.qvg\"\r\n";
+  const std::string oldSave = "an older save, byte for byte";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    qvtest::TestGame t;
+    qv::LoadGameFile(*t.game, path);  // from the disk; the writes go to memory
+    ASSERT_EQ(t.g().gameLoaded, 1);
+    qv::MemoryFiles memory;
+    t.platform->UseFiles(&memory);
+    const std::string system = t.programDir() + "/system";
+    memory.PutFile(qv::ConfigFilePath(*t.game), oldConfig);
+    memory.PutFile(qv::SaveFilePath(*t.game), oldSave);
+    const std::vector<std::string> before = {"Test.sav", "config.dat"};
+    auto names = [&] {
+      std::vector<std::string> n;
+      EXPECT_TRUE(memory.ListFolder(system, n));
+      std::sort(n.begin(), n.end());
+      return n;
+    };
+    qv::ReadConfigFile(*t.game, oldConfig);
+    t.g().autoStartGame = "a new game.qvg";
+
+    memory.Inject(c.op, c.err);
+    for (void (*write)(qv::Game&) : {qv::WriteSaveFile, qv::WriteConfigFile}) {
+      try {
+        write(*t.game);
+        ADD_FAILURE() << "the write did not fail";
+      } catch (const qv::RuntimeFailure& f) {
+        EXPECT_EQ(f.number, c.failure);
+      }
+    }
+    EXPECT_EQ(memory.FileBytes(qv::SaveFilePath(*t.game)), oldSave);
+    EXPECT_EQ(memory.FileBytes(qv::ConfigFilePath(*t.game)), oldConfig);
+    EXPECT_EQ(names(), before);
+    EXPECT_TRUE(t.platform->EventsOf(qv::EventKind::File).empty());
+
+    memory.ClearInjected();
+    qv::WriteSaveFile(*t.game);
+    qv::WriteConfigFile(*t.game);
+    EXPECT_NE(memory.FileBytes(qv::SaveFilePath(*t.game)), oldSave);
+    EXPECT_EQ(memory.FileBytes(qv::ConfigFilePath(*t.game)),
+              "#FALSE#,#TRUE#,32,88,37,39,40,38,81,82,\"a new game.qvg\"\r\n");
+    EXPECT_EQ(names(), before);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "data/data_helpers.h"
 #include "data/file_names.h"
 #include "gfx/drawing.h"
+#include "platform/posix/posix_files.h"
 
 namespace fs = std::filesystem;
 using datatest::Header;
@@ -435,10 +436,11 @@ TEST(ResolveGamePath, ExactFirstThenIgnoringCase) {
   qvtest::WriteFile(dir + "/Sounds/Jump.WAV", "x");
   qvtest::WriteFile(dir + "/Sounds/jump.wav", "y");
   qvtest::WriteFile(dir + "/Sounds/Stomp.wav", "z");
-  EXPECT_EQ(qv::ResolveGamePath(dir + "/Sounds/jump.wav"), dir + "/Sounds/jump.wav");
-  EXPECT_EQ(qv::ResolveGamePath(dir + "/sounds\\stomp.WAV"), dir + "/Sounds/Stomp.wav");
-  EXPECT_EQ(qv::ResolveGamePath(dir + "/SOUNDS\\JUMP.wav"), dir + "/Sounds/Jump.WAV");  // first in name order
-  EXPECT_EQ(qv::ResolveGamePath(dir + "/sounds\\none.wav"), dir + "/sounds/none.wav");  // unresolved: the '/' form
+  qv::PosixFiles files;
+  EXPECT_EQ(qv::ResolveGamePath(files, dir + "/Sounds/jump.wav"), dir + "/Sounds/jump.wav");
+  EXPECT_EQ(qv::ResolveGamePath(files, dir + "/sounds\\stomp.WAV"), dir + "/Sounds/Stomp.wav");
+  EXPECT_EQ(qv::ResolveGamePath(files, dir + "/SOUNDS\\JUMP.wav"), dir + "/Sounds/Jump.WAV");  // first in name order
+  EXPECT_EQ(qv::ResolveGamePath(files, dir + "/sounds\\none.wav"), dir + "/sounds/none.wav");  // unresolved: the '/' form
 }
 
 }  // namespace

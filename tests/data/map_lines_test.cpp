@@ -2,10 +2,12 @@
 // character-by-character reading of the cell rule.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "data/data_helpers.h"
 #include "data/game_file.h"
+#include "data/wide_vectors.h"
 
 namespace {
 
@@ -35,6 +37,16 @@ int ReferenceTile(int code) {
 }
 
 }  // namespace
+
+// The second run of these tests, with QV_SCALAR_READERS=1, really takes the scalar readers.
+TEST(MapLines, ScalarReadersWhenTheEnvironmentAsks) {
+  const char* scalar = std::getenv("QV_SCALAR_READERS");
+  const bool forced = scalar && std::string(scalar) == "1";
+  EXPECT_EQ(qv::UseVectorReaders(), !forced);
+  if (forced) {
+    EXPECT_FALSE(qv::HasWideVectors());
+  }
+}
 
 TEST(MapLines, LongRowsOfMixedCellsAndLineEnds) {
   const int rows = 24, cols = 100;

@@ -14,6 +14,7 @@
 
 #include "platform/common/text_renderer.h"
 #include "platform/platform.h"
+#include "platform/posix/posix_files.h"
 
 namespace qv {
 
@@ -70,6 +71,8 @@ class HeadlessPlatform : public Platform {
   void SetActive(bool active);         // keys are not seen while inactive
   void RequestClose() { ++pendingCloses_; }
   void DropFile(const std::string& path) { dropped_.push_back(path); }
+  // The files the game sees from now on (the real ones when null); `files` must outlive the platform.
+  void UseFiles(Files* files) { files_ = files ? files : &diskFiles_; }
 
   long turn() const { return turn_; }
   long nowMs() const { return clockMs_; }
@@ -111,6 +114,7 @@ class HeadlessPlatform : public Platform {
   void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) override;
   void DrawOutlinedText(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill,
                         const std::string& utf8) override;
+  Files& files() override { return *files_; }
   std::string ProgramFolder() override;
   const std::string& ProgramFolderRef() override;
   std::string CommandLine() override { return script_.commandLine; }
@@ -139,6 +143,8 @@ class HeadlessPlatform : public Platform {
   long presentCount_ = 0;
   std::unique_ptr<HeadlessMusic> music_;
   LazyTextRenderer text_;
+  PosixFiles diskFiles_;
+  Files* files_ = &diskFiles_;
   std::string programFolderFrom_;  // the script's folder that programFolder_ was made from
   std::string programFolder_;
 };

@@ -14,6 +14,7 @@
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/startup_trace.h"
 #include "platform/posix/user_folders.h"
+#include "platform/posix/posix_files.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_pad.h"
@@ -77,6 +78,7 @@ class SdlPlatform : public Platform {
                         const std::string& utf8) override;
 
   // system
+  Files& files() override { return files_; }
   std::string ProgramFolder() override;
   const std::string& ProgramFolderRef() override;
   std::string CommandLine() override { return commandLine_; }
@@ -103,6 +105,7 @@ class SdlPlatform : public Platform {
   void DrawIntoWindowSurface();
   const ProgramFolders& Folders();  // found when first asked for
 
+  PosixFiles files_;
   std::string commandLine_;
   int scale_ = 1;
   bool neverWindowed_ = false;  // started fullscreen and not left it yet

@@ -1,0 +1,60 @@
+// The file system as the game sees it: whole files and folders named by
+// '/'-separated paths, every failure as the game's failure number. The game
+// never opens a file itself, so whatever answers for a path (the disk, the
+// memory of a test, an archive standing in as a folder) can serve it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// The bound of a read that takes a file of any length.
+inline constexpr size_t kAnyLength = SIZE_MAX;
+
+class Files {
+ public:
+  // Sees the bytes of a file as they are read, piece by piece and in order,
+  // so a reader can scan each piece while the processor's cache holds it.
+  using PieceSink = std::function<void(const char* piece, size_t n)>;
+
+  virtual ~Files() = default;
+
+  // The whole file at `path` into `out`. 0, or the failure number: 53 no such
+  // file, 76 no such folder, 75 a folder, 70 refused, 57 a read error,
+  // 7 longer than `maxBytes`.
+  int ReadFile(const std::string& path, size_t maxBytes, std::string& out) {
+    return ReadFile(path, maxBytes, out, nullptr);
+  }
+  // The same, with `onPiece` (when set) seeing every byte of `out` once as it arrives.
+  virtual int ReadFile(const std::string& path, size_t maxBytes, std::string& out, const PieceSink& onPiece) = 0;
+
+  // Replaces the file at `path` with `bytes` as one step: a failure or a
+  // crash on the way leaves the old file as it was and no other file beside
+  // it. The new file keeps the old one's access rights. 0 or a failure number.
+  virtual int WriteFileAtomically(const std::string& path, const std::string& bytes) = 0;
+
+  // Whether `folder` holds a regular file (or a link to one) named exactly
+  // `name`, letter case included, whatever the file system's own rule for
+  // names. Asked in every menu frame: it takes nothing from the heap.
+  virtual bool HasFileNamed(std::string_view folder, std::string_view name) = 0;
+
+  virtual bool Exists(const std::string& path) = 0;    // anything, a file or a folder
+  virtual bool IsFolder(const std::string& path) = 0;  // a folder, or a link to one
+  // The names of the entries of `folder` (no "." or ".."), in no particular
+  // order; false when it cannot be listed.
+  virtual bool ListFolder(const std::string& folder, std::vector<std::string>& names) = 0;
+  // 0 when `path` is a folder afterwards (also when it was one), else a failure number.
+  virtual int MakeFolder(const std::string& path) = 0;
+  // 0 when nothing has the name afterwards (also when nothing had it), else a failure number.
+  virtual int RemoveFile(const std::string& path) = 0;
+  // A relative path taken from the current folder; `path` as it is when it is
+  // absolute or the current folder cannot be known.
+  virtual std::string AbsolutePath(const std::string& path) = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,280 @@
+#include "platform/posix/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+#include "core/values.h"
+
+namespace qv {
+
+int FailureNumberForErrno(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return kErrPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return kErrPermissionDenied;
+    case ENOSPC:
+    case EDQUOT: return 61;  // Disk full
+    case EIO: return 57;     // Device I/O error
+    default: return kErrPathFileAccess;
+  }
+}
+
+namespace {
+
+constexpr int kErrDeviceIo = 57;
+constexpr int kErrOutOfMemory = 7;
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::string FolderOf(const std::string& path) {
+  size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+bool StatIsFolder(const char* path) {
+  struct stat st {};
+  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why `path` could not be opened for reading, named by what is there: no
+// folder, no file, a folder in its place, else a file that refuses us.
+int FailureNumberForOpen(const std::string& path) {
+  size_t cut = path.rfind('/');
+  std::string folder = cut == std::string::npos ? std::string() : cut == 0 ? "/" : path.substr(0, cut);
+  if (!StatIsFolder(folder.c_str())) return kErrPathNotFound;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return kErrFileNotFound;
+  if (S_ISDIR(st.st_mode)) return kErrPathFileAccess;
+  return kErrPermissionDenied;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// ---- the exact-name look-up: paths on the stack, no heap ----
+
+constexpr size_t kPathRoom = 4096;
+
+// `parts` joined into `out`; false when they do not fit.
+bool JoinPath(char (&out)[kPathRoom], std::initializer_list<std::string_view> parts) {
+  size_t at = 0;
+  for (std::string_view part : parts) {
+    if (part.size() >= kPathRoom - at) return false;
+    std::memcpy(out + at, part.data(), part.size());
+    at += part.size();
+  }
+  out[at] = '\0';
+  return true;
+}
+
+// A listing of `folder`, compared exactly: whether it holds a regular file
+// (or a link to one) named exactly `name`.
+bool ListingHasFile(const char* folder, std::string_view name) {
+  int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  alignas(8) char buffer[8192];
+  bool found = false, isFile = false;
+  for (;;) {
+    ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n && !found;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (name != entry->d_name) continue;
+      found = true;
+      struct stat st {};
+      if (entry->d_type == DT_REG) isFile = true;
+      else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) isFile = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    if (found) break;
+  }
+  ::close(fd);
+  return isFile;
+}
+
+// True when the file system looked `path` up by exact name: the same name
+// with the letter case of its ASCII letters swapped names nothing, or
+// something else. Only then does a found file carry exactly this name.
+bool LookupIsExact(const char* path, size_t nameStart, const struct stat& found) {
+  char swapped[kPathRoom];
+  size_t length = std::strlen(path);
+  std::memcpy(swapped, path, length + 1);
+  bool changed = false;
+  for (size_t i = nameStart; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(swapped[i]);
+    if (c >= 0x80) return false;  // names beyond ASCII may be matched in other normal forms
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
+      swapped[i] = static_cast<char>(c ^ 0x20);
+      changed = true;
+    }
+  }
+  if (!changed) return false;
+  struct stat other {};
+  if (::stat(swapped, &other) != 0) return errno == ENOENT;
+  return other.st_dev != found.st_dev || other.st_ino != found.st_ino;
+}
+
+}  // namespace
+
+int PosixFiles::ReadFile(const std::string& path, size_t maxBytes, std::string& out, const PieceSink& onPiece) {
+  out.clear();
+  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return FailureNumberForOpen(path);
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return kErrDeviceIo;
+  if (S_ISDIR(st.st_mode)) return kErrPathFileAccess;
+  // Only a regular file has a length to read; anything else reads as empty.
+  const size_t total = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  if (total > maxBytes) return kErrOutOfMemory;
+  if (total == 0) return 0;
+  // Read a piece at a time into a buffer that stays in the processor's
+  // cache, where the sink scans it, then appended: the file's own storage is
+  // written once and never cleared first.
+  constexpr size_t kPiece = 64 * 1024;
+  out.reserve(total);
+  std::unique_ptr<char[]> piece(new char[std::min(kPiece, total)]);
+  while (out.size() < total) {
+    ssize_t n = ::read(file.fd, piece.get(), std::min(kPiece, total - out.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return kErrDeviceIo;
+    }
+    if (n == 0) break;
+    if (onPiece) onPiece(piece.get(), static_cast<size_t>(n));
+    out.append(piece.get(), static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+int PosixFiles::WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  std::string folder = FolderOf(path);
+  size_t cut = path.rfind('/');
+  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  // A hidden name beside the target, so the rename stays within one file system.
+  std::string pattern = folder + "/." + name + ".XXXXXX";
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back('\0');
+
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return FailureNumberForErrno(errno);
+  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(temp.data());
+    return FailureNumberForErrno(err);
+  }
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(temp.data());
+    return FailureNumberForErrno(err);
+  }
+  // The new file keeps the old one's permissions (mkostemp makes it private).
+  struct stat old {};
+  ::chmod(temp.data(), ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  if (beforeRename_) beforeRename_();
+  if (::rename(temp.data(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.data());
+    return FailureNumberForErrno(err);
+  }
+  // Make the rename itself durable.
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return 0;
+}
+
+// A fresh look-up at every call, compared exactly: a file that differs in
+// letter case is no file of this name, whatever the file system thinks. One
+// stat when there is no such file; a second of the case-swapped name proves
+// an exact match; otherwise the listing decides.
+bool PosixFiles::HasFileNamed(std::string_view folderName, std::string_view name) {
+  if (name.empty() || name.size() > NAME_MAX || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+    return false;  // no entry has such a name
+  char folder[kPathRoom], path[kPathRoom];
+  if (!JoinPath(folder, {folderName})) return false;
+  if (!JoinPath(path, {folderName, "/", name})) return ListingHasFile(folder, name);
+  struct stat st {};
+  if (::stat(path, &st) != 0) {
+    // Nothing answers to the name in any letter case, so nothing has it exactly.
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return ListingHasFile(folder, name);
+  }
+  if (LookupIsExact(path, folderName.size() + 1, st)) return S_ISREG(st.st_mode);
+  return ListingHasFile(folder, name);
+}
+
+bool PosixFiles::Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool PosixFiles::IsFolder(const std::string& path) { return StatIsFolder(path.c_str()); }
+
+bool PosixFiles::ListFolder(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+int PosixFiles::MakeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return 0;
+  int err = errno;
+  if (err == EEXIST && IsFolder(path)) return 0;
+  return FailureNumberForErrno(err);
+}
+
+int PosixFiles::RemoveFile(const std::string& path) {
+  if (::remove(path.c_str()) == 0 || errno == ENOENT) return 0;
+  return FailureNumberForErrno(errno);
+}
+
+std::string PosixFiles::AbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::string current(256, '\0');
+  while (::getcwd(current.data(), current.size()) == nullptr) {
+    if (errno != ERANGE) return path;
+    current.resize(current.size() * 2);
+  }
+  current.resize(std::strlen(current.c_str()));
+  if (current.empty() || current.back() != '/') current += '/';
+  return current + path;
+}
+
+}  // namespace qv

@@ -1,0 +1,198 @@
+// The files of the disk and the files in memory answer alike: the same
+// failure numbers for the same situations, whole files piece by piece,
+// atomic writes that leave nothing behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/memory/memory_files.h"
+#include "platform/posix/posix_files.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+using qv::Files;
+
+namespace {
+
+// One implementation with a folder to work in, and a way to put things there.
+struct Place {
+  std::unique_ptr<Files> files;
+  std::string root;
+  std::function<void(const std::string&, const std::string&)> putFile;
+  std::function<void(const std::string&)> putFolder;
+};
+
+Place OnDisk() {
+  Place p{std::make_unique<qv::PosixFiles>(), qvtest::MakeTempDir(), nullptr, nullptr};
+  p.putFile = [](const std::string& path, const std::string& bytes) { qvtest::WriteFile(path, bytes); };
+  p.putFolder = [](const std::string& path) { fs::create_directories(path); };
+  return p;
+}
+
+Place InMemory() {
+  auto memory = std::make_unique<qv::MemoryFiles>();
+  qv::MemoryFiles* m = memory.get();
+  Place p{std::move(memory), "/work", nullptr, nullptr};
+  p.putFile = [m](const std::string& path, const std::string& bytes) { m->PutFile(path, bytes); };
+  p.putFolder = [m](const std::string& path) { m->PutFolder(path); };
+  p.putFolder(p.root);
+  return p;
+}
+
+class BothFiles : public ::testing::TestWithParam<Place (*)()> {};
+
+TEST_P(BothFiles, ReadFailuresAreNumberedByWhatIsThere) {
+  Place p = GetParam()();
+  p.putFile(p.root + "/file.txt", "0123456789");
+  p.putFolder(p.root + "/folder");
+  struct Case {
+    const char* path;
+    size_t maxBytes;
+    int failure;
+  };
+  const Case kCases[] = {
+      {"/file.txt", 10, 0},
+      {"/file.txt", 9, 7},              // longer than the caller allows
+      {"/missing.txt", 100, 53},        // no such file in a folder that is there
+      {"/nowhere/file.txt", 100, 76},   // no such folder
+      {"/file.txt/inner", 100, 76},     // a file where a folder should be
+      {"/folder", 100, 75},             // a folder where the file should be
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    std::string out = "left over";
+    EXPECT_EQ(p.files->ReadFile(p.root + c.path, c.maxBytes, out), c.failure);
+    EXPECT_EQ(out, c.failure == 0 ? "0123456789" : "");
+  }
+}
+
+TEST_P(BothFiles, PiecesCoverTheFileInOrder) {
+  Place p = GetParam()();
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>('a' + i % 23);
+  p.putFile(p.root + "/big.txt", bytes);
+  std::string seen, out;
+  int pieces = 0;
+  EXPECT_EQ(p.files->ReadFile(p.root + "/big.txt", bytes.size(), out, [&](const char* piece, size_t n) {
+    seen.append(piece, n);
+    ++pieces;
+  }), 0);
+  EXPECT_EQ(out, bytes);
+  EXPECT_EQ(seen, bytes);
+  EXPECT_GT(pieces, 1);
+}
+
+TEST_P(BothFiles, AtomicWritesReplaceWholeAndLeaveNothingBeside) {
+  Place p = GetParam()();
+  const std::string target = p.root + "/target.dat";
+  p.putFile(target, "the old and longer contents");
+  EXPECT_EQ(p.files->WriteFileAtomically(target, "new"), 0);
+  std::string out;
+  EXPECT_EQ(p.files->ReadFile(target, 100, out), 0);
+  EXPECT_EQ(out, "new");
+  EXPECT_EQ(p.files->WriteFileAtomically(p.root + "/nowhere/x.dat", "x"), 76);
+
+  // A folder in the way: the rename fails, and the temporary file goes.
+  p.putFolder(p.root + "/folder.dat");
+  EXPECT_EQ(p.files->WriteFileAtomically(p.root + "/folder.dat", "bytes"), 75);
+  std::vector<std::string> names;
+  ASSERT_TRUE(p.files->ListFolder(p.root, names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder.dat", "target.dat"}));
+}
+
+TEST_P(BothFiles, FoldersNamesAndRemoval) {
+  Place p = GetParam()();
+  p.putFile(p.root + "/Save.sav", "x");
+  p.putFolder(p.root + "/Dir.sav");
+  EXPECT_TRUE(p.files->HasFileNamed(p.root, "Save.sav"));
+  EXPECT_FALSE(p.files->HasFileNamed(p.root, "save.sav"));  // letter case counts
+  EXPECT_FALSE(p.files->HasFileNamed(p.root, "Dir.sav"));   // a folder is no file
+  EXPECT_FALSE(p.files->HasFileNamed(p.root + "/none", "Save.sav"));
+  EXPECT_TRUE(p.files->Exists(p.root + "/Dir.sav"));
+  EXPECT_TRUE(p.files->IsFolder(p.root + "/Dir.sav"));
+  EXPECT_FALSE(p.files->IsFolder(p.root + "/Save.sav"));
+  EXPECT_FALSE(p.files->Exists(p.root + "/none"));
+
+  EXPECT_EQ(p.files->MakeFolder(p.root + "/Dir.sav"), 0);        // already there
+  EXPECT_EQ(p.files->MakeFolder(p.root + "/Save.sav"), 75);      // a file in the way
+  EXPECT_EQ(p.files->MakeFolder(p.root + "/a/b"), 76);           // nothing above it
+  EXPECT_EQ(p.files->MakeFolder(p.root + "/new"), 0);
+  EXPECT_TRUE(p.files->IsFolder(p.root + "/new"));
+
+  EXPECT_EQ(p.files->RemoveFile(p.root + "/Save.sav"), 0);
+  EXPECT_FALSE(p.files->Exists(p.root + "/Save.sav"));
+  EXPECT_EQ(p.files->RemoveFile(p.root + "/Save.sav"), 0);  // nothing left to remove
+  std::vector<std::string> names;
+  EXPECT_FALSE(p.files->ListFolder(p.root + "/none", names));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BothFiles, ::testing::Values(&OnDisk, &InMemory),
+                         [](const auto& info) { return info.index == 0 ? "OnDisk" : "InMemory"; });
+
+TEST(PosixFiles, FailureNumbersOfErrno) {
+  struct Case {
+    int err;
+    int failure;
+  };
+  const Case kCases[] = {{ENOENT, 76}, {ENOTDIR, 76}, {EACCES, 70}, {EPERM, 70}, {EROFS, 70},
+                         {ENOSPC, 61}, {EDQUOT, 61},  {EIO, 57},    {EBUSY, 75}, {EISDIR, 75}};
+  for (const Case& c : kCases) EXPECT_EQ(qv::FailureNumberForErrno(c.err), c.failure) << c.err;
+}
+
+TEST(PosixFiles, ReplacedFileKeepsItsAccessRights) {
+  std::string dir = qvtest::MakeTempDir();
+  qv::PosixFiles files;
+  for (mode_t mode : {0600, 0640, 0664}) {
+    std::string path = dir + "/kept-" + std::to_string(mode);
+    qvtest::WriteFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_EQ(files.WriteFileAtomically(path, "new"), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+  // A new file gets the usual rights, not the temporary file's private ones.
+  ASSERT_EQ(files.WriteFileAtomically(dir + "/fresh", "x"), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/fresh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(PosixFiles, UnreadableFileIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  std::string path = qvtest::MakeTempDir() + "/secret.txt";
+  qvtest::WriteFile(path, "x");
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  std::string out;
+  EXPECT_EQ(qv::PosixFiles().ReadFile(path, 100, out), 70);
+}
+
+TEST(PosixFiles, RelativePathsStartAtTheCurrentFolder) {
+  qv::PosixFiles files;
+  EXPECT_EQ(files.AbsolutePath("/abs/game.qvg"), "/abs/game.qvg");
+  EXPECT_EQ(files.AbsolutePath("sub/game.qvg"), fs::current_path().string() + "/sub/game.qvg");
+}
+
+TEST(MemoryFiles, InjectedFailuresHitTheirOperationAndPath) {
+  qv::MemoryFiles files;
+  files.PutFile("/a/one.dat", "1");
+  files.PutFile("/a/two.dat", "2");
+  files.Inject(qv::MemoryFiles::Op::Read, EACCES, "/a/one.dat");
+  files.Inject(qv::MemoryFiles::Op::Remove, EROFS);
+  std::string out;
+  EXPECT_EQ(files.ReadFile("/a/one.dat", 10, out), 70);
+  EXPECT_EQ(files.ReadFile("/a/two.dat", 10, out), 0);
+  EXPECT_EQ(files.RemoveFile("/a/two.dat"), 70);
+  EXPECT_EQ(files.WriteFileAtomically("/a/one.dat", "new"), 0);  // writes were not hit
+  files.ClearInjected();
+  EXPECT_EQ(files.ReadFile("/a/one.dat", 10, out), 0);
+  EXPECT_EQ(out, "new");
+}
+
+}  // namespace
