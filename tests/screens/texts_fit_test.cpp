@@ -12,8 +12,8 @@
 #include "core/game.h"
 #include "core/main_loop.h"
 #include "data/game_file.h"
-#include "play/stage_start.h"
 #include "platform/common/text_renderer.h"
+#include "play/stage_start.h"
 #include "screens/screens_fixture.h"
 
 using namespace qv;
@@ -24,9 +24,7 @@ namespace {
 struct DrawnText {
   std::string text;
   int x, y, size;
-  bool operator<(const DrawnText& o) const {
-    return std::tie(text, x, y, size) < std::tie(o.text, o.x, o.y, o.size);
-  }
+  bool operator<(const DrawnText& o) const { return std::tie(text, x, y, size) < std::tie(o.text, o.x, o.y, o.size); }
 };
 
 // The headless platform, noting each outlined text before it draws it.
@@ -129,6 +127,7 @@ TEST(TextsFit, EveryFixedTextOfEveryScreenLiesInsideTheView) {
 
   // Each text must have been drawn, so a screen that stopped drawing one is noticed too.
   const std::string versionLine = std::string(kProgramName) + kVersion;
+  // clang-format off
   const char* const expected[] = {
       versionLine.c_str(), "Start", "Load", "Open", "Option", "Exit",          // title
       "SOUND", "BGM", "OK", "ON", "OFF",                                       // options
@@ -136,6 +135,7 @@ TEST(TextsFit, EveryFixedTextOfEveryScreenLiesInsideTheView) {
       "Time:32766", "Save...",                                                 // play
       "ReStart", "Return Main", "Clear", "Time Over", "Miss !", "Time:300",    // result
   };
+  // clang-format on
   for (const char* text : expected) {
     bool seen = std::any_of(drawn.begin(), drawn.end(), [&](const DrawnText& t) { return t.text == text; });
     EXPECT_TRUE(seen) << "never drawn: " << text;
@@ -146,7 +146,7 @@ TEST(TextsFit, EveryFixedTextOfEveryScreenLiesInsideTheView) {
     Extent e = Measure(renderer, t);
     ASSERT_FALSE(e.empty()) << "no face found, or nothing painted for \"" << t.text << "\"";
     EXPECT_TRUE(e.minX >= 0 && e.maxX < kViewSize && e.minY >= 0 && e.maxY < kViewSize)
-        << "\"" << t.text << "\" at (" << t.x << "," << t.y << ") size " << t.size << " paints x " << e.minX
-        << ".." << e.maxX << ", y " << e.minY << ".." << e.maxY;
+        << "\"" << t.text << "\" at (" << t.x << "," << t.y << ") size " << t.size << " paints x " << e.minX << ".."
+        << e.maxX << ", y " << e.minY << ".." << e.maxY;
   }
 }
