@@ -6,6 +6,12 @@
 
 namespace qv {
 
+namespace {
+// One point below the menus' 14: at 14 points "Return Main" runs past the
+// window's right edge in the proportional gothic face.
+constexpr int kHintSize = 13;
+}  // namespace
+
 void PauseFrame(Game& game) {
   GameGlobals& g = game.g;
   // Both keys are read; when both are taken in one frame the resume, stored last, wins.
@@ -25,8 +31,8 @@ void PauseFrame(Game& game) {
   DrawActors(game);
   DrawOutlinedText(game, 90, 5, 16, g.palette[1], g.palette[2], "Pause");
   DrawBand(game, 140, 200);  // palette[0] over rows 140..199, edge lines on 139 and 200
-  DrawOutlinedText(game, 20, 150, 14, g.palette[1], g.palette[2], "PauseKey : Resume");
-  DrawOutlinedText(game, 20, 170, 14, g.palette[1], g.palette[2], "JumpKey  : Return Main");
+  DrawOutlinedText(game, 20, 150, kHintSize, g.palette[1], g.palette[2], "PauseKey : Resume");
+  DrawOutlinedText(game, 20, 170, kHintSize, g.palette[1], g.palette[2], "JumpKey  : Return Main");
 }
 
 }  // namespace qv
