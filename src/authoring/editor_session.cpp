@@ -299,6 +299,7 @@ void EditorSession::HandleMouse(const EditorInput& in) {
     if (dragButton_ == kButtonLeft && tool_ == Tool::Fill &&
         !model_.Fill(CellRect::Spanning(anchorRow_, anchorCol_, cursorRow_, cursorCol_), code_))
       NoteProblem();
+    if (dragButton_ == kButtonLeft && tool_ == Tool::Fill) selection_.reset();  // the drag's outline only
     model_.EndStroke();
     dragging_ = false;
     dragButton_ = -1;

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_editor_host.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -39,21 +40,26 @@ bool HeadlessEditorHost::NextTurn(EditorInput& in, bool playTesting) {
   for (const auto& t : script_.texts)
     if (t.turn == turn) in.text += t.utf8;
 
-  // A key counts once where it goes down; a tap is down for one query only.
+  // Keys come from the platform's script: a press where a hold begins and at
+  // every tap, so taps in consecutive turns are separate presses. The play
+  // frame's own key queries are left untouched.
+  const HeadlessScript& keys = platform_.script();
+  std::array<bool, 256> down{};
+  for (const auto& h : keys.holds)
+    if (h.vk > 0 && h.vk < 256 && turn >= h.from && turn <= h.to) down[h.vk] = true;
+  for (int vk = 1; vk < 256; ++vk)
+    if (down[vk] && !wasDown_[vk]) in.keys.push_back(vk);
+  for (const auto& t : keys.taps)
+    if (t.turn == turn && t.vk > 0 && t.vk < 256 && !down[t.vk]) in.keys.push_back(t.vk);
+  wasDown_ = down;
   if (playTesting) {
-    const bool down = platform_.QueryKey(kVkEscape);
-    if (down && !wasDown_[kVkEscape]) in.keys.push_back(kVkEscape);
-    wasDown_[kVkEscape] = down;
-    return true;
+    const bool escape = std::find(in.keys.begin(), in.keys.end(), kVkEscape) != in.keys.end();
+    in.keys.clear();
+    if (escape) in.keys.push_back(kVkEscape);
   }
-  for (int vk = 1; vk < 256; ++vk) {
-    const bool down = platform_.QueryKey(vk);
-    if (down && !wasDown_[vk]) in.keys.push_back(vk);
-    wasDown_[vk] = down;
-  }
-  in.ctrl = wasDown_[kVkControl];
-  in.shift = wasDown_[kVkShift];
-  in.alt = wasDown_[kVkMenu];
+  in.ctrl = down[kVkControl];
+  in.shift = down[kVkShift];
+  in.alt = down[kVkMenu];
   return true;
 }
 
