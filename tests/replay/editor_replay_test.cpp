@@ -215,14 +215,15 @@ TEST(EditorReplay, NewGameFromTheTemplate) {
   const std::string dir = qvtest::MakeTempDir();
   const std::string game = dir + "/mine/first.qvg";
   int status = -1;
-  auto lines = RunEditor({"--new", "--turns", "1", "--state", "1"}, game, &status);
+  // The sample games beside the program give the tileset and the effects.
+  auto lines = RunEditor({"--program-dir", qvtest::SourceDir(), "--new", "--turns", "1", "--state", "1"}, game, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Member(StateAt(lines, 1), "rows"), "10");
   for (const char* f : {"tiles.png", "jump.wav", "stomp.wav", "clear.wav", "miss.wav"})
     EXPECT_TRUE(qvtest::FileExists(dir + "/mine/" + f)) << f;
   EXPECT_EQ(qvtest::ReadFile(game).rfind("\"first\",", 0), 0u);
   // A second --new on the same name refuses and leaves the game alone.
-  RunEditor({"--new", "--turns", "1"}, game, &status);
+  RunEditor({"--program-dir", qvtest::SourceDir(), "--new", "--turns", "1"}, game, &status);
   EXPECT_EQ(status, 1);
 }
 
