@@ -155,7 +155,10 @@ std::string GameDocument::EncodeText(const std::string& utf8) const {
 
 std::string GameDocument::FormatItem(int item) const {
   if (IsNumberItem(item)) return std::to_string(NumberItem(item));
-  return "\"" + EncodeText(items_[item].value) + "\"";
+  std::string quoted = "\"";
+  quoted += EncodeText(items_[item].value);
+  quoted += '"';
+  return quoted;
 }
 
 std::string GameDocument::FormatRow(const Row& row) const {

@@ -38,7 +38,8 @@ std::string TemplateGame(const std::string& title) {
     for (int c = 0; c < kTemplateCols; ++c) {
       bool wall = r == 0 || r >= kTemplateRows - 2 || c == 0 || c == kTemplateCols - 1;
       int code = wall ? 2 : (r == kTemplateRows - 3 && c == 2) ? 1 : (r == kTemplateRows - 3 && c == kTemplateCols - 3) ? 6 : 0;
-      text += " " + std::to_string(code);
+      text += ' ';
+      text += std::to_string(code);
     }
     text += "\r\n";
   }
