@@ -9,6 +9,8 @@
 
 #include "core/game.h"
 #include "core/main_loop.h"
+#include "authoring/editor_host.h"
+#include "platform/sdl/sdl_editor_host.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -22,6 +24,8 @@ void PrintUsage(std::FILE* out) {
                "\n"
                "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
+               "  --edit GAME.qvg         open the game in the level editor\n"
+               "  --edit --new DIR/NAME.qvg  make a new game from a template and edit it\n"
                "  --version      print the version and exit\n"
                "  -h, --help     print this help and exit\n"
                "  --             end of options (a game path that begins with '-' comes after it)\n"
@@ -33,6 +37,7 @@ void PrintUsage(std::FILE* out) {
 
 struct Arguments {
   qv::SdlPlatformOptions platform;
+  bool edit = false, makeNew = false;  // the level editor instead of the player
   bool exitNow = false;
   int exitStatus = 0;
 };
@@ -75,6 +80,10 @@ Arguments ParseArguments(int argc, char** argv) {
       args.exitNow = true;
       return args;
     }
+    if (arg == "--edit" || arg == "--new") {
+      (arg == "--edit" ? args.edit : args.makeNew) = true;
+      continue;
+    }
     if (arg == "--fullscreen") {
       args.platform.fullscreen = true;
       continue;
@@ -107,6 +116,17 @@ int main(int argc, char** argv) {
   Arguments args = ParseArguments(argc, argv);
   if (args.exitNow) return args.exitStatus;
   SetSdlHints();
+  if (args.makeNew && !args.edit) return Refuse("--new goes with --edit").exitStatus;
+  if (args.edit) {
+    if (args.platform.commandLine.empty()) return Refuse("--edit needs a game file").exitStatus;
+    try {
+      qv::SdlEditorHost host;
+      return qv::RunEditor(host, args.platform.commandLine, args.makeNew);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "quorvelin: %s\n", e.what());
+      return 1;
+    }
+  }
   try {
     qv::SdlPlatform platform(std::move(args.platform));
     qv::Game game(platform);

@@ -92,6 +92,21 @@ void GtkShowMessage(const std::string& text, const std::string& caption, Message
   CloseDialog(dialog);
 }
 
+int GtkAskYesNoCancel(const std::string& text, const std::string& caption) {
+  if (!GtkReady()) return -2;
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", ValidUtf8(text).c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_No", GTK_RESPONSE_NO, "_Yes",
+                         GTK_RESPONSE_YES, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+  gtk_window_set_title(GTK_WINDOW(dialog), ValidUtf8(caption.empty() ? kAppTitle : caption).c_str());
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  CloseDialog(dialog);
+  return response == GTK_RESPONSE_YES ? 1 : response == GTK_RESPONSE_NO ? 0 : -1;
+}
+
 std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern) {
   if (!GtkReady()) return {};
   GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,

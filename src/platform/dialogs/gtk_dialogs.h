@@ -15,6 +15,10 @@ void GtkShowMessage(const std::string& text, const std::string& caption, Message
 // shell patterns separated by ';' ("*.qvg"), matched in any letter case.
 std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern);
 
+// A question with Yes, No and Cancel: 1, 0 or -1 (also when the dialog is
+// closed); -2 when GTK cannot show it.
+int GtkAskYesNoCancel(const std::string& text, const std::string& caption);
+
 // "*.qvg" -> "*.[qQ][vV][gG]": GTK matches patterns case by case.
 std::string CaseInsensitivePattern(const std::string& pattern);
 
