@@ -12,7 +12,7 @@
 #include "alloc/frame_world.h"
 #include "authoring/editor_session.h"
 #include "core/keys.h"
-#include "data/atomic_file.h"
+#include "platform/posix/posix_files.h"
 #include "platform/headless/headless_editor_host.h"
 #include "ratio_report.h"
 
@@ -100,16 +100,21 @@ void FloorReadAndSplit(benchmark::State& state) {
 void OpenMap(benchmark::State& state) {
   for (auto _ : state) {
     std::string bytes, error;
-    ReadEditedFile(MapPath(), bytes);
+    ReadEditedFile(DiskFiles(), MapPath(), bytes);
     auto doc = GameDocument::Parse(bytes, error);
     benchmark::DoNotOptimize(doc->rows());
   }
 }
 
+qv::PosixFiles& DiskFiles() {
+  static qv::PosixFiles files;
+  return files;
+}
+
 std::string SavePath() { return TheWorld().GamePath("editor_saved.qvg"); }
 
 void FloorAtomicWrite(benchmark::State& state) {
-  for (auto _ : state) WriteFileAtomically(SavePath(), MapBytes());
+  for (auto _ : state) DiskFiles().WriteFileAtomically(SavePath(), MapBytes());
 }
 
 // A cell changed in every row's worth of lines would be a different test: one
@@ -117,7 +122,7 @@ void FloorAtomicWrite(benchmark::State& state) {
 void SaveEdited(benchmark::State& state) {
   EditorModel model(OpenDoc());
   model.Paint(kSide / 2, kSide / 2, 6);
-  for (auto _ : state) WriteEditedFile(SavePath(), model.doc().Serialize());
+  for (auto _ : state) WriteEditedFile(DiskFiles(), SavePath(), model.doc().Serialize());
 }
 
 BENCHMARK(FloorCopyWindow)->Name("Floor/CopyWindow/1024x720");

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
-#include "data/atomic_file.h"
 #include "data/item_text.h"
 #include "data/map_cells.h"
 
@@ -254,13 +251,12 @@ std::vector<int8_t> GameDocument::RemoveCol(int at) {
   return codes;
 }
 
-bool ReadEditedFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes) {
+  return files.ReadFile(path, kAnyLength, bytes) == 0;
 }
 
-void WriteEditedFile(const std::string& path, const std::string& bytes) { WriteFileAtomically(path, bytes); }
+void WriteEditedFile(Files& files, const std::string& path, const std::string& bytes) {
+  if (int failure = files.WriteFileAtomically(path, bytes)) Fail(failure);
+}
 
 }  // namespace qv

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace qv {
 
 // The twelve header items, in file order.
@@ -86,7 +88,7 @@ class GameDocument {
 };
 
 // File access of the editor, in one place each.
-bool ReadEditedFile(const std::string& path, std::string& bytes);
-void WriteEditedFile(const std::string& path, const std::string& bytes);  // atomic; raises RuntimeFailure
+bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes);
+void WriteEditedFile(Files& files, const std::string& path, const std::string& bytes);  // atomic; raises RuntimeFailure
 
 }  // namespace qv

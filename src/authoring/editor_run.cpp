@@ -1,6 +1,4 @@
 // The editor's run on a host, and a new game made from the bordered template.
-#include <fstream>
-
 #include "authoring/editor_host.h"
 #include "authoring/editor_session.h"
 
@@ -14,8 +12,6 @@ constexpr int kTemplateRows = 10, kTemplateCols = 16;
 // The files a new game takes from a sample game: its tileset and its effects.
 constexpr const char* kTemplateFiles[] = {"tiles.png", "jump.wav", "stomp.wav", "clear.wav", "miss.wav"};
 
-bool Exists(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
-
 // Where the sample game whose files a new game copies lies: beside the
 // program, in the source tree above a build folder, or where it is installed.
 std::string TemplateFolder(Platform& p) {
@@ -25,7 +21,7 @@ std::string TemplateFolder(Platform& p) {
   for (const std::string& base : {files, p.ProgramFolder(), p.ProgramFolder() + "/..",
                                   p.ProgramFolder() + "/../share/quorvelin"}) {
     std::string folder = base + "/games/meadow/";
-    if (Exists(folder + "tiles.png")) return folder;
+    if (p.files().Exists(folder + "tiles.png")) return folder;
   }
   return {};
 }
@@ -54,7 +50,8 @@ bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error
     error = "a new game's file name ends in .qvg: " + path;
     return false;
   }
-  if (Exists(path)) {
+  Files& files = host.platform().files();
+  if (files.Exists(path)) {
     error = path + " already exists; open it with --edit alone";
     return false;
   }
@@ -70,19 +67,19 @@ bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error
   try {
     for (const char* file : kTemplateFiles) {
       std::string target = folder + "/" + file;
-      if (Exists(target)) continue;  // an author's own file beside it stays
+      if (files.Exists(target)) continue;  // an author's own file beside it stays
       std::string bytes;
-      if (!ReadEditedFile(from + file, bytes)) {
+      if (!ReadEditedFile(files, from + file, bytes)) {
         error = "cannot read " + from + file;
         return false;
       }
-      WriteEditedFile(target, bytes);
+      WriteEditedFile(files, target, bytes);
     }
     // Titles are plain ASCII here; quotes could not stand in a quoted item.
     std::string title = name.substr(0, name.size() - 4);
     for (char& ch : title)
       if (ch == '"' || static_cast<unsigned char>(ch) < 0x20) ch = '_';
-    WriteEditedFile(path, TemplateGame(title));
+    WriteEditedFile(files, path, TemplateGame(title));
   } catch (const RuntimeFailure& f) {
     error = "cannot write into " + folder + ": " + f.description;
     return false;
@@ -98,7 +95,7 @@ int RunEditor(EditorHost& host, const std::string& path, bool makeNew) {
     host.platform().ShowMessage(error, kCaption, MessageIcon::Warning);
     return 1;
   }
-  if (!ReadEditedFile(path, bytes)) {
+  if (!ReadEditedFile(host.platform().files(), path, bytes)) {
     host.platform().ShowMessage("cannot read " + path, kCaption, MessageIcon::Warning);
     return 1;
   }

@@ -352,7 +352,7 @@ void EditorSession::CommitEditing() {
 
 bool EditorSession::Save() {
   try {
-    WriteEditedFile(path_, model_.doc().Serialize());
+    WriteEditedFile(host_.platform().files(), path_, model_.doc().Serialize());
     host_.platform().NoteFile("write", path_);
     model_.MarkSaved();
     Note("saved " + FileNameOf(path_));

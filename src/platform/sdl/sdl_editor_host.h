@@ -9,6 +9,7 @@
 
 #include "authoring/editor_host.h"
 #include "platform/common/text_renderer.h"
+#include "platform/posix/posix_files.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -57,6 +58,7 @@ class SdlEditorHost : public EditorHost, public Platform {
     text_->Draw(dest, x, y, sizePoints, colour, utf8);
   }
   std::string ProgramFolder() override;
+  Files& files() override { return files_; }
   std::string CommandLine() override { return {}; }
   bool AnotherInstanceRunning() override { return false; }
   uint32_t TimeOfDaySeed() override;
@@ -74,6 +76,7 @@ class SdlEditorHost : public EditorHost, public Platform {
   HeldKeys heldKeys_{keys_};
   std::unique_ptr<SdlAudio> audio_;
   LazyTextRenderer text_;
+  PosixFiles files_;
 };
 
 }  // namespace qv
