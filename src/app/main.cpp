@@ -27,7 +27,11 @@ void PrintUsage(std::FILE* out) {
                "  --             end of options (a game path that begins with '-' comes after it)\n"
                "\n"
                "  /develop       in place of a game: also report every frame failure and every\n"
-               "                 sound file that cannot be played on standard error\n",
+               "                 sound file that cannot be played on standard error\n"
+               "\n"
+               "F12 saves the picture as the window shows it, as a PNG file in the Quorvelin\n"
+               "folder of the pictures folder (~/Pictures/Quorvelin unless the desktop names\n"
+               "another); the game does not see that key.\n",
                kMaxScale);
 }
 

@@ -94,6 +94,8 @@ class SdlPlatform : public Platform {
   void HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests);
   void HandleKey(const SDL_KeyboardEvent& e);
   void ToggleFullscreen();
+  void SaveScreenshot();  // F12
+  int PresentedScale();   // the whole-number scale the window shows the picture at
   void AfterDialog();
   void ShowLastFrame();
   void MakeTexture(int scale);
@@ -118,6 +120,7 @@ class SdlPlatform : public Platform {
   int textureScale_ = 1;  // the texture is that many times the picture's size
   bool direct_ = false;   // the picture goes straight into the window's surface, without a renderer
   static constexpr int kMaxTextureScale = 8;
+  static constexpr int kMaxScreenshotScale = 16;  // a 3584-pixel file at most
   FirstFrameTrace firstFrameTrace_;
   bool develop_ = false;
   InstanceLock instanceLock_;
