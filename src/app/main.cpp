@@ -6,9 +6,12 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "app/bind_command.h"
 #include "core/game.h"
 #include "core/main_loop.h"
+#include "platform/sdl/sdl_key_names.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -22,6 +25,12 @@ void PrintUsage(std::FILE* out) {
                "\n"
                "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
+               "  --bind [ACTION=KEY ...]\n"
+               "                 change key bindings in the configuration and exit; ACTION is one of\n"
+               "                 jump, spare, left, right, down, up, pause, save; KEY a key name such as\n"
+               "                 Z, Space, \"Left Shift\", \"Keypad 4\", or a key code of two digits or more;\n"
+               "                 without bindings it prints the current ones\n"
+               "  --key-names    print every key name --bind takes, with its key code, and exit\n"
                "  --version      print the version and exit\n"
                "  -h, --help     print this help and exit\n"
                "  --             end of options (a game path that begins with '-' comes after it)\n"
@@ -76,6 +85,18 @@ Arguments ParseArguments(int argc, char** argv) {
     }
     if (arg == "--version") {
       std::printf("%s\n", qv::kAppTitle);
+      args.exitNow = true;
+      return args;
+    }
+    if (arg == "--bind") {
+      // Every later word is a binding; "Left Shift" comes as one quoted word.
+      args.exitNow = true;
+      args.exitStatus = qv::RunBindCommand(std::vector<std::string>(argv + i + 1, argv + argc), stdout, stderr);
+      return args;
+    }
+    if (arg == "--key-names") {
+      for (const qv::NamedKey& key : qv::NamedKeys())
+        if (key.name != "F12") std::printf("%d %s\n", key.vk, key.name.c_str());  // F12 is the screenshot key
       args.exitNow = true;
       return args;
     }
