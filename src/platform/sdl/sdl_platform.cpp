@@ -408,9 +408,9 @@ void SdlPlatform::ShowMessage(const std::string& text, const std::string& captio
 }
 
 std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName,
-                                     const std::string& pattern) {
+                                     const std::string& pattern, const std::string& startFolder) {
   audio_->StartRequestedEffect();
-  std::string path = GtkAskOpenFile(title, filterName, pattern);
+  std::string path = GtkAskOpenFile(title, filterName, pattern, startFolder);
   AfterDialog();
   return path;
 }
@@ -458,6 +458,9 @@ std::string SdlPlatform::ProgramFolder() { return ProgramFolderRef(); }
 const std::string& SdlPlatform::ProgramFolderRef() { return Folders().programFolder; }
 
 std::string SdlPlatform::BuiltinSoundPath() { return Folders().filesFolder + "/system/select.wav"; }
+
+// Installed: <prefix>/share/quorvelin/games; in the build folder, the link to the source's games/.
+std::string SdlPlatform::SampleGamesFolder() { return Folders().filesFolder + "/games"; }
 
 bool SdlPlatform::AnotherInstanceRunning() { return instanceLock_.AnotherInstanceRunning(Folders()); }
 

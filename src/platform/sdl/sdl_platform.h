@@ -55,8 +55,8 @@ class SdlPlatform : public Platform {
 
   // dialogs
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
-  std::string AskOpenFile(const std::string& title, const std::string& filterName,
-                          const std::string& pattern) override;
+  std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                          const std::string& startFolder) override;
 
   // sound
   // Effects start when the frame is shown, so of two in one frame only the second is heard.
@@ -83,6 +83,7 @@ class SdlPlatform : public Platform {
   bool AnotherInstanceRunning() override;
   uint32_t TimeOfDaySeed() override;
   std::string BuiltinSoundPath() override;
+  std::string SampleGamesFolder() override;
 
   // diagnostics
   void SetDevelopMode(bool on) override;
