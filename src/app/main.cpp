@@ -40,7 +40,10 @@ void PrintUsage(std::FILE* out) {
                "\n"
                "F12 saves the picture as the window shows it, as a PNG file in the Quorvelin\n"
                "folder of the pictures folder (~/Pictures/Quorvelin unless the desktop names\n"
-               "another); the game does not see that key.\n",
+               "another); the game does not see that key.\n"
+               "\n"
+               "Messages and the Open dialog are in English when LANGUAGE, LC_ALL, LC_MESSAGES\n"
+               "or LANG (the first one set) begins with \"en\", else in Japanese.\n",
                kMaxScale);
 }
 

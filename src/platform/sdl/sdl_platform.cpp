@@ -49,6 +49,7 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
   SDL_StopTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   audio_->Start();
+  messages_.Start(CatalogueFolder(ExecutablePath()));
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -403,14 +404,14 @@ void SdlPlatform::Sleep(int ms) {
 
 void SdlPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
   audio_->StartRequestedEffect();  // heard while the box is up, as the frame's sound
-  GtkShowMessage(text, caption, icon);
+  GtkShowMessage(messages_.Translate(text), messages_.Translate(caption), icon);
   AfterDialog();
 }
 
 std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName,
                                      const std::string& pattern, const std::string& startFolder) {
   audio_->StartRequestedEffect();
-  std::string path = GtkAskOpenFile(title, filterName, pattern, startFolder);
+  std::string path = GtkAskOpenFile(messages_.Translate(title), messages_.Translate(filterName), pattern, startFolder);
   AfterDialog();
   return path;
 }

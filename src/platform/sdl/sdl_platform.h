@@ -14,6 +14,7 @@
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/startup_trace.h"
 #include "platform/posix/user_folders.h"
+#include "platform/posix/user_messages.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_pad.h"
@@ -133,6 +134,7 @@ class SdlPlatform : public Platform {
   ProgramFolders folders_;
   std::unique_ptr<SdlAudio> audio_;  // goes before SDL is shut down
   LazyTextRenderer text_;
+  UserMessages messages_;  // the texts of message boxes and the dialog, in English where that is asked for
 };
 
 }  // namespace qv
