@@ -6,11 +6,14 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "app/bind_command.h"
 #include "core/game.h"
 #include "core/main_loop.h"
 #include "authoring/editor_host.h"
 #include "platform/sdl/sdl_editor_host.h"
+#include "platform/sdl/sdl_key_names.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -26,12 +29,25 @@ void PrintUsage(std::FILE* out) {
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
                "  --edit GAME.qvg         open the game in the level editor\n"
                "  --edit --new DIR/NAME.qvg  make a new game from a template and edit it\n"
+               "  --bind [ACTION=KEY ...]\n"
+               "                 change key bindings in the configuration and exit; ACTION is one of\n"
+               "                 jump, spare, left, right, down, up, pause, save; KEY a key name such as\n"
+               "                 Z, Space, \"Left Shift\", \"Keypad 4\", or a key code of two digits or more;\n"
+               "                 without bindings it prints the current ones\n"
+               "  --key-names    print every key name --bind takes, with its key code, and exit\n"
                "  --version      print the version and exit\n"
                "  -h, --help     print this help and exit\n"
                "  --             end of options (a game path that begins with '-' comes after it)\n"
                "\n"
                "  /develop       in place of a game: also report every frame failure and every\n"
-               "                 sound file that cannot be played on standard error\n",
+               "                 sound file that cannot be played on standard error\n"
+               "\n"
+               "F12 saves the picture as the window shows it, as a PNG file in the Quorvelin\n"
+               "folder of the pictures folder (~/Pictures/Quorvelin unless the desktop names\n"
+               "another); the game does not see that key.\n"
+               "\n"
+               "Messages and the Open dialog are in English when LANGUAGE, LC_ALL, LC_MESSAGES\n"
+               "or LANG (the first one set) begins with \"en\", else in Japanese.\n",
                kMaxScale);
 }
 
@@ -83,6 +99,18 @@ Arguments ParseArguments(int argc, char** argv) {
     if (arg == "--edit" || arg == "--new") {
       (arg == "--edit" ? args.edit : args.makeNew) = true;
       continue;
+    }
+    if (arg == "--bind") {
+      // Every later word is a binding; "Left Shift" comes as one quoted word.
+      args.exitNow = true;
+      args.exitStatus = qv::RunBindCommand(std::vector<std::string>(argv + i + 1, argv + argc), stdout, stderr);
+      return args;
+    }
+    if (arg == "--key-names") {
+      for (const qv::NamedKey& key : qv::NamedKeys())
+        if (key.name != "F12") std::printf("%d %s\n", key.vk, key.name.c_str());  // F12 is the screenshot key
+      args.exitNow = true;
+      return args;
     }
     if (arg == "--fullscreen") {
       args.platform.fullscreen = true;

@@ -366,7 +366,10 @@ void LoadGameFile(Game& game, const std::string& path) {
 }
 
 std::string AskGameFile(Game& game) {
-  return game.platform.AskOpenFile("ゲームを開く", "Quorvelinゲーム(*.qvg)", "*.qvg");
+  // The dialog opens where the last game came from, or on the sample games before any was loaded.
+  const std::string& last = game.g.gameFolder;
+  std::string start = last.empty() ? game.platform.SampleGamesFolder() : last.substr(0, last.size() - 1);
+  return game.platform.AskOpenFile("ゲームを開く", "Quorvelinゲーム(*.qvg)", "*.qvg", start);
 }
 
 }  // namespace qv

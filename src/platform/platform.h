@@ -40,9 +40,11 @@ class Platform {
 
   // --- dialogs ---
   virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;  // modal
-  // Modal open-file dialog; the chosen file's full path, or empty on cancel.
+  // Modal open-file dialog starting in `startFolder`; the chosen file's full path, or empty on cancel.
   virtual std::string AskOpenFile(const std::string& title, const std::string& filterName,
-                                  const std::string& pattern) = 0;
+                                  const std::string& pattern, const std::string& startFolder) = 0;
+  // Where the sample games that come with the program are.
+  virtual std::string SampleGamesFolder() { return ProgramFolder() + "/games"; }
 
   // --- sound ---
   virtual void PlayEffect(const std::string& path) = 0;  // asynchronous; cuts off the effect playing

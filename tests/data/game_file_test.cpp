@@ -414,6 +414,27 @@ TEST(LoadGameFile, QuotedRelativeAndAskedPaths) {
   }
 }
 
+// The dialog opens on the sample games until a game is loaded, then where the
+// last loaded game is; a load that fails leaves it there.
+TEST(AskGameFile, StartsOnTheSampleGamesThenInTheLastLoadedGamesFolder) {
+  std::string first = MakeGame(Header{.rows = "1", .cols = "1"}.Text() + Lines({"00"}));
+  std::string firstDir = first.substr(0, first.rfind('/'));
+  std::string broken = qvtest::MakeTempDir() + "/broken.qvg";
+  qvtest::WriteFile(broken, "not a game\r\n");
+  qv::HeadlessScript script;
+  script.programDir = qvtest::MakeTempDir();
+  script.openAnswers = {first, broken, ""};
+  qvtest::TestGame t(script);
+  qv::LoadGameFile(*t.game, "");
+  ASSERT_EQ(t.g().gameLoaded, 1);
+  qv::LoadGameFile(*t.game, "");
+  ASSERT_EQ(Messages(t).size(), 1u);  // the broken one fails
+  qv::LoadGameFile(*t.game, "");
+  const std::vector<std::string> expected = {script.programDir + "/games", firstDir, firstDir};
+  EXPECT_EQ(t.platform->dialogFolders(), expected);
+  EXPECT_EQ(t.platform->EventsOf(qv::EventKind::Dialog).back().fields.size(), 1u);  // the printed line keeps its form
+}
+
 // A picture service whose failure is the dialog-cancel number, which shows no message.
 class CancellingPlatform : public qv::HeadlessPlatform {
  public:

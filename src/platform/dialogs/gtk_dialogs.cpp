@@ -107,7 +107,8 @@ int GtkAskYesNoCancel(const std::string& text, const std::string& caption) {
   return response == GTK_RESPONSE_YES ? 1 : response == GTK_RESPONSE_NO ? 0 : -1;
 }
 
-std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern) {
+std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                           const std::string& startFolder) {
   if (!GtkReady()) return {};
   GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
                                                   "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT,
@@ -115,10 +116,13 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
-  // Like the Windows dialog, start in the current folder rather than in "Recent".
-  gchar* here = g_get_current_dir();
-  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), here);
-  g_free(here);
+  // A folder, never GTK's "Recent": the one asked for, else the current one as the Windows dialog did.
+  if (startFolder.empty() || !g_file_test(startFolder.c_str(), G_FILE_TEST_IS_DIR) ||
+      !gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), startFolder.c_str())) {
+    gchar* here = g_get_current_dir();
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), here);
+    g_free(here);
+  }
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, ValidUtf8(filterName).c_str());
   AddPatterns(filter, pattern);

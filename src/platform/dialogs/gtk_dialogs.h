@@ -12,8 +12,10 @@ namespace qv {
 // One OK button; an empty caption shows the application title.
 void GtkShowMessage(const std::string& text, const std::string& caption, MessageIcon icon);
 // The chosen file's full path, or empty on cancel. `pattern` is a list of
-// shell patterns separated by ';' ("*.qvg"), matched in any letter case.
-std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern);
+// shell patterns separated by ';' ("*.qvg"), matched in any letter case. The
+// dialog starts in `startFolder`, or in the current folder when that is no folder.
+std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                           const std::string& startFolder);
 
 // A question with Yes, No and Cancel: 1, 0 or -1 (also when the dialog is
 // closed); -2 when GTK cannot show it.

@@ -148,7 +148,9 @@ void HeadlessPlatform::ShowMessage(const std::string& text, const std::string& c
                              {"icon", std::string(icon == MessageIcon::Warning ? "warning" : "information")}});
 }
 
-std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&, const std::string&) {
+std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&, const std::string&,
+                                          const std::string& startFolder) {
+  dialogFolders_.push_back(startFolder);
   std::string answer;
   if (!script_.openAnswers.empty()) {
     answer = script_.openAnswers.front();

@@ -82,6 +82,9 @@ class HeadlessPlatform : public Platform {
   const Surface& lastPresented() const { return lastPresented_; }
   long presentCount() const { return presentCount_; }
   const std::string& caption() const { return caption_; }
+  // The folder each open-file dialog started in, in order; kept apart from the
+  // events so that the replay tool's lines stay as they are.
+  const std::vector<std::string>& dialogFolders() const { return dialogFolders_; }
   bool windowShown() const { return shown_; }
   std::function<void(const HeadlessEvent&)> onEvent;  // e.g. print as it happens
   bool keepEvents = true;  // long runs turn this off and only watch onEvent
@@ -99,8 +102,8 @@ class HeadlessPlatform : public Platform {
   std::string TakeDroppedFile() override;
   bool QueryKey(int vk) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
-  std::string AskOpenFile(const std::string& title, const std::string& filterName,
-                          const std::string& pattern) override;
+  std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                          const std::string& startFolder) override;
   void PlayEffect(const std::string& path) override;
   bool MusicOpen(const std::string& path) override;
   void MusicSeekToStart() override;
@@ -138,6 +141,7 @@ class HeadlessPlatform : public Platform {
   std::array<bool, 256> down_{};
   std::array<bool, 256> latch_{};
   std::vector<HeadlessEvent> events_;
+  std::vector<std::string> dialogFolders_;
   std::string caption_ = "Quorvelin";
   Surface lastPresented_;
   long presentCount_ = 0;

@@ -154,8 +154,8 @@ void SdlEditorHost::ShowMessage(const std::string& text, const std::string& capt
 }
 
 std::string SdlEditorHost::AskOpenFile(const std::string& title, const std::string& filterName,
-                                       const std::string& pattern) {
-  return GtkAskOpenFile(title, filterName, pattern);
+                                       const std::string& pattern, const std::string& startFolder) {
+  return GtkAskOpenFile(title, filterName, pattern, startFolder);
 }
 
 void SdlEditorHost::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(path, out); }

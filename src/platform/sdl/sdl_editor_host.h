@@ -43,7 +43,8 @@ class SdlEditorHost : public EditorHost, public Platform {
   void Sleep(int ms) override { SDL_Delay(static_cast<Uint32>(ms)); }
   bool QueryKey(int vk) override { return keys_.Query(vk); }
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
-  std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern) override;
+  std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                          const std::string& startFolder) override;
   void PlayEffect(const std::string& path) override { audio_->PlayEffect(path); }
   bool MusicOpen(const std::string& path) override { return audio_->MusicOpen(path); }
   void MusicSeekToStart() override { audio_->MusicSeekToStart(); }

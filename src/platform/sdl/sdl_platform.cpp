@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include "core/game.h"
@@ -10,6 +11,8 @@
 #include "platform/common/text_renderer.h"
 #include "platform/dialogs/gtk_dialogs.h"
 #include "platform/posix/clock.h"
+#include "platform/posix/screenshot_files.h"
+#include "platform/sdl/sdl_screenshot.h"
 
 namespace qv {
 namespace {
@@ -46,6 +49,7 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
   SDL_StopTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   audio_->Start();
+  messages_.Start(CatalogueFolder(ExecutablePath()));
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -289,7 +293,37 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests
 
 void SdlPlatform::HandleKey(const SDL_KeyboardEvent& e) {
   if (!focused_ || e.repeat) return;
+  // The screenshot key is the program's own: the game never sees it.
+  if (e.keysym.sym == SDLK_F12) {
+    if (e.type == SDL_KEYDOWN) SaveScreenshot();
+    return;
+  }
   if (heldKeys_.Handle(e) && IsFullscreenToggle(e.keysym)) ToggleFullscreen();
+}
+
+// The picture as the window shows it: at the window's whole-number scale, not smoothed.
+void SdlPlatform::SaveScreenshot() {
+  std::string error;
+  std::string path = framePresented_ ? TakeScreenshotFile(ScreenshotFolder(), std::time(nullptr), error) : "";
+  if (!framePresented_) error = "no picture has been shown yet";
+  if (!path.empty() && SaveScaledPng(lastFrame_, kViewSize, PresentedScale(), path, error)) {
+    std::fprintf(stderr, "quorvelin: screenshot saved as %s\n", path.c_str());
+    return;
+  }
+  if (!path.empty()) std::remove(path.c_str());
+  std::fprintf(stderr, "quorvelin: no screenshot: %s\n", error.c_str());
+}
+
+int SdlPlatform::PresentedScale() {
+  int k = scale_;
+  if (direct_) {
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) k = std::min(surface->w, surface->h) / kViewSize;
+  } else if (renderer_) {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    k = static_cast<int>(std::min(sx, sy));
+  }
+  return std::clamp(k, 1, kMaxScreenshotScale);
 }
 
 bool SdlPlatform::IsFullscreen() const {
@@ -370,14 +404,14 @@ void SdlPlatform::Sleep(int ms) {
 
 void SdlPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
   audio_->StartRequestedEffect();  // heard while the box is up, as the frame's sound
-  GtkShowMessage(text, caption, icon);
+  GtkShowMessage(messages_.Translate(text), messages_.Translate(caption), icon);
   AfterDialog();
 }
 
 std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName,
-                                     const std::string& pattern) {
+                                     const std::string& pattern, const std::string& startFolder) {
   audio_->StartRequestedEffect();
-  std::string path = GtkAskOpenFile(title, filterName, pattern);
+  std::string path = GtkAskOpenFile(messages_.Translate(title), messages_.Translate(filterName), pattern, startFolder);
   AfterDialog();
   return path;
 }
@@ -425,6 +459,9 @@ std::string SdlPlatform::ProgramFolder() { return ProgramFolderRef(); }
 const std::string& SdlPlatform::ProgramFolderRef() { return Folders().programFolder; }
 
 std::string SdlPlatform::BuiltinSoundPath() { return Folders().filesFolder + "/system/select.wav"; }
+
+// Installed: <prefix>/share/quorvelin/games; in the build folder, the link to the source's games/.
+std::string SdlPlatform::SampleGamesFolder() { return Folders().filesFolder + "/games"; }
 
 bool SdlPlatform::AnotherInstanceRunning() { return instanceLock_.AnotherInstanceRunning(Folders()); }
 

@@ -15,6 +15,7 @@
 #include "platform/posix/startup_trace.h"
 #include "platform/posix/user_folders.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/user_messages.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_pad.h"
@@ -56,8 +57,8 @@ class SdlPlatform : public Platform {
 
   // dialogs
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
-  std::string AskOpenFile(const std::string& title, const std::string& filterName,
-                          const std::string& pattern) override;
+  std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                          const std::string& startFolder) override;
 
   // sound
   // Effects start when the frame is shown, so of two in one frame only the second is heard.
@@ -85,6 +86,7 @@ class SdlPlatform : public Platform {
   bool AnotherInstanceRunning() override;
   uint32_t TimeOfDaySeed() override;
   std::string BuiltinSoundPath() override;
+  std::string SampleGamesFolder() override;
 
   // diagnostics
   void SetDevelopMode(bool on) override;
@@ -96,6 +98,8 @@ class SdlPlatform : public Platform {
   void HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests);
   void HandleKey(const SDL_KeyboardEvent& e);
   void ToggleFullscreen();
+  void SaveScreenshot();  // F12
+  int PresentedScale();   // the whole-number scale the window shows the picture at
   void AfterDialog();
   void ShowLastFrame();
   void MakeTexture(int scale);
@@ -121,6 +125,7 @@ class SdlPlatform : public Platform {
   int textureScale_ = 1;  // the texture is that many times the picture's size
   bool direct_ = false;   // the picture goes straight into the window's surface, without a renderer
   static constexpr int kMaxTextureScale = 8;
+  static constexpr int kMaxScreenshotScale = 16;  // a 3584-pixel file at most
   FirstFrameTrace firstFrameTrace_;
   bool develop_ = false;
   InstanceLock instanceLock_;
@@ -132,6 +137,7 @@ class SdlPlatform : public Platform {
   ProgramFolders folders_;
   std::unique_ptr<SdlAudio> audio_;  // goes before SDL is shut down
   LazyTextRenderer text_;
+  UserMessages messages_;  // the texts of message boxes and the dialog, in English where that is asked for
 };
 
 }  // namespace qv
