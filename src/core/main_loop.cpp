@@ -111,6 +111,7 @@ void Main(Game& game) {
   p.ShowWindow();
   while (RunTurn(game)) {
   }
+  p.OnDisplayLost({});  // the game goes before the platform shuts its display
 }
 
 bool RunTurn(Game& game) {
