@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/keys.h"
@@ -88,6 +89,11 @@ class Platform {
   virtual std::string CommandLine() = 0;          // the arguments as one text
   virtual bool AnotherInstanceRunning() = 0;      // takes the instance lock when free
   virtual uint32_t TimeOfDaySeed() = 0;           // seed for the random generator
+  // The configuration to start from while the program folder holds none: the
+  // one beside the program when the program's own files are kept elsewhere; else empty.
+  virtual std::string ConfigBesideProgram() { return {}; }
+  // Runs `lastChance` and ends the program when the window's display goes away for good.
+  virtual void OnDisplayLost(std::function<void()> lastChance) { (void)lastChance; }
   // The menu sound played while no game is loaded.
   virtual std::string BuiltinSoundPath() { return ProgramFolder() + "/system/select.wav"; }
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "platform/posix/clock.h"
 #include "platform/posix/screenshot_files.h"
 #include "platform/sdl/sdl_screenshot.h"
+#include "platform/sdl/display_loss.h"
 
 namespace qv {
 namespace {
@@ -25,7 +28,31 @@ int DefaultScale() {
   return scale < 1 ? 1 : scale;
 }
 
+volatile sig_atomic_t hangUpSeen = 0;
+
+void OnHangUp(int) { hangUpSeen = 1; }
+
+// A hang-up (the terminal or the session went away) is a close request, as
+// SDL already makes of SIGTERM and SIGINT. Left alone when started to ignore it.
+void CloseOnHangUp() {
+  struct sigaction old {};
+  if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = OnHangUp;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &action, nullptr);
+}
+
 }  // namespace
+
+std::string WindowCaption(const std::string& utf8) {
+  if (utf8.size() <= kMaxCaptionBytes) return utf8;
+  const std::string ellipsis = "\u2026";
+  size_t cut = kMaxCaptionBytes - ellipsis.size();
+  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return utf8.substr(0, cut) + ellipsis;
+}
 
 SdlPlatform::SdlPlatform(SdlPlatformOptions options)
     : commandLine_(std::move(options.commandLine)), audio_(std::make_unique<SdlAudio>()) {
@@ -48,6 +75,7 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
   // Keys are polled; no text input or input method is wanted.
   SDL_StopTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  CloseOnHangUp();
   audio_->Start();
   messages_.Start(CatalogueFolder(ExecutablePath()));
 }
@@ -221,8 +249,9 @@ void SdlPlatform::ShowWindow() {
   ShowLastFrame();
 }
 
+// Linux adaptation: X refuses a caption of many megabytes and ends the program; the field keeps the whole title.
 void SdlPlatform::SetCaption(const std::string& utf8) {
-  if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
+  if (window_) SDL_SetWindowTitle(window_, WindowCaption(utf8).c_str());
 }
 
 void SdlPlatform::SetIcon(const Surface& icon) {
@@ -239,6 +268,10 @@ void SdlPlatform::SetIcon(const Surface& icon) {
 
 int SdlPlatform::PumpEvents() {
   int closeRequests = 0;
+  if (hangUpSeen) {
+    hangUpSeen = 0;
+    ++closeRequests;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -422,6 +455,7 @@ void SdlPlatform::AfterDialog() {
   SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
   keys_.ClearLatches();
   heldKeys_.ReleaseLifted();
+  WatchX11DisplayAgain();  // the toolkit of the dialogs puts in a handler of its own
   if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) == 0) return;
   ShowLastFrame();  // the dialog may have covered it, and the next frame may open another dialog first
   SDL_RaiseWindow(window_);
@@ -464,6 +498,15 @@ std::string SdlPlatform::BuiltinSoundPath() { return Folders().filesFolder + "/s
 std::string SdlPlatform::SampleGamesFolder() { return Folders().filesFolder + "/games"; }
 
 bool SdlPlatform::AnotherInstanceRunning() { return instanceLock_.AnotherInstanceRunning(Folders()); }
+
+std::string SdlPlatform::ConfigBesideProgram() {
+  return Folders().inUserData ? Folders().filesFolder + "/system/config.dat" : std::string();
+}
+
+void SdlPlatform::OnDisplayLost(std::function<void()> lastChance) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) WatchX11Display(std::move(lastChance));
+}
 
 uint32_t SdlPlatform::TimeOfDaySeed() { return qv::TimeOfDaySeed(); }
 

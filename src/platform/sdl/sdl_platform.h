@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ struct SdlPlatformOptions {
   int scale = 0;            // whole-number window scale; 0 picks one that suits the desktop
   bool fullscreen = false;  // start in fullscreen (Alt+Enter and F11 toggle it)
 };
+
+// The caption the window shows for `utf8`: at most kMaxCaptionBytes, cut
+// between characters and ended by an ellipsis when it is longer.
+inline constexpr size_t kMaxCaptionBytes = 255;
+std::string WindowCaption(const std::string& utf8);
 
 class SdlPlatform : public Platform {
  public:
@@ -87,6 +93,8 @@ class SdlPlatform : public Platform {
   uint32_t TimeOfDaySeed() override;
   std::string BuiltinSoundPath() override;
   std::string SampleGamesFolder() override;
+  std::string ConfigBesideProgram() override;
+  void OnDisplayLost(std::function<void()> lastChance) override;
 
   // diagnostics
   void SetDevelopMode(bool on) override;
