@@ -379,7 +379,14 @@ class GameFileLoad {
     GameGlobals& g = staged_.g;
     MapCanvas& canvas = staged_.picture2;
     // The width in 16-bit arithmetic: more than 1023 columns overflow here.
-    Step(AtLine(colsLine_), LoadStep::ColumnLimit, layout_.header[6], [&] { canvas.outerWidth = g.mapLastCol * kTileSize + kTileSize + kCanvasFrame; });
+    try {
+      canvas.outerWidth = g.mapLastCol * kTileSize + kTileSize + kCanvasFrame;
+    } catch (const RuntimeFailure& e) {
+      LoadFailure f = Failure(e.number, AtLine(colsLine_), LoadStep::ColumnLimit, layout_.header[6]);
+      f.description = e.description;
+      f.count = cols_;
+      throw f;
+    }
     Step(AtLine(rowsLine_), LoadStep::RowCount, layout_.header[5], [&] {
       double height = (g.mapLastRow.number + 1) * kTileSize + kCanvasFrame;
       canvas.outerHeight = height;
@@ -471,21 +478,22 @@ bool HasDigit(const std::string& text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string FileAdvice(const LoadFailure& f, const std::string& what) {
-  switch (f.number) {
-    case kErrFileNotFound: return what + " was not found: " + f.subject + ".";
-    case kErrPathNotFound: return "The folder of " + what + " does not exist: " + f.subject + ".";
-    case kErrPathFileAccess: return "This is a folder, not " + what + ": " + f.subject + ".";
-    case kErrPermissionDenied: return what + " may not be read: " + f.subject + ".";
-    case kErrInvalidPicture:
-      return what + " is not a picture the player can load (BMP, PNG, GIF or JPEG): " + f.subject + ".";
-    default: return what + " could not be read: " + f.subject + ".";
-  }
-}
-
 std::string Capitalised(std::string s) {
   if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
   return s;
+}
+
+// `what` names the file in lower case, e.g. "the tileset picture".
+std::string FileAdvice(const LoadFailure& f, const std::string& what) {
+  switch (f.number) {
+    case kErrFileNotFound: return Capitalised(what) + " was not found: " + f.subject + ".";
+    case kErrPathNotFound: return "The folder of " + what + " does not exist: " + f.subject + ".";
+    case kErrPathFileAccess: return "This is a folder, not " + what + ": " + f.subject + ".";
+    case kErrPermissionDenied: return Capitalised(what) + " may not be read: " + f.subject + ".";
+    case kErrInvalidPicture:
+      return Capitalised(what) + " is not a picture the player can load (BMP, PNG, GIF or JPEG): " + f.subject + ".";
+    default: return Capitalised(what) + " could not be read: " + f.subject + ".";
+  }
 }
 
 std::string CountAdvice(const LoadFailure& f, const char* what) {
@@ -510,7 +518,7 @@ std::string LoadFailureAdvice(const LoadFailure& f, LoadOrigin origin) {
   switch (f.step) {
     case LoadStep::Path: return "Give the game file's path with the folder it lies in.";
     case LoadStep::GameFile: {
-      std::string advice = FileAdvice(f, "The game file");
+      std::string advice = FileAdvice(f, "the game file");
       if (origin == LoadOrigin::Configuration)
         advice += " The configuration's start game is taken relative to the program's system/ folder.";
       return advice;
@@ -545,8 +553,8 @@ std::string LoadFailureAdvice(const LoadFailure& f, LoadOrigin origin) {
         return "An item of the extension block is out of range: colours go from 0 to 255, the other numbers from "
                "-32768 to 32767.";
       return "";
-    case LoadStep::Tileset: return FileAdvice(f, "The tileset picture");
-    case LoadStep::Tune: return FileAdvice(f, "The tune");
+    case LoadStep::Tileset: return FileAdvice(f, "the tileset");
+    case LoadStep::Tune: return FileAdvice(f, "the tune");
   }
   return "";
 }
