@@ -455,7 +455,7 @@ class GameFileLoad {
 
 void ShowLoadFailure(Game& game, const LoadFailure& f, LoadOrigin origin) {
   if (f.number == kNoMessageFailure) return;
-  // The first line is the message as it always was; the plain words follow.
+  // The first line is the message as it always was; a second line says what to fix.
   std::string text = LoadFailureText(f);
   std::string advice = LoadFailureAdvice(f, origin);
   if (!advice.empty()) text += "\n" + advice;
