@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/bind_command.h"
+#include "authoring/check.h"
+#include "authoring/editor_host.h"
 #include "core/game.h"
 #include "core/main_loop.h"
-#include "authoring/editor_host.h"
+#include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_editor_host.h"
 #include "platform/sdl/sdl_key_names.h"
 #include "platform/sdl/sdl_platform.h"
@@ -35,6 +37,7 @@ void PrintUsage(std::FILE* out) {
                "                 Z, Space, \"Left Shift\", \"Keypad 4\", or a key code of two digits or more;\n"
                "                 without bindings it prints the current ones\n"
                "  --key-names    print every key name --bind takes, with its key code, and exit\n"
+               "  --check GAME.qvg...  check game files and print their errors and warnings\n"
                "  --version      print the version and exit\n"
                "  -h, --help     print this help and exit\n"
                "  --             end of options (a game path that begins with '-' comes after it)\n"
@@ -138,9 +141,28 @@ void SetSdlHints() {
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, qv::kProgramName);
 }
 
+// The checker needs files and pictures only: no window, no sound device.
+int CheckGames(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "quorvelin: --check needs at least one game file\n");
+    PrintUsage(stderr);
+    return 2;
+  }
+  qv::HeadlessPlatform platform;
+  bool failed = false;
+  for (int i = 2; i < argc; ++i) {
+    for (const qv::CheckNote& note : qv::CheckGameFile(platform, argv[i])) {
+      std::printf("%s\n", qv::FormatCheckNote(argv[i], note).c_str());
+      failed |= note.level == qv::CheckLevel::Error;
+    }
+  }
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return CheckGames(argc, argv);
   Arguments args = ParseArguments(argc, argv);
   if (args.exitNow) return args.exitStatus;
   SetSdlHints();

@@ -39,9 +39,9 @@ void RunScreen(Game& game, const char* name, void (*routine)(Game&)) {
   }
 }
 
-void LoadAtStart(Game& game, const std::string& path) {
+void LoadAtStart(Game& game, const std::string& path, LoadOrigin origin) {
   game.platform.ShowWindow();
-  Step([&] { LoadGameFile(game, path); });
+  Step([&] { LoadGameFile(game, path, origin); });
   game.g.mode = ModeTitle;
   game.g.frameCount = kFramesAfterStartLoad;
 }
@@ -87,7 +87,7 @@ void Main(Game& game) {
     p.SetDevelopMode(true);
     Step([&] { p.ShowMessage(kDevelopMessage, kAppTitle, MessageIcon::Information); });
   } else if (!commandLine.empty()) {
-    LoadAtStart(game, commandLine);
+    LoadAtStart(game, commandLine, LoadOrigin::User);
   }
 
   std::string config;
@@ -101,7 +101,7 @@ void Main(Game& game) {
       std::string name = game.g.autoStartGame;
       for (char& c : name)
         if (c == '\\') c = '/';
-      LoadAtStart(game, SystemFolderPath(game) + name);
+      LoadAtStart(game, SystemFolderPath(game) + name, LoadOrigin::Configuration);
     }
   }
 

@@ -59,6 +59,9 @@ class Platform {
   virtual void MusicClose() = 0;
   virtual long MusicLengthMs() = 0;
   virtual long MusicPositionMs() = 0;
+  // Whether a file would play as an effect, or open as a tune, asked without playing anything.
+  virtual bool CanPlayEffect(const std::string& path) = 0;
+  virtual bool CanOpenTune(const std::string& path) = 0;
 
   // --- pictures and text ---
   // Loads a picture file into `out` (which takes its size). Raises 53 (no file),

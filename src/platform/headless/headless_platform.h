@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/common/text_renderer.h"
+#include "platform/common/sound_check.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_files.h"
 
@@ -112,6 +113,8 @@ class HeadlessPlatform : public Platform {
   void MusicStop() override;
   void MusicClose() override;
   long MusicLengthMs() override;
+  bool CanPlayEffect(const std::string& path) override { return EffectFileDecodes(*files_, path); }
+  bool CanOpenTune(const std::string& path) override { return TuneFileParses(*files_, path); }
   long MusicPositionMs() override;
   void LoadPicture(const std::string& path, Surface& out) override;
   void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) override;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "authoring/editor_host.h"
+#include "platform/common/sound_check.h"
 #include "platform/common/text_renderer.h"
 #include "platform/posix/posix_files.h"
 #include "platform/sdl/sdl_audio.h"
@@ -60,6 +61,8 @@ class SdlEditorHost : public EditorHost, public Platform {
   }
   std::string ProgramFolder() override;
   Files& files() override { return files_; }
+  bool CanPlayEffect(const std::string& path) override { return EffectFileDecodes(files_, path); }
+  bool CanOpenTune(const std::string& path) override { return TuneFileParses(files_, path); }
   std::string CommandLine() override { return {}; }
   bool AnotherInstanceRunning() override { return false; }
   uint32_t TimeOfDaySeed() override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/common/text_renderer.h"
+#include "platform/common/sound_check.h"
 #include "platform/platform.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/startup_trace.h"
@@ -76,6 +77,8 @@ class SdlPlatform : public Platform {
   void MusicStop() override { audio_->MusicStop(); }
   void MusicClose() override { audio_->MusicClose(); }
   long MusicLengthMs() override { return audio_->MusicLengthMs(); }
+  bool CanPlayEffect(const std::string& path) override { return EffectFileDecodes(files(), path); }
+  bool CanOpenTune(const std::string& path) override { return TuneFileParses(files(), path); }
   long MusicPositionMs() override { return audio_->MusicPositionMs(); }
 
   // pictures and text
