@@ -54,16 +54,26 @@ TEST_F(SdlSmoke, RunsUntilAskedToCloseThenExitsCleanlyAndWritesItsConfiguration)
   EXPECT_TRUE(fs::is_regular_file(folder + "/system/config.dat"));
 }
 
-TEST_F(SdlSmoke, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
-  Child first({program}, kOffscreen);
-  std::this_thread::sleep_for(milliseconds(700));
+// Each instance's sound goes to a capture file of SDL's disk driver, which
+// appears when the sound device opens.
+std::vector<std::string> CapturedTo(const std::string& file) {
+  return {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + file,
+          "GSETTINGS_BACKEND=memory"};
+}
+
+TEST_F(SdlSmoke, SecondInstanceEndsAtOnceTouchingNothingAndLeavesTheFirstRunning) {
+  const std::string firstCapture = folder + "/first.raw", secondCapture = folder + "/second.raw";
+  Child first({program}, CapturedTo(firstCapture));
+  for (int i = 0; i < 500 && !fs::exists(firstCapture); ++i) std::this_thread::sleep_for(milliseconds(10));
+  ASSERT_TRUE(fs::exists(firstCapture)) << "the first instance opened no sound device";
   ASSERT_TRUE(first.running());
 
-  Child second({program}, kOffscreen);
+  Child second({program}, CapturedTo(secondCapture));
   ASSERT_TRUE(second.WaitForExit(milliseconds(3000))) << "the second instance kept running";
   EXPECT_TRUE(ExitedNormally(second.status())) << "status " << second.status();
   EXPECT_LT(second.lifetime().count(), 2500);  // start-up and shutdown only; a busy machine is slow
   EXPECT_FALSE(fs::exists(folder + "/system")) << "the second instance touched the program's files";
+  EXPECT_FALSE(fs::exists(secondCapture)) << "the second instance opened the sound device";
   EXPECT_TRUE(first.running());
 
   first.Terminate();

@@ -25,7 +25,11 @@ int DefaultScale() {
 }  // namespace
 
 SdlPlatform::SdlPlatform(SdlPlatformOptions options)
-    : commandLine_(std::move(options.commandLine)), audio_(std::make_unique<SdlAudio>()) {
+    : commandLine_(std::move(options.commandLine)),
+      scaleOption_(options.scale),
+      fullscreenOption_(options.fullscreen),
+      pads_(std::make_unique<GamePads>(keys_)),
+      audio_(std::make_unique<SdlAudio>()) {
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The picture is small: SDL's own renderer draws it cheaply and starts without loading
@@ -34,14 +38,19 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Pad events always reach us; whether they count is our own focus test, as for keys.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
+
+// Not in the constructor: a second instance must leave before any window or sound device exists.
+void SdlPlatform::Start() {
+  if (started_) return;
+  started_ = true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) SDL_ClearError();  // no sound device: the game runs silently
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();  // then the keyboard alone
-  pads_ = std::make_unique<GamePads>(keys_);
-  scale_ = options.scale > 0 ? options.scale : DefaultScale();
-  CreateWindow(options.fullscreen);
-  neverWindowed_ = options.fullscreen;
+  scale_ = scaleOption_ > 0 ? scaleOption_ : DefaultScale();
+  CreateWindow(fullscreenOption_);
+  neverWindowed_ = fullscreenOption_;
   // Keys are polled; no text input or input method is wanted.
   SDL_StopTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
@@ -49,7 +58,7 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
 }
 
 SdlPlatform::~SdlPlatform() {
-  CloseWindow();
+  if (started_) CloseWindow();
   text_.reset();
   audio_.reset();
   pads_.reset();
@@ -212,16 +221,19 @@ void SdlPlatform::UploadFrame() {
 }
 
 void SdlPlatform::ShowWindow() {
+  Start();
   if (!window_) return;
   SDL_ShowWindow(window_);
   ShowLastFrame();
 }
 
 void SdlPlatform::SetCaption(const std::string& utf8) {
+  Start();
   if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
 }
 
 void SdlPlatform::SetIcon(const Surface& icon) {
+  Start();
   if (!window_ || icon.width <= 0 || icon.height <= 0) return;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32, SDL_PIXELFORMAT_ABGR8888);
   if (!s) return;
@@ -234,6 +246,7 @@ void SdlPlatform::SetIcon(const Surface& icon) {
 }
 
 int SdlPlatform::PumpEvents() {
+  Start();
   int closeRequests = 0;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -308,6 +321,7 @@ void SdlPlatform::ToggleFullscreen() {
 }
 
 void SdlPlatform::CloseWindow() {
+  Start();
   direct_ = false;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -322,6 +336,7 @@ void SdlPlatform::CloseWindow() {
 }
 
 void SdlPlatform::Present(const Surface& backBuffer) {
+  Start();
   if (!direct_ && (!renderer_ || !texture_)) return;
   if (backBuffer.width != kViewSize || backBuffer.height != kViewSize) return;
   // A still menu is the same picture 40 times a second; the window already shows it
@@ -368,12 +383,14 @@ void SdlPlatform::Sleep(int ms) {
 }
 
 void SdlPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+  Start();
   GtkShowMessage(text, caption, icon);
   AfterDialog();
 }
 
 std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName,
                                      const std::string& pattern) {
+  Start();
   std::string path = GtkAskOpenFile(title, filterName, pattern);
   AfterDialog();
   return path;
@@ -425,7 +442,12 @@ const std::string& SdlPlatform::ProgramFolderRef() { return Folders().programFol
 
 std::string SdlPlatform::BuiltinSoundPath() { return Folders().filesFolder + "/system/select.wav"; }
 
-bool SdlPlatform::AnotherInstanceRunning() { return instanceLock_.AnotherInstanceRunning(Folders()); }
+// The only instance starts its window and sound at once, as it would have without the test.
+bool SdlPlatform::AnotherInstanceRunning() {
+  if (instanceLock_.AnotherInstanceRunning(Folders())) return true;
+  Start();
+  return false;
+}
 
 uint32_t SdlPlatform::TimeOfDaySeed() { return qv::TimeOfDaySeed(); }
 

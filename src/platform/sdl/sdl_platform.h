@@ -29,8 +29,9 @@ struct SdlPlatformOptions {
 
 class SdlPlatform : public Platform {
  public:
-  // Creates the window hidden and starts the sound. Throws std::runtime_error
-  // when SDL has no video at all.
+  // Starts nothing yet: the window (hidden) and the sound start with the first
+  // use, or as soon as no other instance is found. Starting throws
+  // std::runtime_error when SDL has no video at all.
   explicit SdlPlatform(SdlPlatformOptions options);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
@@ -46,7 +47,10 @@ class SdlPlatform : public Platform {
   bool IsWindowActive() override { return focused_; }
   int PumpEvents() override;
   void CloseWindow() override;
-  bool IsWindowOpen() override { return window_ != nullptr; }
+  bool IsWindowOpen() override {
+    Start();
+    return window_ != nullptr;
+  }
   void Present(const Surface& backBuffer) override;
   void Sleep(int ms) override;
   std::string TakeDroppedFile() override;
@@ -63,15 +67,15 @@ class SdlPlatform : public Platform {
                           const std::string& pattern) override;
 
   // sound
-  void PlayEffect(const std::string& path) override { audio_->PlayEffect(path); }
-  bool MusicOpen(const std::string& path) override { return audio_->MusicOpen(path); }
-  void MusicSeekToStart() override { audio_->MusicSeekToStart(); }
-  void MusicPlay() override { audio_->MusicPlay(); }
-  void MusicPause() override { audio_->MusicPause(); }
-  void MusicStop() override { audio_->MusicStop(); }
-  void MusicClose() override { audio_->MusicClose(); }
-  long MusicLengthMs() override { return audio_->MusicLengthMs(); }
-  long MusicPositionMs() override { return audio_->MusicPositionMs(); }
+  void PlayEffect(const std::string& path) override { Audio().PlayEffect(path); }
+  bool MusicOpen(const std::string& path) override { return Audio().MusicOpen(path); }
+  void MusicSeekToStart() override { Audio().MusicSeekToStart(); }
+  void MusicPlay() override { Audio().MusicPlay(); }
+  void MusicPause() override { Audio().MusicPause(); }
+  void MusicStop() override { Audio().MusicStop(); }
+  void MusicClose() override { Audio().MusicClose(); }
+  long MusicLengthMs() override { return Audio().MusicLengthMs(); }
+  long MusicPositionMs() override { return Audio().MusicPositionMs(); }
 
   // pictures and text
   void LoadPicture(const std::string& path, Surface& out) override;
@@ -92,6 +96,11 @@ class SdlPlatform : public Platform {
   void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
 
  private:
+  void Start();
+  SdlAudio& Audio() {
+    Start();
+    return *audio_;
+  }
   void CreateWindow(bool fullscreen);
   void HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests);
   void HandleKey(const SDL_KeyboardEvent& e);
@@ -106,6 +115,9 @@ class SdlPlatform : public Platform {
   const ProgramFolders& Folders();  // found when first asked for
 
   std::string commandLine_;
+  int scaleOption_ = 0;
+  bool fullscreenOption_ = false;
+  bool started_ = false;
   int scale_ = 1;
   bool neverWindowed_ = false;  // started fullscreen and not left it yet
   SDL_Window* window_ = nullptr;
