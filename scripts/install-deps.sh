@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-image-dev libfluidsynth-dev libfreetype-dev libfontconfig-dev libgtk-3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   # run: the General MIDI SoundFont and a font with Japanese glyphs
   timgm6mb-soundfont fonts-ipafont-gothic
   # tests only: a virtual display, input driving, window screenshots, sound measuring

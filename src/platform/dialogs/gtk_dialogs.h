@@ -3,17 +3,24 @@
 // answers as if cancelled.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
 
 namespace qv {
 
+// Called every few tens of milliseconds while a dialog is up, so that the
+// caller's own windows can keep answering the window system.
+using WhileDialogOpen = std::function<void()>;
+
 // One OK button; an empty caption shows the application title.
-void GtkShowMessage(const std::string& text, const std::string& caption, MessageIcon icon);
+void GtkShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
+                    const WhileDialogOpen& whileOpen = {});
 // The chosen file's full path, or empty on cancel. `pattern` is a list of
 // shell patterns separated by ';' ("*.qvg"), matched in any letter case.
-std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern);
+std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                           const WhileDialogOpen& whileOpen = {});
 
 // "*.qvg" -> "*.[qQ][vV][gG]": GTK matches patterns case by case.
 std::string CaseInsensitivePattern(const std::string& pattern);

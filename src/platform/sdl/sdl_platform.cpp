@@ -383,23 +383,48 @@ void SdlPlatform::Sleep(int ms) {
 }
 
 void SdlPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
-  Start();
-  GtkShowMessage(text, caption, icon);
+  BeforeDialog();
+  GtkShowMessage(text, caption, icon, [this] { WhileDialog(); });
   AfterDialog();
 }
 
 std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName,
                                      const std::string& pattern) {
-  Start();
-  std::string path = GtkAskOpenFile(title, filterName, pattern);
+  BeforeDialog();
+  std::string path = GtkAskOpenFile(title, filterName, pattern, [this] { WhileDialog(); });
   AfterDialog();
   return path;
 }
 
+namespace {
+
+// Keeps every event except the close requests queued after the dialog opened.
+int KeepAllButLaterCloseRequests(void* dialogOpened, SDL_Event* e) {
+  bool close = e->type == SDL_QUIT || (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE);
+  return close && e->common.timestamp > *static_cast<const Uint32*>(dialogOpened) ? 0 : 1;
+}
+
+}  // namespace
+
+// Close requests made before the dialog opens still count: they are queued now.
+void SdlPlatform::BeforeDialog() {
+  Start();
+  SDL_PumpEvents();
+  dialogOpened_ = SDL_GetTicks();
+}
+
+// While a dialog is up the window cannot be closed, and it must keep answering the
+// window manager's pings (SDL answers them as it pumps), or the desktop offers to kill it.
+void SdlPlatform::WhileDialog() {
+  SDL_PumpEvents();
+  SDL_FilterEvents(KeepAllButLaterCloseRequests, &dialogOpened_);
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+  SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);  // a long dialog must not fill the queue
+}
+
 // Keys typed into the dialog are not the game's; the game window gets the keyboard back.
 void SdlPlatform::AfterDialog() {
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+  WhileDialog();
   keys_.ClearLatches();
   heldKeys_.ReleaseLifted();
   if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) == 0) return;

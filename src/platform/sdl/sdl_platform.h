@@ -105,6 +105,8 @@ class SdlPlatform : public Platform {
   void HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests);
   void HandleKey(const SDL_KeyboardEvent& e);
   void ToggleFullscreen();
+  void BeforeDialog();
+  void WhileDialog();
   void AfterDialog();
   void ShowLastFrame();
   void MakeTexture(int scale);
@@ -118,6 +120,7 @@ class SdlPlatform : public Platform {
   int scaleOption_ = 0;
   bool fullscreenOption_ = false;
   bool started_ = false;
+  Uint32 dialogOpened_ = 0;  // SDL ticks when the dialog on screen opened
   int scale_ = 1;
   bool neverWindowed_ = false;  // started fullscreen and not left it yet
   SDL_Window* window_ = nullptr;
