@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -107,6 +108,27 @@ TEST(QuorvelinOptions, InformationOptionsAndBadOptionsEndAtOnce) {
     EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
     EXPECT_NE(out.find(c.output), std::string::npos) << c.args << " printed: " << out;
   }
+}
+
+// Without any display the program would run unseen: it says so and ends.
+TEST_F(SdlSmoke, WithoutADisplayItSaysSoAndEndsAtOnce) {
+  for (const char* display : {"", "DISPLAY= WAYLAND_DISPLAY="}) {
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + display +
+                          " SDL_AUDIODRIVER=dummy timeout 5 " + program + " 2>&1 >/dev/null";
+    auto started = std::chrono::steady_clock::now();
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) err.append(buffer, n);
+    int status = pclose(pipe);
+    auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << display << ": status " << status;
+    EXPECT_LT(took.count(), 1000) << display;
+    EXPECT_NE(err.find("quorvelin: no display"), std::string::npos) << display << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << display << ": " << err;
+  }
+  EXPECT_FALSE(fs::exists(folder + "/system"));
 }
 
 // Under a real X server: the window shows with its caption and size, takes

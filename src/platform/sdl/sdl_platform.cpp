@@ -22,6 +22,11 @@ int DefaultScale() {
   return scale < 1 ? 1 : scale;
 }
 
+bool Set(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value && *value;
+}
+
 }  // namespace
 
 SdlPlatform::SdlPlatform(SdlPlatformOptions options)
@@ -30,6 +35,9 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
       fullscreenOption_(options.fullscreen),
       pads_(std::make_unique<GamePads>(keys_)),
       audio_(std::make_unique<SdlAudio>()) {
+  // Without a display SDL falls back to its offscreen driver, and the game would run unseen.
+  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER"))
+    throw std::runtime_error("no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The picture is small: SDL's own renderer draws it cheaply and starts without loading

@@ -30,8 +30,9 @@ struct SdlPlatformOptions {
 class SdlPlatform : public Platform {
  public:
   // Starts nothing yet: the window (hidden) and the sound start with the first
-  // use, or as soon as no other instance is found. Starting throws
-  // std::runtime_error when SDL has no video at all.
+  // use, or as soon as no other instance is found. Throws std::runtime_error
+  // when there is no display to show the window on; starting throws it when
+  // SDL has no video at all.
   explicit SdlPlatform(SdlPlatformOptions options);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
