@@ -27,6 +27,23 @@ std::string ValidUtf8(const std::string& text) {
   return result;
 }
 
+constexpr guint kWhileOpenIntervalMs = 50;
+
+// Runs the dialog to its answer, calling `whileOpen` all the while.
+int RunDialog(GtkWidget* dialog, const WhileDialogOpen& whileOpen) {
+  guint source = 0;
+  if (whileOpen) {
+    auto tick = [](gpointer data) -> gboolean {
+      (*static_cast<const WhileDialogOpen*>(data))();
+      return G_SOURCE_CONTINUE;
+    };
+    source = g_timeout_add(kWhileOpenIntervalMs, tick, const_cast<WhileDialogOpen*>(&whileOpen));
+  }
+  int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  if (source) g_source_remove(source);
+  return response;
+}
+
 // Destroys the dialog and lets GTK finish taking it off the screen.
 void CloseDialog(GtkWidget* dialog) {
   gtk_widget_destroy(dialog);
@@ -75,7 +92,8 @@ std::string CaseInsensitivePattern(const std::string& pattern) {
   return result;
 }
 
-void GtkShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+void GtkShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
+                    const WhileDialogOpen& whileOpen) {
   std::string title = caption.empty() ? kAppTitle : caption;
   if (!GtkReady()) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
@@ -88,7 +106,7 @@ void GtkShowMessage(const std::string& text, const std::string& caption, Message
   ShowIcon(GTK_MESSAGE_DIALOG(dialog), icon);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-  gtk_dialog_run(GTK_DIALOG(dialog));
+  RunDialog(dialog, whileOpen);
   CloseDialog(dialog);
 }
 
@@ -108,7 +126,7 @@ int GtkAskYesNoCancel(const std::string& text, const std::string& caption) {
 }
 
 std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
-                           const std::string& startFolder) {
+                           const std::string& startFolder, const WhileDialogOpen& whileOpen) {
   if (!GtkReady()) return {};
   GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
                                                   "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT,
@@ -129,7 +147,7 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // the chooser takes the filter
 
   std::string path;
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+  if (RunDialog(dialog, whileOpen) == GTK_RESPONSE_ACCEPT) {
     gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
     if (chosen) path = chosen;
     g_free(chosen);

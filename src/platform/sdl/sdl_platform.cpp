@@ -44,6 +44,11 @@ void CloseOnHangUp() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
+bool Set(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value && *value;
+}
+
 }  // namespace
 
 std::string WindowCaption(const std::string& utf8) {
@@ -55,7 +60,14 @@ std::string WindowCaption(const std::string& utf8) {
 }
 
 SdlPlatform::SdlPlatform(SdlPlatformOptions options)
-    : commandLine_(std::move(options.commandLine)), audio_(std::make_unique<SdlAudio>()) {
+    : commandLine_(std::move(options.commandLine)),
+      scaleOption_(options.scale),
+      fullscreenOption_(options.fullscreen),
+      pads_(std::make_unique<GamePads>(keys_)),
+      audio_(std::make_unique<SdlAudio>()) {
+  // Without a display SDL falls back to its offscreen driver, and the game would run unseen.
+  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER"))
+    throw std::runtime_error("no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The picture is small: SDL's own renderer draws it cheaply and starts without loading
@@ -64,14 +76,19 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Pad events always reach us; whether they count is our own focus test, as for keys.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
+
+// Not in the constructor: a second instance must leave before any window or sound device exists.
+void SdlPlatform::Start() {
+  if (started_) return;
+  started_ = true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) SDL_ClearError();  // no sound device: the game runs silently
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();  // then the keyboard alone
-  pads_ = std::make_unique<GamePads>(keys_);
-  scale_ = options.scale > 0 ? options.scale : DefaultScale();
-  CreateWindow(options.fullscreen);
-  neverWindowed_ = options.fullscreen;
+  scale_ = scaleOption_ > 0 ? scaleOption_ : DefaultScale();
+  CreateWindow(fullscreenOption_);
+  neverWindowed_ = fullscreenOption_;
   // Keys are polled; no text input or input method is wanted.
   SDL_StopTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
@@ -81,7 +98,7 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
 }
 
 SdlPlatform::~SdlPlatform() {
-  CloseWindow();
+  if (started_) CloseWindow();
   text_.Reset();
   audio_.reset();
   pads_.reset();
@@ -244,6 +261,7 @@ void SdlPlatform::UploadFrame() {
 }
 
 void SdlPlatform::ShowWindow() {
+  Start();
   if (!window_) return;
   SDL_ShowWindow(window_);
   ShowLastFrame();
@@ -251,10 +269,12 @@ void SdlPlatform::ShowWindow() {
 
 // Linux adaptation: X refuses a caption of many megabytes and ends the program; the field keeps the whole title.
 void SdlPlatform::SetCaption(const std::string& utf8) {
+  Start();
   if (window_) SDL_SetWindowTitle(window_, WindowCaption(utf8).c_str());
 }
 
 void SdlPlatform::SetIcon(const Surface& icon) {
+  Start();
   if (!window_ || icon.width <= 0 || icon.height <= 0) return;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32, SDL_PIXELFORMAT_ABGR8888);
   if (!s) return;
@@ -267,6 +287,7 @@ void SdlPlatform::SetIcon(const Surface& icon) {
 }
 
 int SdlPlatform::PumpEvents() {
+  Start();
   int closeRequests = 0;
   if (hangUpSeen) {
     hangUpSeen = 0;
@@ -375,6 +396,7 @@ void SdlPlatform::ToggleFullscreen() {
 }
 
 void SdlPlatform::CloseWindow() {
+  Start();
   direct_ = false;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -389,7 +411,8 @@ void SdlPlatform::CloseWindow() {
 }
 
 void SdlPlatform::Present(const Surface& backBuffer) {
-  audio_->StartRequestedEffect();
+  Start();
+  Audio().StartRequestedEffect();
   if (!direct_ && (!renderer_ || !texture_)) return;
   if (backBuffer.width != kViewSize || backBuffer.height != kViewSize) return;
   // A still menu is the same picture 40 times a second; the window already shows it
@@ -436,23 +459,51 @@ void SdlPlatform::Sleep(int ms) {
 }
 
 void SdlPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
-  audio_->StartRequestedEffect();  // heard while the box is up, as the frame's sound
-  GtkShowMessage(messages_.Translate(text), messages_.Translate(caption), icon);
+  BeforeDialog();
+  Audio().StartRequestedEffect();  // heard while the box is up, as the frame's sound
+  GtkShowMessage(messages_.Translate(text), messages_.Translate(caption), icon, [this] { WhileDialog(); });
   AfterDialog();
 }
 
 std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName,
                                      const std::string& pattern, const std::string& startFolder) {
-  audio_->StartRequestedEffect();
-  std::string path = GtkAskOpenFile(messages_.Translate(title), messages_.Translate(filterName), pattern, startFolder);
+  BeforeDialog();
+  Audio().StartRequestedEffect();
+  std::string path = GtkAskOpenFile(messages_.Translate(title), messages_.Translate(filterName), pattern,
+                                    startFolder, [this] { WhileDialog(); });
   AfterDialog();
   return path;
 }
 
+namespace {
+
+// Keeps every event except the close requests queued after the dialog opened.
+int KeepAllButLaterCloseRequests(void* dialogOpened, SDL_Event* e) {
+  bool close = e->type == SDL_QUIT || (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE);
+  return close && e->common.timestamp > *static_cast<const Uint32*>(dialogOpened) ? 0 : 1;
+}
+
+}  // namespace
+
+// Close requests made before the dialog opens still count: they are queued now.
+void SdlPlatform::BeforeDialog() {
+  Start();
+  SDL_PumpEvents();
+  dialogOpened_ = SDL_GetTicks();
+}
+
+// While a dialog is up the window cannot be closed, and it must keep answering the
+// window manager's pings (SDL answers them as it pumps), or the desktop offers to kill it.
+void SdlPlatform::WhileDialog() {
+  SDL_PumpEvents();
+  SDL_FilterEvents(KeepAllButLaterCloseRequests, &dialogOpened_);
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+  SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);  // a long dialog must not fill the queue
+}
+
 // Keys typed into the dialog are not the game's; the game window gets the keyboard back.
 void SdlPlatform::AfterDialog() {
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+  WhileDialog();
   keys_.ClearLatches();
   heldKeys_.ReleaseLifted();
   WatchX11DisplayAgain();  // the toolkit of the dialogs puts in a handler of its own
@@ -497,7 +548,12 @@ std::string SdlPlatform::BuiltinSoundPath() { return Folders().filesFolder + "/s
 // Installed: <prefix>/share/quorvelin/games; in the build folder, the link to the source's games/.
 std::string SdlPlatform::SampleGamesFolder() { return Folders().filesFolder + "/games"; }
 
-bool SdlPlatform::AnotherInstanceRunning() { return instanceLock_.AnotherInstanceRunning(Folders()); }
+// The only instance starts its window and sound at once, as it would have without the test.
+bool SdlPlatform::AnotherInstanceRunning() {
+  if (instanceLock_.AnotherInstanceRunning(Folders())) return true;
+  Start();
+  return false;
+}
 
 std::string SdlPlatform::ConfigBesideProgram() {
   return Folders().inUserData ? Folders().filesFolder + "/system/config.dat" : std::string();

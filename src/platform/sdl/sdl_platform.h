@@ -37,8 +37,10 @@ std::string WindowCaption(const std::string& utf8);
 
 class SdlPlatform : public Platform {
  public:
-  // Creates the window hidden and starts the sound. Throws std::runtime_error
-  // when SDL has no video at all.
+  // Starts nothing yet: the window (hidden) and the sound start with the first
+  // use, or as soon as no other instance is found. Throws std::runtime_error
+  // when there is no display to show the window on; starting throws it when
+  // SDL has no video at all.
   explicit SdlPlatform(SdlPlatformOptions options);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
@@ -53,7 +55,10 @@ class SdlPlatform : public Platform {
   bool IsWindowActive() override { return focused_; }
   int PumpEvents() override;
   void CloseWindow() override;
-  bool IsWindowOpen() override { return window_ != nullptr; }
+  bool IsWindowOpen() override {
+    Start();
+    return window_ != nullptr;
+  }
   void Present(const Surface& backBuffer) override;
   void Sleep(int ms) override;
   std::string TakeDroppedFile() override;
@@ -69,17 +74,17 @@ class SdlPlatform : public Platform {
 
   // sound
   // Effects start when the frame is shown, so of two in one frame only the second is heard.
-  void PlayEffect(const std::string& path) override { audio_->RequestEffect(path); }
-  bool MusicOpen(const std::string& path) override { return audio_->MusicOpen(path); }
-  void MusicSeekToStart() override { audio_->MusicSeekToStart(); }
-  void MusicPlay() override { audio_->MusicPlay(); }
-  void MusicPause() override { audio_->MusicPause(); }
-  void MusicStop() override { audio_->MusicStop(); }
-  void MusicClose() override { audio_->MusicClose(); }
-  long MusicLengthMs() override { return audio_->MusicLengthMs(); }
+  void PlayEffect(const std::string& path) override { Audio().RequestEffect(path); }
+  bool MusicOpen(const std::string& path) override { return Audio().MusicOpen(path); }
+  void MusicSeekToStart() override { Audio().MusicSeekToStart(); }
+  void MusicPlay() override { Audio().MusicPlay(); }
+  void MusicPause() override { Audio().MusicPause(); }
+  void MusicStop() override { Audio().MusicStop(); }
+  void MusicClose() override { Audio().MusicClose(); }
+  long MusicLengthMs() override { return Audio().MusicLengthMs(); }
+  long MusicPositionMs() override { return Audio().MusicPositionMs(); }
   bool CanPlayEffect(const std::string& path) override { return EffectFileDecodes(files(), path); }
   bool CanOpenTune(const std::string& path) override { return TuneFileParses(files(), path); }
-  long MusicPositionMs() override { return audio_->MusicPositionMs(); }
 
   // pictures and text
   void LoadPicture(const std::string& path, Surface& out) override;
@@ -105,12 +110,19 @@ class SdlPlatform : public Platform {
   void ReportProblem(const std::string& text) override;
 
  private:
+  void Start();
+  SdlAudio& Audio() {
+    Start();
+    return *audio_;
+  }
   void CreateWindow(bool fullscreen);
   void HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests);
   void HandleKey(const SDL_KeyboardEvent& e);
   void ToggleFullscreen();
   void SaveScreenshot();  // F12
   int PresentedScale();   // the whole-number scale the window shows the picture at
+  void BeforeDialog();
+  void WhileDialog();
   void AfterDialog();
   void ShowLastFrame();
   void MakeTexture(int scale);
@@ -122,6 +134,10 @@ class SdlPlatform : public Platform {
 
   PosixFiles files_;
   std::string commandLine_;
+  int scaleOption_ = 0;
+  bool fullscreenOption_ = false;
+  bool started_ = false;
+  Uint32 dialogOpened_ = 0;  // SDL ticks when the dialog on screen opened
   int scale_ = 1;
   bool neverWindowed_ = false;  // started fullscreen and not left it yet
   SDL_Window* window_ = nullptr;
