@@ -92,7 +92,7 @@ void Main(Game& game) {
   if (game.platform.files().ReadFile(ConfigFilePath(game), kAnyLength, config) == 0) {
     Step([&] { ReadConfigFile(game, config); });
     if (!game.g.autoStartGame.empty()) {
-      std::string name = game.g.autoStartGame;
+      std::string name = StartGameFileName(game);
       for (char& c : name)
         if (c == '\\') c = '/';
       LoadAtStart(game, SystemFolderPath(game) + name);
