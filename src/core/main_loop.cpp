@@ -98,7 +98,7 @@ void Main(Game& game) {
   if (read == 0) {
     Step([&] { ReadConfigFile(game, config); });
     if (!game.g.autoStartGame.empty()) {
-      std::string name = game.g.autoStartGame;
+      std::string name = StartGameFileName(game);
       for (char& c : name)
         if (c == '\\') c = '/';
       LoadAtStart(game, SystemFolderPath(game) + name, LoadOrigin::Configuration);
