@@ -25,7 +25,7 @@ int DefaultScale() {
 }  // namespace
 
 SdlPlatform::SdlPlatform(SdlPlatformOptions options)
-    : commandLine_(std::move(options.commandLine)), audio_(std::make_unique<SdlAudio>()) {
+    : commandLine_(std::move(options.commandLine)), audio_(std::make_unique<SdlAudio>(files_)) {
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The picture is small: SDL's own renderer draws it cheaply and starts without loading
@@ -401,7 +401,7 @@ std::string SdlPlatform::TakeDroppedFile() {
   return path;
 }
 
-void SdlPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(path, out); }
+void SdlPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(files_, path, out); }
 
 void SdlPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) {
   text_->Draw(dest, x, y, sizePoints, colour, utf8);
