@@ -7,7 +7,9 @@
 
 #include "data/data_helpers.h"
 #include "data/file_names.h"
+#include "audio/midi_bytes.h"
 #include "gfx/drawing.h"
+#include "platform/memory/memory_files.h"
 #include "platform/posix/posix_files.h"
 
 namespace fs = std::filesystem;
@@ -399,6 +401,27 @@ TEST(LoadGameFile, Tunes) {
   EXPECT_EQ(music[0].Text("op"), "close");
   EXPECT_EQ(music[1].Text("op"), "open");
   EXPECT_EQ(t.g().bgmLoaded, -1);
+}
+
+// The tileset and the tune are read through the platform's files, like the
+// game file, so a game that lives only there loads whole.
+TEST(LoadGameFile, EveryFileOfTheGameComesThroughThePlatformFiles) {
+  qvtest::TestGame t;
+  qv::MemoryFiles files;
+  t.platform->UseFiles(&files);
+  qv::Surface sheet(480, 96);
+  sheet.At(352, 0) = RGB(1, 2, 3);
+  files.PutFile("/games/m/art/Tiles.bmp", qvtest::BmpBytes(sheet));
+  // One quarter note at the default tempo: 500 ms.
+  files.PutFile("/games/m/tune.mid", qvtest::MidiHeader(0, 1, 96) + qvtest::Track(qvtest::Vlq(96) + qvtest::EndOfTrack()));
+  files.PutFile("/games/m/m.qvg", Header{.tileset = "art\\tiles.bmp", .rows = "1", .cols = "1", .tune = "tune.mid"}.Text() +
+                                      Lines({"00"}));
+  qv::LoadGameFile(*t.game, "/games/m/m.qvg");
+  EXPECT_TRUE(Messages(t).empty());
+  EXPECT_EQ(t.game->picture3.width, 480);
+  EXPECT_EQ(t.game->picture3.height, 96);
+  EXPECT_EQ(t.game->picture4.At(32, 0), RGB(1, 2, 3));
+  EXPECT_EQ(t.g().bgmLengthMs, 500);
 }
 
 TEST(LoadGameFile, QuotedRelativeAndAskedPaths) {

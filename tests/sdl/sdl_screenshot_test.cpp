@@ -9,6 +9,7 @@
 
 #include "core/keys.h"
 #include "platform/common/picture_loader.h"
+#include "platform/posix/posix_files.h"
 #include "platform/posix/screenshot_files.h"
 #include "platform/sdl/sdl_platform.h"
 #include "support/test_support.h"
@@ -117,7 +118,8 @@ TEST_F(SdlScreenshot, F12WritesThePresentedPictureAtTheWindowsScaleAndTheGameDoe
                         "/games/meadow/meadow.qvg >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   qv::Surface turn;
-  qv::LoadPictureFile(shot, turn);
+  qv::PosixFiles disk;
+  qv::LoadPictureFile(disk, shot, turn);
   ASSERT_EQ(turn.width, 224);
 
   Start(3);
@@ -136,7 +138,7 @@ TEST_F(SdlScreenshot, F12WritesThePresentedPictureAtTheWindowsScaleAndTheGameDoe
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].filename().string().rfind("quorvelin-20", 0), 0u) << shots[0];
   qv::Surface saved;
-  qv::LoadPictureFile(shots[0].string(), saved);
+  qv::LoadPictureFile(disk, shots[0].string(), saved);
   ASSERT_EQ(saved.width, 3 * 224);
   ASSERT_EQ(saved.height, 3 * 224);
   int wrong = 0;

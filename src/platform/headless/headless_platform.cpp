@@ -164,7 +164,7 @@ void HeadlessPlatform::PlayEffect(const std::string& path) { Record(EventKind::S
 
 bool HeadlessPlatform::MusicOpen(const std::string& path) {
   Record(EventKind::Music, {{"op", std::string("open")}, {"path", path}});
-  return music_->Open(path);
+  return music_->Open(*files_, path);
 }
 void HeadlessPlatform::MusicSeekToStart() {
   Record(EventKind::Music, {{"op", std::string("seek0")}});
@@ -189,7 +189,7 @@ void HeadlessPlatform::MusicClose() {
 long HeadlessPlatform::MusicLengthMs() { return music_->LengthMs(); }
 long HeadlessPlatform::MusicPositionMs() { return music_->PositionMs(clockMs_); }
 
-void HeadlessPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(path, out); }
+void HeadlessPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(*files_, path, out); }
 
 void HeadlessPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) {
   text_->Draw(dest, x, y, sizePoints, colour, utf8);

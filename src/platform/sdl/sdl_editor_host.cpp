@@ -37,7 +37,7 @@ SdlEditorHost::SdlEditorHost() {
   if (!renderer_) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 640, 400);
   SDL_StopTextInput();  // typed text is wanted only while a header item is edited
-  audio_ = std::make_unique<SdlAudio>();
+  audio_ = std::make_unique<SdlAudio>(files_);
   audio_->Start();
 }
 
@@ -158,7 +158,7 @@ std::string SdlEditorHost::AskOpenFile(const std::string& title, const std::stri
   return GtkAskOpenFile(title, filterName, pattern, startFolder);
 }
 
-void SdlEditorHost::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(path, out); }
+void SdlEditorHost::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(files_, path, out); }
 
 std::string SdlEditorHost::ProgramFolder() { return FindProgramFolders().programFolder; }
 

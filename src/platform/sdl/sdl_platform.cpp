@@ -64,7 +64,7 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
       scaleOption_(options.scale),
       fullscreenOption_(options.fullscreen),
       pads_(std::make_unique<GamePads>(keys_)),
-      audio_(std::make_unique<SdlAudio>()) {
+      audio_(std::make_unique<SdlAudio>(files_)) {
   // Without a display SDL falls back to its offscreen driver, and the game would run unseen.
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER"))
     throw std::runtime_error("no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -520,7 +520,7 @@ std::string SdlPlatform::TakeDroppedFile() {
   return path;
 }
 
-void SdlPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(path, out); }
+void SdlPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(files_, path, out); }
 
 void SdlPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) {
   text_->Draw(dest, x, y, sizePoints, colour, utf8);
