@@ -102,25 +102,6 @@ Integer NewCheckRow(Game& game) {
   return Integer(band + kTopMargin);
 }
 
-// ---- looking for the save file ----
-
-// SaveFileExists runs in every menu frame: it builds its folder and name on
-// the stack and asks the files afresh at every call, with no heap. A file
-// that differs in letter case is no save of this title.
-constexpr size_t kPathRoom = 4096;
-
-// `parts` joined into `out`; false when they do not fit.
-bool JoinPath(char (&out)[kPathRoom], std::initializer_list<std::string_view> parts) {
-  size_t at = 0;
-  for (std::string_view part : parts) {
-    if (part.size() >= kPathRoom - at) return false;
-    std::memcpy(out + at, part.data(), part.size());
-    at += part.size();
-  }
-  out[at] = '\0';
-  return true;
-}
-
 }  // namespace
 
 bool IsUsableSaveTitle(const std::string& title) {
@@ -135,6 +116,9 @@ bool IsUsableSaveTitle(const std::string& title) {
   return true;
 }
 
+// Runs in every menu frame: it builds its folder and name on the stack and asks
+// the files afresh at every call, with no heap. A file that differs in letter
+// case is no save of this title.
 bool SaveFileExists(Game& game) {
   const std::string& title = game.g.gameTitle;
   if (!IsUsableSaveTitle(title)) return false;

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,21 @@ namespace qv {
 
 // The bound of a read that takes a file of any length.
 inline constexpr size_t kAnyLength = SIZE_MAX;
+
+// Room for a path built on the stack, for look-ups that run in every frame and take nothing from the heap.
+inline constexpr size_t kPathRoom = 4096;
+
+// `parts` joined into `out`; false when they do not fit.
+inline bool JoinPath(char (&out)[kPathRoom], std::initializer_list<std::string_view> parts) {
+  size_t at = 0;
+  for (std::string_view part : parts) {
+    if (part.size() >= kPathRoom - at) return false;
+    std::memcpy(out + at, part.data(), part.size());
+    at += part.size();
+  }
+  out[at] = '\0';
+  return true;
+}
 
 class Files {
  public:

@@ -123,20 +123,6 @@ int RemoveTempFiles(const std::string& folder, int olderThanSeconds);
 
 // ---- the exact-name look-up: paths on the stack, no heap ----
 
-constexpr size_t kPathRoom = 4096;
-
-// `parts` joined into `out`; false when they do not fit.
-bool JoinPath(char (&out)[kPathRoom], std::initializer_list<std::string_view> parts) {
-  size_t at = 0;
-  for (std::string_view part : parts) {
-    if (part.size() >= kPathRoom - at) return false;
-    std::memcpy(out + at, part.data(), part.size());
-    at += part.size();
-  }
-  out[at] = '\0';
-  return true;
-}
-
 // A listing of `folder`, compared exactly: whether it holds a regular file
 // (or a link to one) named exactly `name`.
 bool ListingHasFile(const char* folder, std::string_view name) {
