@@ -3,30 +3,25 @@
 pixel, and once as squares in SVG."""
 
 import os
+import re
 import struct
 import zlib
 
 from .image import _chunk
 
-# The same grid as the window icon; 'o' is outside the rounded corners.
-GRID = (
-    "ookkkkkkkkkkkkoo",
-    "okwwwwwwwwwwwwko",
-    "kwwwwwwwwwwwwwwk",
-    "kwwwwggwwwwwwwwk",
-    "kwwwwgggggwwwwwk",
-    "kwwwwgggggggwwwk",
-    "kwwwwgggggwwwwwk",
-    "kwwwwggwwwwwwwwk",
-    "kwwwwggwwwwwwwwk",
-    "kwwwwggwwwwwwwwk",
-    "kwwwwggwwwwwwwwk",
-    "kwwwwggwwwwwwwwk",
-    "kwwwggggwwwwwwwk",
-    "kwwwwwwwwwwwwwwk",
-    "okwwwwwwwwwwwwko",
-    "ookkkkkkkkkkkkoo",
-)
+# The window icon's own grid, read from the program's source so the two never
+# drift apart; 'o' is outside the rounded corners.
+def _read_icon_grid():
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.join(here, "..", "..", "src", "gfx", "builtin_art.cpp")
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    body = text[text.index("kIcon = {"):]
+    body = body[:body.index("};")]
+    return tuple(re.findall(r'"([okwg]+)"', body))
+
+
+GRID = _read_icon_grid()
 COLOURS = {"k": (0, 0, 0), "w": (255, 255, 255), "g": (128, 128, 128)}
 ART = len(GRID)
 SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
