@@ -72,11 +72,25 @@ TEST(KillLoop, KilledWhileSavingNeverLeavesADamagedSaveOrTemporaryFiles) {
   const std::string dir = qvtest::MakeTempDir(), system = dir + "/system";
   // Start on the title's Start, then the save key held for good: a save in every turn.
   const std::vector<std::string> saving = {"--tap", "Space@2", "--hold", "R@3-100000", "--turns", "100000", game};
+  // How long the first save takes to appear on this machine and build (a
+  // sanitized build starts several times slower): the kills spread around it.
+  const auto started = std::chrono::steady_clock::now();
+  pid_t first = StartReplay(dir, saving);
+  while (!fs::exists(system + "/Play Save.sav") && std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  const int firstSaveUs = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+  ::kill(first, SIGKILL);
+  Wait(first);
+  ASSERT_TRUE(fs::exists(system + "/Play Save.sav")) << "no save within 20 s";
+  fs::remove(system + "/Play Save.sav");
+
   std::mt19937 random(20240611);
   int savesSeen = 0, leftoversSeen = 0;
   for (int kill = 0; kill < 200; ++kill) {
     pid_t pid = StartReplay(dir, saving);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 40000)(random)));
+    const int delayUs = std::uniform_int_distribution<int>(firstSaveUs / 2, 2 * firstSaveUs + 20000)(random);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     ::kill(pid, SIGKILL);
     int status = Wait(pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the replay ended by itself, status " << status;
@@ -85,7 +99,8 @@ TEST(KillLoop, KilledWhileSavingNeverLeavesADamagedSaveOrTemporaryFiles) {
     ++savesSeen;
     ASSERT_TRUE(SaveIsComplete(dir, game)) << "damaged save after kill " << kill;
   }
-  std::printf("saves found after %d kills: %d, temporary files left over: %d\n", 200, savesSeen, leftoversSeen);
+  std::printf("first save after %d us; saves found after %d kills: %d, temporary files left over: %d\n", firstSaveUs, 200,
+              savesSeen, leftoversSeen);
   EXPECT_GT(savesSeen, 0) << "no kill came late enough to find a save";
 
   int status = Wait(StartReplay(dir, {"--tap", "Space@2", "--hold", "R@3-20", "--turns", "30", game}));
