@@ -16,6 +16,16 @@ namespace qv {
 // The bound of a read that takes a file of any length.
 inline constexpr size_t kAnyLength = SIZE_MAX;
 
+// Whether a file name is one of the archives that stand in as folders: *.zip,
+// *.lzh or *.lha, letter case ignored.
+inline bool IsArchiveName(std::string_view name) {
+  if (name.size() < 5 || name[name.size() - 4] != '.') return false;
+  char ext[3];
+  for (int i = 0; i < 3; ++i) ext[i] = static_cast<char>(name[name.size() - 3 + i] | 0x20);
+  std::string_view e(ext, 3);
+  return e == "zip" || e == "lzh" || e == "lha";
+}
+
 class Files {
  public:
   // Sees the bytes of a file as they are read, piece by piece and in order,

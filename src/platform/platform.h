@@ -41,8 +41,9 @@ class Platform {
   // --- dialogs ---
   virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;  // modal
   // Modal open-file dialog; the chosen file's full path, or empty on cancel.
-  virtual std::string AskOpenFile(const std::string& title, const std::string& filterName,
-                                  const std::string& pattern) = 0;
+  // A second filter, when named, is offered after the first.
+  virtual std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                                  const std::string& secondName = {}, const std::string& secondPattern = {}) = 0;
 
   // --- sound ---
   virtual void PlayEffect(const std::string& path) = 0;  // asynchronous; cuts off the effect playing

@@ -92,7 +92,8 @@ void GtkShowMessage(const std::string& text, const std::string& caption, Message
   CloseDialog(dialog);
 }
 
-std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern) {
+std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                           const std::string& secondName, const std::string& secondPattern) {
   if (!GtkReady()) return {};
   GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
                                                   "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT,
@@ -108,6 +109,12 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
   gtk_file_filter_set_name(filter, ValidUtf8(filterName).c_str());
   AddPatterns(filter, pattern);
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // the chooser takes the filter
+  if (!secondName.empty()) {
+    GtkFileFilter* second = gtk_file_filter_new();
+    gtk_file_filter_set_name(second, ValidUtf8(secondName).c_str());
+    AddPatterns(second, secondPattern);
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), second);
+  }
 
   std::string path;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {

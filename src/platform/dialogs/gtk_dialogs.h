@@ -12,8 +12,10 @@ namespace qv {
 // One OK button; an empty caption shows the application title.
 void GtkShowMessage(const std::string& text, const std::string& caption, MessageIcon icon);
 // The chosen file's full path, or empty on cancel. `pattern` is a list of
-// shell patterns separated by ';' ("*.qvg"), matched in any letter case.
-std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern);
+// shell patterns separated by ';' ("*.qvg"), matched in any letter case. A
+// second filter, when named, is offered after the first.
+std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                           const std::string& secondName = {}, const std::string& secondPattern = {});
 
 // "*.qvg" -> "*.[qQ][vV][gG]": GTK matches patterns case by case.
 std::string CaseInsensitivePattern(const std::string& pattern);

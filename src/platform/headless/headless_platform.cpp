@@ -44,7 +44,9 @@ long HeadlessEvent::Number(std::string_view name) const {
 }
 
 HeadlessPlatform::HeadlessPlatform(HeadlessScript script)
-    : script_(std::move(script)), music_(std::make_unique<HeadlessMusic>()) {}
+    : script_(std::move(script)), music_(std::make_unique<HeadlessMusic>()) {
+  mountedFiles_.SetProblemSink([this](const std::string& text) { ReportProblem(text); });
+}
 
 HeadlessPlatform::~HeadlessPlatform() = default;
 
@@ -148,7 +150,8 @@ void HeadlessPlatform::ShowMessage(const std::string& text, const std::string& c
                              {"icon", std::string(icon == MessageIcon::Warning ? "warning" : "information")}});
 }
 
-std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&, const std::string&) {
+std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&, const std::string&, const std::string&,
+                                          const std::string&) {
   std::string answer;
   if (!script_.openAnswers.empty()) {
     answer = script_.openAnswers.front();

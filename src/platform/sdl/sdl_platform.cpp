@@ -28,6 +28,7 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
     : commandLine_(std::move(options.commandLine)), audio_(std::make_unique<SdlAudio>()) {
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  files_.SetProblemSink([this](const std::string& text) { ReportProblem(text); });
   // The picture is small: SDL's own renderer draws it cheaply and starts without loading
   // OpenGL, which takes longer than the whole start of the game. SDL_RENDER_DRIVER overrides.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -374,10 +375,10 @@ void SdlPlatform::ShowMessage(const std::string& text, const std::string& captio
   AfterDialog();
 }
 
-std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName,
-                                     const std::string& pattern) {
+std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                                     const std::string& secondName, const std::string& secondPattern) {
   audio_->StartRequestedEffect();
-  std::string path = GtkAskOpenFile(title, filterName, pattern);
+  std::string path = GtkAskOpenFile(title, filterName, pattern, secondName, secondPattern);
   AfterDialog();
   return path;
 }
