@@ -6,9 +6,16 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "app/bind_command.h"
+#include "authoring/check.h"
+#include "authoring/editor_host.h"
 #include "core/game.h"
 #include "core/main_loop.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/sdl/sdl_editor_host.h"
+#include "platform/sdl/sdl_key_names.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -22,17 +29,34 @@ void PrintUsage(std::FILE* out) {
                "\n"
                "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
+               "  --edit GAME.qvg         open the game in the level editor\n"
+               "  --edit --new DIR/NAME.qvg  make a new game from a template and edit it\n"
+               "  --bind [ACTION=KEY ...]\n"
+               "                 change key bindings in the configuration and exit; ACTION is one of\n"
+               "                 jump, spare, left, right, down, up, pause, save; KEY a key name such as\n"
+               "                 Z, Space, \"Left Shift\", \"Keypad 4\", or a key code of two digits or more;\n"
+               "                 without bindings it prints the current ones\n"
+               "  --key-names    print every key name --bind takes, with its key code, and exit\n"
+               "  --check GAME.qvg...  check game files and print their errors and warnings\n"
                "  --version      print the version and exit\n"
                "  -h, --help     print this help and exit\n"
                "  --             end of options (a game path that begins with '-' comes after it)\n"
                "\n"
                "  /develop       in place of a game: also report every frame failure and every\n"
-               "                 sound file that cannot be played on standard error\n",
+               "                 sound file that cannot be played on standard error\n"
+               "\n"
+               "F12 saves the picture as the window shows it, as a PNG file in the Quorvelin\n"
+               "folder of the pictures folder (~/Pictures/Quorvelin unless the desktop names\n"
+               "another); the game does not see that key.\n"
+               "\n"
+               "Messages and the Open dialog are in English when LANGUAGE, LC_ALL, LC_MESSAGES\n"
+               "or LANG (the first one set) begins with \"en\", else in Japanese.\n",
                kMaxScale);
 }
 
 struct Arguments {
   qv::SdlPlatformOptions platform;
+  bool edit = false, makeNew = false;  // the level editor instead of the player
   bool exitNow = false;
   int exitStatus = 0;
 };
@@ -75,6 +99,22 @@ Arguments ParseArguments(int argc, char** argv) {
       args.exitNow = true;
       return args;
     }
+    if (arg == "--edit" || arg == "--new") {
+      (arg == "--edit" ? args.edit : args.makeNew) = true;
+      continue;
+    }
+    if (arg == "--bind") {
+      // Every later word is a binding; "Left Shift" comes as one quoted word.
+      args.exitNow = true;
+      args.exitStatus = qv::RunBindCommand(std::vector<std::string>(argv + i + 1, argv + argc), stdout, stderr);
+      return args;
+    }
+    if (arg == "--key-names") {
+      for (const qv::NamedKey& key : qv::NamedKeys())
+        if (key.name != "F12") std::printf("%d %s\n", key.vk, key.name.c_str());  // F12 is the screenshot key
+      args.exitNow = true;
+      return args;
+    }
     if (arg == "--fullscreen") {
       args.platform.fullscreen = true;
       continue;
@@ -101,12 +141,42 @@ void SetSdlHints() {
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, qv::kProgramName);
 }
 
+// The checker needs files and pictures only: no window, no sound device.
+int CheckGames(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "quorvelin: --check needs at least one game file\n");
+    PrintUsage(stderr);
+    return 2;
+  }
+  qv::HeadlessPlatform platform;
+  bool failed = false;
+  for (int i = 2; i < argc; ++i) {
+    for (const qv::CheckNote& note : qv::CheckGameFile(platform, argv[i])) {
+      std::printf("%s\n", qv::FormatCheckNote(argv[i], note).c_str());
+      failed |= note.level == qv::CheckLevel::Error;
+    }
+  }
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return CheckGames(argc, argv);
   Arguments args = ParseArguments(argc, argv);
   if (args.exitNow) return args.exitStatus;
   SetSdlHints();
+  if (args.makeNew && !args.edit) return Refuse("--new goes with --edit").exitStatus;
+  if (args.edit) {
+    if (args.platform.commandLine.empty()) return Refuse("--edit needs a game file").exitStatus;
+    try {
+      qv::SdlEditorHost host;
+      return qv::RunEditor(host, args.platform.commandLine, args.makeNew);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "quorvelin: %s\n", e.what());
+      return 1;
+    }
+  }
   try {
     qv::SdlPlatform platform(std::move(args.platform));
     qv::Game game(platform);

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/editor_json.h"
 #include "app/json_text.h"
 #include "app/state_json.h"
 #include "core/keys.h"
 #include "core/main_loop.h"
+#include "platform/headless/headless_editor_host.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {
@@ -36,7 +38,15 @@ const char* kUsage =
     "  --state T|all       print the state after turn T (repeatable), or after every turn\n"
     "  --state-map         include the rows of tileMap in every state line\n"
     "  --shot T:FILE.png   write the presented picture of turn T as PNG\n"
-    "  --log               print events as they happen\n";
+    "  --log               print events as they happen\n"
+    "\n"
+    "quorvelin-replay --edit [--new] [options] -- GAME.qvg runs the editor; further options:\n"
+    "  --mouse X,Y@T       the pointer is at (X, Y) from turn T on, in the editor window's pixels\n"
+    "  --button B@A-B      mouse button B (left, middle, right) held from turn A through turn B\n"
+    "  --click B@T         button B pressed and released just before turn T's event pump\n"
+    "  --wheel N@T         the wheel turned N steps (positive: away from the user) before turn T\n"
+    "  --text STRING@T     text typed (UTF-8) before turn T, as from an input method\n"
+    "  --window W,H@T      the editor window resized to W x H before turn T\n";
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "quorvelin-replay: " << problem << "\n" << kUsage;
@@ -53,7 +63,11 @@ long ParseNumber(const std::string& text, const std::string& what) {
 int ParseKey(const std::string& name) {
   static const std::map<std::string, int> named = {
       {"Space", qv::kVkSpace}, {"Left", qv::kVkLeft},     {"Up", qv::kVkUp},        {"Right", qv::kVkRight},
-      {"Down", qv::kVkDown},   {"Enter", qv::kVkReturn}, {"Escape", qv::kVkEscape}};
+      {"Down", qv::kVkDown},   {"Enter", qv::kVkReturn}, {"Escape", qv::kVkEscape},
+      {"Ctrl", qv::kVkControl}, {"Shift", qv::kVkShift}, {"Alt", qv::kVkMenu}, {"Delete", qv::kVkDelete},
+      {"Backspace", qv::kVkBack}, {"Tab", qv::kVkTab}, {"Home", qv::kVkHome}, {"End", qv::kVkEnd},
+      {"PageUp", qv::kVkPrior}, {"PageDown", qv::kVkNext}, {"LeftBracket", qv::kVkOem4},
+      {"RightBracket", qv::kVkOem6}};
   if (auto it = named.find(name); it != named.end()) return it->second;
   if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'))) return name[0];
   if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
@@ -78,6 +92,27 @@ std::pair<long, long> ParseRange(const std::string& text) {
   long from = ParseTurn(text.substr(0, dash)), to = ParseTurn(text.substr(dash + 1));
   if (from > to) Usage("range ends before it begins: " + text);
   return {from, to};
+}
+
+int ParseButton(const std::string& name) {
+  if (name == "left") return qv::kButtonLeft;
+  if (name == "middle") return qv::kButtonMiddle;
+  if (name == "right") return qv::kButtonRight;
+  Usage("unknown mouse button: " + name);
+}
+
+// "A,B" as two numbers.
+std::pair<long, long> ParsePair(const std::string& text, const std::string& what) {
+  auto comma = text.find(',');
+  if (comma == std::string::npos) Usage("bad " + what + ": " + text);
+  return {ParseNumber(text.substr(0, comma), what), ParseNumber(text.substr(comma + 1), what)};
+}
+
+// "VALUE@REST": the value and what follows the last '@'.
+std::pair<std::string, std::string> SplitAt(const std::string& option, const std::string& text) {
+  auto at = text.rfind('@');
+  if (at == std::string::npos) Usage("bad " + option + ": " + text);
+  return {text.substr(0, at), text.substr(at + 1)};
 }
 
 void WritePng(const qv::Surface& s, const std::string& path) {
@@ -110,8 +145,9 @@ struct Printer : qv::TurnObserver {
 
 int main(int argc, char** argv) {
   qv::HeadlessScript script;
+  qv::HeadlessEditorScript editorScript;
   Printer printer;
-  bool log = false;
+  bool log = false, edit = false, makeNew = false;
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -170,6 +206,32 @@ int main(int argc, char** argv) {
       printer.shots.emplace(ParseTurn(v.substr(0, colon)), v.substr(colon + 1));
     } else if (a == "--log") {
       log = true;
+    } else if (a == "--edit") {
+      edit = true;
+    } else if (a == "--new") {
+      makeNew = true;
+    } else if (a == "--mouse") {
+      auto [where, turn] = SplitAt(a, value());
+      auto [x, y] = ParsePair(where, "pointer position");
+      editorScript.mouse.push_back({static_cast<int>(x), static_cast<int>(y), ParseTurn(turn)});
+    } else if (a == "--window") {
+      auto [size, turn] = SplitAt(a, value());
+      auto [w, h] = ParsePair(size, "window size");
+      if (w < 1 || h < 1) Usage("bad window size: " + size);
+      editorScript.windows.push_back({static_cast<int>(w), static_cast<int>(h), ParseTurn(turn)});
+    } else if (a == "--button") {
+      auto [button, range] = SplitAt(a, value());
+      auto [from, to] = ParseRange(range);
+      editorScript.buttons.push_back({ParseButton(button), from, to});
+    } else if (a == "--click") {
+      auto [button, turn] = SplitAt(a, value());
+      editorScript.clicks.push_back({ParseButton(button), ParseTurn(turn)});
+    } else if (a == "--wheel") {
+      auto [steps, turn] = SplitAt(a, value());
+      editorScript.wheels.push_back({static_cast<int>(ParseNumber(steps, "wheel steps")), ParseTurn(turn)});
+    } else if (a == "--text") {
+      auto [text, turn] = SplitAt(a, value());
+      editorScript.texts.push_back({text, ParseTurn(turn)});
     } else if (a.rfind("--", 0) == 0) {
       Usage("unknown option " + a);
     } else {
@@ -182,6 +244,22 @@ int main(int argc, char** argv) {
   platform.keepEvents = false;
   // Each line goes out as it is written, so a reading program sees it as it happens.
   if (log) platform.onEvent = [](const qv::HeadlessEvent& e) { std::cout << qv::EventJson(e) << std::endl; };
+  if (makeNew && !edit) Usage("--new goes with --edit");
+  if (edit) {
+    const std::string gamePath = platform.script().commandLine;
+    if (gamePath.empty()) Usage("--edit needs a game file");
+    qv::HeadlessEditorHost host(platform, std::move(editorScript));
+    host.afterTurn = [&](const qv::EditorSession& session) {
+      long turn = platform.turn();
+      if (printer.allStates || printer.stateTurns.count(turn))
+        std::cout << qv::EditorStateJson(session, turn, platform.caption(), printer.withMap) << std::endl;
+      auto [from, to] = printer.shots.equal_range(turn);
+      for (auto it = from; it != to; ++it) WritePng(platform.lastPresented(), it->second);
+    };
+    int status = qv::RunEditor(host, gamePath, makeNew);
+    std::cout.flush();
+    return status;
+  }
   qv::Game game(platform);
   printer.platform = &platform;
   game.observer = &printer;

@@ -2,6 +2,8 @@
 // the random generator and the platform.
 #pragma once
 
+#include <string>
+
 #include "core/game_globals.h"
 #include "core/random.h"
 #include "core/rules.h"
@@ -17,6 +19,14 @@ constexpr const char* kAppTitle = "Quorvelin " QV_VERSION;
 
 struct TurnObserver;
 
+// An item of the configuration file as it was read. While its text stays the same it is written
+// back with these bytes, so it survives in whichever encoding, or none, it had.
+struct ItemAsRead {
+  std::string bytes;
+  std::string text;   // what the bytes read as
+  bool exact = true;  // every byte read as a character
+};
+
 struct Game {
   explicit Game(Platform& p) : platform(p), picture1(kViewSize, kViewSize), picture4(kTileSize, kTileSize), picture5(16, 16) {}
 
@@ -30,6 +40,7 @@ struct Game {
   Random random;
   bool develop = false;  // started with "/develop"
   TurnObserver* observer = nullptr;  // told after every completed turn (replay tool, tests)
+  ItemAsRead startGameAsRead;        // the configuration's start-game name
 };
 
 // Watches the run from outside: called after every turn that presented a frame.

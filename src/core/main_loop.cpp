@@ -39,9 +39,9 @@ void RunScreen(Game& game, const char* name, void (*routine)(Game&)) {
   }
 }
 
-void LoadAtStart(Game& game, const std::string& path) {
+void LoadAtStart(Game& game, const std::string& path, LoadOrigin origin) {
   game.platform.ShowWindow();
-  Step([&] { LoadGameFile(game, path); });
+  Step([&] { LoadGameFile(game, path, origin); });
   game.g.mode = ModeTitle;
   game.g.frameCount = kFramesAfterStartLoad;
 }
@@ -76,6 +76,8 @@ void SetStartValues(Game& game) {
 void Main(Game& game) {
   Platform& p = game.platform;
   if (p.AnotherInstanceRunning()) return;
+  // Linux adaptation: writes killed half-way leave temporary files; the one running copy removes them.
+  p.files().RemoveLeftovers(SystemFolderPath(game));
   game.random.Seed(p.TimeOfDaySeed());
   SetStartValues(game);
 
@@ -85,24 +87,31 @@ void Main(Game& game) {
     p.SetDevelopMode(true);
     Step([&] { p.ShowMessage(kDevelopMessage, kAppTitle, MessageIcon::Information); });
   } else if (!commandLine.empty()) {
-    LoadAtStart(game, commandLine);
+    LoadAtStart(game, commandLine, LoadOrigin::User);
   }
 
   std::string config;
-  if (game.platform.files().ReadFile(ConfigFilePath(game), kAnyLength, config) == 0) {
+  int read = p.files().ReadFile(ConfigFilePath(game), kAnyLength, config);
+  // Linux adaptation: a program kept per user starts from the configuration beside it until it has its own.
+  if ((read == kErrFileNotFound || read == kErrPathNotFound) && !p.ConfigBesideProgram().empty())
+    read = p.files().ReadFile(p.ConfigBesideProgram(), kAnyLength, config);
+  if (read == 0) {
     Step([&] { ReadConfigFile(game, config); });
     if (!game.g.autoStartGame.empty()) {
-      std::string name = game.g.autoStartGame;
+      std::string name = StartGameFileName(game);
       for (char& c : name)
         if (c == '\\') c = '/';
-      LoadAtStart(game, SystemFolderPath(game) + name);
+      LoadAtStart(game, SystemFolderPath(game) + name, LoadOrigin::Configuration);
     }
   }
 
   p.SetPadBindings(BindingsOf(game.g));
+  // Linux adaptation: a display that goes away ends the program as a close does, configuration written.
+  p.OnDisplayLost([&game] { WriteConfigurationAtClose(game); });
   p.ShowWindow();
   while (RunTurn(game)) {
   }
+  p.OnDisplayLost({});  // the game goes before the platform shuts its display
 }
 
 bool RunTurn(Game& game) {
@@ -136,6 +145,14 @@ bool RunTurn(Game& game) {
 }
 
 void PresentFrame(Game& game) { game.platform.Present(game.picture1); }
+
+void WriteConfigurationAtClose(Game& game) {
+  try {
+    EnsureSystemFolder(game);
+    WriteConfigFile(game);
+  } catch (const RuntimeFailure&) {
+  }
+}
 
 void Form_Unload(Game& game, int& cancel) {
   if (game.g.mode != ModeQuit) {

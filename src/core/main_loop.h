@@ -7,6 +7,7 @@ namespace qv {
 
 void Main(Game& game);                    // the whole run
 void Form_Unload(Game& game, int& cancel);  // the window's unload event
+void WriteConfigurationAtClose(Game& game);  // the configuration write of the close, silent on failure
 bool RunTurn(Game& game);                 // one turn of the frame loop; false once the program ends
 void PresentFrame(Game& game);
 // The start values of the record and surfaces (steps 3-8 of start-up).

@@ -1,6 +1,7 @@
 #include "data/config_file.h"
 
 #include <string>
+#include <utility>
 
 #include "data/item_text.h"
 
@@ -12,7 +13,8 @@ constexpr int kLastKeyCode = 255;  // bindings are virtual-key codes, one byte
 
 void ReadConfigFile(Game& game, const std::string& bytes) {
   GameGlobals& g = game.g;
-  ItemReader in(bytes);
+  // Unconverted, so that the start-game name keeps its bytes; flags and numbers read the same.
+  ItemReader in(bytes, ItemReader::Undecoded{});
   try {
     g.soundOn = in.ReadBoolean();
     g.bgmOn = in.ReadBoolean();
@@ -30,10 +32,21 @@ void ReadConfigFile(Game& game, const std::string& bytes) {
       }
       ++item;
     }
-    g.autoStartGame = in.ReadText();
+    ItemAsRead name;
+    name.bytes = in.ReadText();
+    name.text = in.Decode(name.bytes, &name.exact);
+    g.autoStartGame = name.text;
+    game.startGameAsRead = std::move(name);
   } catch (const RuntimeFailure&) {
     // A short or damaged file keeps what was read before the bad item; nothing is reported.
   }
+}
+
+std::string StartGameFileName(const Game& game) {
+  const ItemAsRead& read = game.startGameAsRead;
+  // Bytes that read as no text can only be the file's own name on disk.
+  if (!read.exact && game.g.autoStartGame == read.text) return read.bytes;
+  return game.g.autoStartGame;
 }
 
 void WriteConfigFile(Game& game) {
@@ -43,7 +56,10 @@ void WriteConfigFile(Game& game) {
   out.Bool(g.bgmOn);
   for (Integer binding : {g.keyJump, g.keySpare, g.keyLeft, g.keyRight, g.keyDown, g.keyUp, g.keyPause, g.keySave})
     out.Number(binding);
-  out.Text(g.autoStartGame);
+  // A name written as read opens the same game at the next start, whatever its bytes.
+  const ItemAsRead& read = game.startGameAsRead;
+  if (g.autoStartGame == read.text) out.TextBytes(read.bytes, read.text);
+  else out.Text(g.autoStartGame);
   std::string path = ConfigFilePath(game);
   if (int failure = game.platform.files().WriteFileAtomically(path, out.Finish())) Fail(failure);
   game.platform.NoteFile("write", path);

@@ -12,6 +12,9 @@ namespace qv {
 // at an item stops the reading there, leaving that field and the later ones
 // as they were.
 void ReadConfigFile(Game& game, const std::string& bytes);
+// The start game's file name, relative to the system folder: the name, or the bytes it was read
+// from when some of them read as no character.
+std::string StartGameFileName(const Game& game);
 // Writes the eleven fields as one record, atomically; raises a failure when
 // it cannot (the system folder must exist: EnsureSystemFolder).
 void WriteConfigFile(Game& game);

@@ -233,11 +233,19 @@ void TextScan::Add(const char* piece, size_t n) {
   endsWithCr_ = piece[n - 1] == '\r';
 }
 
-ItemReader::ItemReader(std::string bytes) { Take(std::move(bytes), nullptr); }
+ItemReader::ItemReader(std::string bytes) { Take(std::move(bytes), nullptr, true); }
 
-ItemReader::ItemReader(std::string bytes, const TextScan& scan) { Take(std::move(bytes), &scan); }
+ItemReader::ItemReader(std::string bytes, const TextScan& scan) { Take(std::move(bytes), &scan, true); }
 
-void ItemReader::Take(std::string bytes, const TextScan* scan) {
+ItemReader::ItemReader(std::string bytes, Undecoded) { Take(std::move(bytes), nullptr, false); }
+
+std::string ItemReader::Decode(const std::string& item, bool* exact) const {
+  if (cp932_) return Cp932ToUtf8(item, exact);
+  if (exact) *exact = true;
+  return item;
+}
+
+void ItemReader::Take(std::string bytes, const TextScan* scan, bool convert) {
   if (bytes.compare(0, 3, kUtf8Bom) == 0) {
     bytes.erase(0, 3);
     scan = nullptr;  // it saw the mark's bytes
@@ -250,7 +258,8 @@ void ItemReader::Take(std::string bytes, const TextScan* scan) {
     lineEnds_ = CountLineEnds(bytes.data(), bytes.size(), &ascii_);
   }
   // ASCII reads the same in both encodings, so it needs no conversion.
-  if (ascii_ || IsValidUtf8(bytes)) {
+  cp932_ = !ascii_ && !IsValidUtf8(bytes);
+  if (!cp932_ || !convert) {
     text_ = std::move(bytes);
   } else {
     text_ = Cp932ToUtf8(bytes);
@@ -351,33 +360,50 @@ size_t ItemReader::CountLinesLeft() const {
 
 // ---- writer ----
 
+void ItemWriter::Append(const std::string& bytes, const std::string& utf8) {
+  bytes_ += bytes;
+  line_ += utf8;
+}
+
 void ItemWriter::Separate() {
-  if (!first_) line_ += ',';
+  if (!first_) Append(",", ",");
   first_ = false;
 }
 
 void ItemWriter::Text(const std::string& utf8) {
   Separate();
-  line_ += '"';
-  line_ += utf8;
-  line_ += '"';
+  Append("\"" + utf8 + "\"", "\"" + utf8 + "\"");
+}
+
+void ItemWriter::TextBytes(const std::string& bytes, const std::string& utf8) {
+  Separate();
+  Append("\"" + bytes + "\"", "\"" + utf8 + "\"");
+  asBytes_ = true;
 }
 
 void ItemWriter::Number(long long v) {
   Separate();
-  line_ += NumberText(v);
+  Append(NumberText(v), NumberText(v));
 }
 
 void ItemWriter::Bool(Boolean b) {
   Separate();
-  line_ += b ? "#TRUE#" : "#FALSE#";
+  Append(b ? "#TRUE#" : "#FALSE#", b ? "#TRUE#" : "#FALSE#");
 }
 
 std::string ItemWriter::Finish() {
+  if (asBytes_) {
+    // The given bytes keep their text only when the whole record reads in the encoding they
+    // were read in; else the texts are written anew.
+    std::string record = bytes_ + "\r\n";
+    if (ItemReader(record).Rest() == line_ + "\r\n") return record;
+  }
   std::string record = line_ + "\r\n";
   std::string cp932;
-  // Code page 932 bytes that also form valid UTF-8 would be read back as UTF-8, as other text.
-  if (Utf8ToCp932(record, cp932) && (IsAscii(cp932) || !IsValidUtf8(cp932))) return cp932;
+  // Code page 932 gives some characters the form of others (〜 that of ～, ¥ that of \), and
+  // its bytes that also form valid UTF-8 would be read back as UTF-8: either reads as other text.
+  if (Utf8ToCp932(record, cp932) && Cp932ToUtf8(cp932) == record && (IsAscii(cp932) || !IsValidUtf8(cp932)))
+    return cp932;
   return record;
 }
 

@@ -35,6 +35,13 @@ class ItemReader {
   explicit ItemReader(std::string bytes);
   // The same, with `scan` gathered over all of `bytes`.
   ItemReader(std::string bytes, const TextScan& scan);
+  // Reads the items of `bytes` as they stand, unconverted, for a caller that writes an item back
+  // byte for byte; Decode gives an item's text as the whole file reads. Code page 932 never has
+  // a quote, comma, blank or line end inside a character, so the items are the same.
+  struct Undecoded {};
+  ItemReader(std::string bytes, Undecoded);
+  // `exact`, when given, tells whether every byte of `item` read as a character.
+  std::string Decode(const std::string& item, bool* exact = nullptr) const;
   std::string ReadText();      // one item; failure 62 at the end
   Integer ReadInteger();       // failure 6 out of range; a non-number gives 0
   Byte ReadByte();             // failure 6 outside 0..255
@@ -56,11 +63,12 @@ class ItemReader {
   size_t LineNumberAtEnd() const { return line_ + CountLinesLeft(); }
 
  private:
-  void Take(std::string bytes, const TextScan* scan);
+  void Take(std::string bytes, const TextScan* scan, bool convert);
   void ConsumeLineEnd();
 
-  std::string text_;  // UTF-8
+  std::string text_;  // UTF-8, unless read Undecoded
   bool ascii_ = true;
+  bool cp932_ = false;   // the file is in code page 932
   size_t lineEnds_ = 0;  // in all of text_
   size_t pos_ = 0;
   size_t line_ = 1;      // line of pos_
@@ -71,16 +79,23 @@ class ItemReader {
 class ItemWriter {
  public:
   void Text(const std::string& utf8);
+  // A text item given by the bytes it had in a file and the text they read as there (an item
+  // read Undecoded): the record keeps those bytes when, written unconverted, it reads as the
+  // same texts.
+  void TextBytes(const std::string& bytes, const std::string& utf8);
   void Number(long long v);
   void Bool(Boolean b);
-  // The record ended by CR LF, in code page 932 when every character has a form there and those
-  // bytes do not also read as UTF-8, else UTF-8.
+  // The record ended by CR LF, in code page 932 when those bytes read back as the same text and
+  // do not also read as UTF-8, else UTF-8.
   std::string Finish();
 
  private:
   void Separate();
-  std::string line_;
+  void Append(const std::string& bytes, const std::string& utf8);
+  std::string line_;      // the record's text, UTF-8
+  std::string bytes_;     // the same with the bytes given to TextBytes
   bool first_ = true;
+  bool asBytes_ = false;  // TextBytes was used
 };
 
 // Text helpers (the conversions between code pages are in platform/text_codec.h).

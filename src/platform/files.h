@@ -62,6 +62,9 @@ class Files {
   virtual int MakeFolder(const std::string& path) = 0;
   // 0 when nothing has the name afterwards (also when nothing had it), else a failure number.
   virtual int RemoveFile(const std::string& path) = 0;
+  // Removes what interrupted writes left behind in `folder`. Called at start,
+  // when no other write can be under way there.
+  virtual void RemoveLeftovers(const std::string& folder) { (void)folder; }
   // A relative path taken from the current folder; `path` as it is when it is
   // absolute or the current folder cannot be known.
   virtual std::string AbsolutePath(const std::string& path) = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/keys.h"
@@ -40,10 +41,13 @@ class Platform {
 
   // --- dialogs ---
   virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;  // modal
-  // Modal open-file dialog; the chosen file's full path, or empty on cancel.
+  // Modal open-file dialog starting in `startFolder`; the chosen file's full path, or empty on cancel.
   // A second filter, when named, is offered after the first.
   virtual std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
-                                  const std::string& secondName = {}, const std::string& secondPattern = {}) = 0;
+                                  const std::string& startFolder, const std::string& secondName = {},
+                                  const std::string& secondPattern = {}) = 0;
+  // Where the sample games that come with the program are.
+  virtual std::string SampleGamesFolder() { return ProgramFolder() + "/games"; }
 
   // --- sound ---
   virtual void PlayEffect(const std::string& path) = 0;  // asynchronous; cuts off the effect playing
@@ -57,6 +61,9 @@ class Platform {
   virtual void MusicClose() = 0;
   virtual long MusicLengthMs() = 0;
   virtual long MusicPositionMs() = 0;
+  // Whether a file would play as an effect, or open as a tune, asked without playing anything.
+  virtual bool CanPlayEffect(const std::string& path) = 0;
+  virtual bool CanOpenTune(const std::string& path) = 0;
 
   // --- pictures and text ---
   // Loads a picture file into `out` (which takes its size). Raises 53 (no file),
@@ -87,6 +94,11 @@ class Platform {
   virtual std::string CommandLine() = 0;          // the arguments as one text
   virtual bool AnotherInstanceRunning() = 0;      // takes the instance lock when free
   virtual uint32_t TimeOfDaySeed() = 0;           // seed for the random generator
+  // The configuration to start from while the program folder holds none: the
+  // one beside the program when the program's own files are kept elsewhere; else empty.
+  virtual std::string ConfigBesideProgram() { return {}; }
+  // Runs `lastChance` and ends the program when the window's display goes away for good.
+  virtual void OnDisplayLost(std::function<void()> lastChance) { (void)lastChance; }
   // The menu sound played while no game is loaded.
   virtual std::string BuiltinSoundPath() { return ProgramFolder() + "/system/select.wav"; }
 

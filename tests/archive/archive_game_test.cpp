@@ -60,6 +60,30 @@ std::vector<std::pair<std::string, std::string>> GameFiles(const std::string& fo
   return files;
 }
 
+struct Kind {
+  const char* what;
+  const char* fileName;
+  std::function<std::string(const std::vector<std::pair<std::string, std::string>>&)> make;
+};
+
+std::vector<Kind> Kinds() {
+  auto members = [](const std::vector<std::pair<std::string, std::string>>& files, bool cp932) {
+    std::vector<Member> out;
+    for (const auto& [name, bytes] : files) out.push_back({cp932 ? Cp932(name) : name, bytes});
+    return out;
+  };
+  return {
+      {"ZIP from Japanese Windows", "mori.zip", [=](const auto& f) { return archivetest::ZipBytes(members(f, true)); }},
+      {"ZIP marked UTF-8", "mori.ZIP",
+       [=](const auto& f) {
+         std::vector<Member> m = members(f, false);
+         for (Member& one : m) std::replace(one.name.begin(), one.name.end(), '\\', '/');
+         return archivetest::ZipBytes(m, archivetest::Names::MarkedUtf8);
+       }},
+      {"LZH from Japanese Windows", "mori.lzh", [=](const auto& f) { return archivetest::LzhBytes(members(f, true)); }},
+  };
+}
+
 // The one event's path of `kind` after `action`, checked to read through the game's files as `bytes`.
 void ExpectReadable(qvtest::TestGame& t, const std::string& path, const std::string& bytes) {
   std::string read;
@@ -68,6 +92,77 @@ void ExpectReadable(qvtest::TestGame& t, const std::string& path, const std::str
 }
 
 }  // namespace
+
+TEST(GamesFromArchives, LoadAndPlayWithEveryFileReadFromInside) {
+  for (const Kind& kind : Kinds()) {
+    SCOPED_TRACE(kind.what);
+    qvtest::TestGame t;
+    t.StartAsLoaded();
+    std::string dir = qvtest::MakeTempDir();
+    std::string archive = dir + "/" + kind.fileName;
+    qvtest::WriteFile(archive, kind.make(GameFiles("", kTitle)));
+
+    qv::LoadGameFile(t.gm(), archive);  // the archive alone: its game file is found
+    ASSERT_EQ(t.MessageCount(), 0) << t.p().EventsOf(qv::EventKind::MsgBox)[0].Text("text");
+    EXPECT_EQ(t.g().gameLoaded, 1);
+    EXPECT_EQ(t.g().gameFolder, archive + "/");
+    auto captions = t.p().EventsOf(qv::EventKind::Caption);
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions.back().Text("text"), kTitle);
+    EXPECT_EQ(t.gm().picture3.width, 480);  // the tileset
+    EXPECT_EQ(t.gm().picture3.At(40, 0), qv::RGB(16, 0x40, 0x80));
+
+    auto music = t.p().EventsOf(qv::EventKind::Music);
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music.front().Text("op"), "open");
+    ExpectReadable(t, music.front().Text("path"), kTune);
+
+    // Each effect as the game names it, played and readable through the game's files.
+    const std::string* names[] = {&t.g().jumpSound, &t.g().stompSound, &t.g().clearSound, &t.g().missSound};
+    for (size_t i = 0; i < kEffects.size(); ++i) {
+      qv::PlaySoundFile(t.gm(), t.g().gameFolder + *names[i]);
+      auto sounds = t.p().EventsOf(qv::EventKind::Sound);
+      ASSERT_EQ(sounds.size(), i + 1);
+      EXPECT_EQ(sounds.back().Text("path"), archive + "/音/" + kEffects[i].first);
+      ExpectReadable(t, sounds.back().Text("path"), kEffects[i].second);
+    }
+
+    // A quick save goes to the system folder by title, and "Load" restores it.
+    ASSERT_TRUE(qv::StartStage(t.gm(), false));
+    t.g().playerX = 96;
+    t.g().timeLeft = 500;
+    qv::WriteSaveFile(t.gm());
+    EXPECT_EQ(qv::SaveFilePath(t.gm()), t.programDir() + "/system/" + kTitle + ".sav");
+    EXPECT_TRUE(qv::SaveFileExists(t.gm()));
+    t.g().playerX = 0;
+    t.g().timeLeft = 1;
+    ASSERT_TRUE(qv::StartStage(t.gm(), true));
+    EXPECT_EQ(t.g().playerX, 96);
+    EXPECT_EQ(t.g().timeLeft, 500);
+    EXPECT_TRUE(t.p().EventsOf(qv::EventKind::Problem).empty());
+  }
+}
+
+TEST(GamesFromArchives, APathThroughTheArchivePicksAnyGameAndAloneTheFirstInPathOrder) {
+  std::vector<std::pair<std::string, std::string>> files = GameFiles("stage1\\", "一面");
+  for (auto& f : GameFiles("stage2\\", "二面")) files.push_back(f);
+  std::string dir = qvtest::MakeTempDir();
+  std::string archive = dir + "/pack.zip";
+  qvtest::WriteFile(archive, Kinds()[0].make(files));
+  {
+    qvtest::TestGame t;
+    qv::LoadGameFile(t.gm(), archive + "/stage2/森.qvg");
+    ASSERT_EQ(t.MessageCount(), 0);
+    EXPECT_EQ(t.g().gameTitle, "二面");
+    EXPECT_EQ(t.g().gameFolder, archive + "/stage2/");
+  }
+  {
+    qvtest::TestGame t;
+    qv::LoadGameFile(t.gm(), "\"" + dir + "/PACK.zip\"");  // quoted, in another letter case
+    ASSERT_EQ(t.MessageCount(), 0);
+    EXPECT_EQ(t.g().gameTitle, "一面");
+  }
+}
 
 TEST(GamesFromArchives, AnArchiveWithoutAGameOrARefusedOneFailsTheLoadWithItsReason) {
   std::string dir = qvtest::MakeTempDir();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/midi_bytes.h"
+#include "platform/posix/posix_files.h"
 #include "support/test_support.h"
 
 using namespace qvtest;
@@ -20,8 +21,9 @@ std::string HalfSecondTune() {
 TEST(HeadlessMusic, PositionFollowsTheClockWhilePlaying) {
   std::string path = MakeTempDir() + "/tune.mid";
   WriteFile(path, HalfSecondTune());
+  qv::PosixFiles files;
   qv::HeadlessMusic music;
-  ASSERT_TRUE(music.Open(path));
+  ASSERT_TRUE(music.Open(files, path));
   EXPECT_EQ(music.LengthMs(), 500);
   EXPECT_EQ(music.PositionMs(1000), 0);  // opened, not playing
 
@@ -56,9 +58,10 @@ TEST(HeadlessMusic, AFileThatIsNoTuneIsNotOpen) {
   WriteFile(dir + "/text.mid", "this is not a tune");
   for (const char* name : {"/missing.mid", "/text.mid", ""}) {
     SCOPED_TRACE(name);
+    qv::PosixFiles files;
     qv::HeadlessMusic music;
-    ASSERT_TRUE(music.Open(dir + "/tune.mid"));
-    EXPECT_FALSE(music.Open(dir + name));  // and the tune open before is closed
+    ASSERT_TRUE(music.Open(files, dir + "/tune.mid"));
+    EXPECT_FALSE(music.Open(files, dir + name));  // and the tune open before is closed
     music.Play(0);
     EXPECT_EQ(music.LengthMs(), 0);
     EXPECT_EQ(music.PositionMs(1000), 0);

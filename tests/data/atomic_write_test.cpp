@@ -1,7 +1,9 @@
 // A writer killed between writing its temporary file and renaming it, or
 // refused by a full or read-only disk, leaves the previous file exactly as it was.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,11 +11,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "data/config_file.h"
 #include "data/data_helpers.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
+#include "core/main_loop.h"
 #include "platform/memory/memory_files.h"
 #include "platform/posix/posix_files.h"
 
@@ -157,6 +161,95 @@ TEST(AtomicWrite, RefusedWritesKeepTheOldFiles) {
               "#FALSE#,#TRUE#,32,88,37,39,40,38,81,82,\"a new game.qvg\"\r\n");
     EXPECT_EQ(names(), before);
   }
+}
+
+// Runs `check` in a child as the unprivileged user "nobody" (the tests may run
+// as root, who writes every file); what it returns is what went wrong, "" for nothing.
+std::string RunAsNobody(const std::function<std::string()>& check) {
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    std::string wrong;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      wrong = "cannot become nobody";
+    else
+      wrong = check();
+    if (::write(out[1], wrong.data(), wrong.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string wrong;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) wrong.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) wrong += " (the child did not end normally)";
+  return wrong;
+}
+
+// The failure number `write` ends with, 0 when it does not fail.
+int FailureOf(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const qv::RuntimeFailure& f) {
+    return f.number;
+  }
+  return 0;
+}
+
+// A save and a configuration the user has made read-only, in a folder the user
+// may write: the quick save, the configuration's write and the clear's delete
+// all fail as refused, the close stays silent, and the files stay byte for
+// byte, the very same files.
+TEST(AtomicWrite, ProtectedSaveAndConfigurationAreNeitherReplacedNorDeleted) {
+  qvtest::TestGame t;
+  qv::PosixFiles files;
+  t.platform->UseFiles(&files);
+  std::string path = datatest::MakeGame(datatest::Header{.rows = "10", .cols = "3"}.Text() +
+                                        datatest::Lines(std::vector<std::string>(10, "020002")));
+  qv::LoadGameFile(*t.game, path);
+  ASSERT_EQ(t.g().gameLoaded, 1);
+  qv::EnsureSystemFolder(*t.game);
+  const std::string save = qv::SaveFilePath(*t.game), config = qv::ConfigFilePath(*t.game);
+  const std::string oldSave = "a protected save", oldConfig = "#FALSE#,#TRUE#,32,88,37,39,40,38,81,82,\"\"\r\n";
+  qvtest::WriteFile(save, oldSave);
+  qvtest::WriteFile(config, oldConfig);
+  for (const std::string& file : {save, config}) ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(t.programDir().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((t.programDir() + "/system").c_str(), 0777), 0);  // the folder would allow a rename
+  auto inode = [](const std::string& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const ino_t saveInode = inode(save), configInode = inode(config);
+
+  EXPECT_EQ(RunAsNobody([&] {
+    std::string wrong;
+    t.g().playerX = 64;
+    if (int n = FailureOf([&] { qv::WriteSaveFile(*t.game); }); n != 70) wrong += "quick save: " + std::to_string(n) + "; ";
+    if (int n = FailureOf([&] { qv::DeleteSaveFile(*t.game); }); n != 70) wrong += "delete: " + std::to_string(n) + "; ";
+    if (int n = FailureOf([&] { qv::WriteConfigFile(*t.game); }); n != 70)
+      wrong += "configuration: " + std::to_string(n) + "; ";
+    t.g().mode = qv::ModeQuit;
+    int cancel = 0;
+    if (int n = FailureOf([&] { qv::Form_Unload(*t.game, cancel); }); n != 0) wrong += "close: " + std::to_string(n);
+    // An unprotected file in the same folder is still written and deleted.
+    if (files.WriteFileAtomically(t.programDir() + "/system/other.sav", "x") != 0 ||
+        files.RemoveFile(t.programDir() + "/system/other.sav") != 0)
+      wrong += "an unprotected file was refused";
+    return wrong;
+  }), "");
+  EXPECT_EQ(qvtest::ReadFile(save), oldSave);
+  EXPECT_EQ(qvtest::ReadFile(config), oldConfig);
+  EXPECT_EQ(inode(save), saveInode);
+  EXPECT_EQ(inode(config), configInode);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(t.programDir() + "/system")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Test.sav", "config.dat"}));
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/main_loop.h"
+#include "data/data_helpers.h"
 #include "data/save_file.h"
+#include "platform/text_codec.h"
 #include "support/test_game.h"
 
 namespace {
@@ -84,6 +88,80 @@ TEST(ConfigFile, StartGameNameKeepsItsEncoding) {
   EXPECT_EQ(utf8, "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,\"\xF0\x9F\x8F\xB0.qvg\"\r\n");
   qv::ReadConfigFile(*t.game, utf8);
   EXPECT_EQ(t.g().autoStartGame, "\xF0\x9F\x8F\xB0.qvg");
+}
+
+// Names with characters that code page 932 maps to others (〜 − ¥ ‾ ‖ ¢ £ ¬ —), plain ones,
+// and bytes that read as no character: what is read is written back byte for byte and reads
+// back as the same name, from a UTF-8 file and from a code page 932 one. A name the program
+// sets itself reads back as set.
+TEST(ConfigFile, StartGameNameRoundTrip) {
+  const std::string kPrefix = "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,";
+  auto record = [&](const std::string& name) { return kPrefix + "\"" + name + "\"\r\n"; };
+  const char* const kNames[] = {"〜.qvg", "−.qvg", "¥.qvg", "‾.qvg", "‖.qvg", "¢.qvg", "£.qvg", "¬.qvg", "—.qvg",
+                                "games/castle.qvg", "ゲーム/城.qvg", "ｱｲｳ.qvg", "ﾂｱ.qvg"};
+  struct File {
+    std::string what;
+    std::string name;  // the item's bytes
+  };
+  std::vector<File> files;
+  for (const std::string name : kNames) {
+    std::string cp932;
+    ASSERT_TRUE(qv::Utf8ToCp932(name, cp932)) << name;
+    files.push_back({"UTF-8 " + name, name});
+    files.push_back({"code page 932 " + name, cp932});
+  }
+  files.push_back({"bytes of neither encoding", "\xFF\x80.qvg"});
+  files.push_back({"code page 932 with an undecodable byte", "\x8F\xE9\xFD.qvg"});
+  files.push_back({"UTF-8 with an undecodable byte", "\xE5\x9F\x8E\xFF.qvg"});
+
+  for (const File& f : files) {
+    SCOPED_TRACE(f.what);
+    qvtest::TestGame t;
+    qv::SetStartValues(*t.game);
+    qv::ReadConfigFile(*t.game, record(f.name));
+    const std::string first = t.g().autoStartGame;
+    EXPECT_FALSE(first.empty());
+    const std::string written = WriteAndRead(t);
+    EXPECT_EQ(written, record(f.name));
+    qvtest::TestGame again;
+    qv::SetStartValues(*again.game);
+    qv::ReadConfigFile(*again.game, written);
+    EXPECT_EQ(again.g().autoStartGame, first);
+  }
+
+  for (const std::string name : kNames) {
+    SCOPED_TRACE("set to " + name);
+    qvtest::TestGame t;
+    qv::SetStartValues(*t.game);
+    t.g().autoStartGame = name;
+    qv::ReadConfigFile(*t.game, WriteAndRead(t));
+    EXPECT_EQ(t.g().autoStartGame, name);
+  }
+}
+
+// The next start opens the game the name was read as, or, for bytes that read as no character,
+// the file with those very bytes as its name.
+TEST(ConfigFile, TheStartGameOpensAgainAtTheNextStart) {
+  for (const std::string name : {"〜 ¥.qvg", "\x83\x5E\xFF.qvg"}) {
+    SCOPED_TRACE(name);
+    qv::HeadlessScript s;
+    s.programDir = qvtest::MakeTempDir();
+    const std::string system = s.programDir + "/system/";
+    const std::string config = "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,\"" + name + "\"\r\n";
+    qvtest::WriteFile(system + "config.dat", config);
+    datatest::WriteTileset(system + "tiles.bmp");
+    qvtest::WriteFile(system + name, datatest::Header{.rows = "10", .cols = "3"}.Text() +
+                                         datatest::Lines(std::vector<std::string>(10, "020002")));
+    for (int start = 1; start <= 2; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      s.maxTurns = 2;
+      qvtest::TestGame t(s);
+      qv::Main(*t.game);
+      EXPECT_EQ(t.g().gameLoaded, 1);
+      EXPECT_TRUE(t.platform->EventsOf(qv::EventKind::MsgBox).empty());
+      EXPECT_EQ(qvtest::ReadFile(system + "config.dat"), config);
+    }
+  }
 }
 
 TEST(ConfigFile, WriteWithoutSystemFolderFails) {

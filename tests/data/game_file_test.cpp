@@ -7,7 +7,9 @@
 
 #include "data/data_helpers.h"
 #include "data/file_names.h"
+#include "audio/midi_bytes.h"
 #include "gfx/drawing.h"
+#include "platform/memory/memory_files.h"
 #include "platform/posix/posix_files.h"
 
 namespace fs = std::filesystem;
@@ -242,6 +244,7 @@ struct FailureCase {
   std::string text;        // the game file, t.qvg; empty: none is written
   std::string pathSuffix;  // appended to the folder, or a whole path when it starts with '"'
   std::string message;
+  std::string advice;  // the plain words on the second line; {dir} stands for the test's folder
 };
 
 std::string Repeat(const std::string& s, int n) {
@@ -257,35 +260,53 @@ TEST(LoadGameFile, EveryFailureWithItsMessage) {
   tallBouncer[1024] = "04";
   const std::string ok = Lines({"00"});
   const FailureCase cases[] = {
-      {"no separator", "", "\"\"\"", "5 ： Invalid procedure call or argument (\"\")"},
+      {"no separator", "", "\"\"\"", "5 ： Invalid procedure call or argument (\"\")",
+       "Give the game file's path with the folder it lies in."},
       {"item out of range", Header{.timeLimit = "40000"}.Text() + Lines({"", "", ""}), "/t.qvg",
-       "6 ： Overflow (t.qvg, line 1)"},
-      {"1024 columns", Header{.rows = "1", .cols = "1024"}.Text() + ok, "/t.qvg", "6 ： Overflow (t.qvg, line 1)"},
+       "6 ： Overflow (t.qvg, line 1)",
+       "Header item 4 (the time limit) is \"40000\": it must be a whole number from -32768 to 32767."},
+      {"1024 columns", Header{.rows = "1", .cols = "1024"}.Text() + ok, "/t.qvg", "6 ： Overflow (t.qvg, line 1)",
+       "A map has at most 1023 columns: header item 7 gives 1024. Make the map narrower."},
       {"player start in row 1024", Header{.rows = "1025", .cols = "1"}.Text() + Lines(tallMap), "/t.qvg",
-       "6 ： Overflow (t.qvg, line 1026)"},
+       "6 ： Overflow (t.qvg, line 1026)",
+       "Player and bouncer start cells (01, 04) must lie in the first 1024 map rows: this one is in row 1025."},
       {"bouncer start in row 1024", Header{.rows = "1025", .cols = "1"}.Text() + Lines(tallBouncer), "/t.qvg",
-       "6 ： Overflow (t.qvg, line 1026)"},
-      {"no rows", Header{.rows = "0", .cols = "1"}.Text() + ok, "/t.qvg", "9 ： Subscript out of range (t.qvg, line 1)"},
-      {"no columns", Header{.rows = "1", .cols = "0"}.Text() + ok, "/t.qvg", "9 ： Subscript out of range (t.qvg, line 1)"},
+       "6 ： Overflow (t.qvg, line 1026)",
+       "Player and bouncer start cells (01, 04) must lie in the first 1024 map rows: this one is in row 1025."},
+      {"no rows", Header{.rows = "0", .cols = "1"}.Text() + ok, "/t.qvg", "9 ： Subscript out of range (t.qvg, line 1)",
+       "A map needs at least 1 row: header item 6 (the number of rows) gives 0."},
+      {"no columns", Header{.rows = "1", .cols = "0"}.Text() + ok, "/t.qvg", "9 ： Subscript out of range (t.qvg, line 1)",
+       "A map needs at least 1 column: header item 7 (the number of columns) gives 0."},
       {"51st bouncer", Header{.rows = "2", .cols = "51"}.Text() + Lines({"", Repeat("04", 51)}), "/t.qvg",
-       "9 ： Subscript out of range (t.qvg, line 3)"},
+       "9 ： Subscript out of range (t.qvg, line 3)",
+       "A map holds at most 50 bouncers (04): this is the 51st."},
       {"101st walker", Header{.rows = "1", .cols = "101"}.Text() + Lines({Repeat("05", 101)}), "/t.qvg",
-       "9 ： Subscript out of range (t.qvg, line 2)"},
-      {"no game file", "", "/missing.qvg", "53 ： File not found (missing.qvg)"},
-      {"no folder", "", "/nowhere/t.qvg", "76 ： Path not found (t.qvg)"},
+       "9 ： Subscript out of range (t.qvg, line 2)",
+       "A map holds at most 100 walkers (05): this is the 101st."},
+      {"no game file", "", "/missing.qvg", "53 ： File not found (missing.qvg)",
+       "The game file was not found: {dir}/missing.qvg."},
+      {"no folder", "", "/nowhere/t.qvg", "76 ： Path not found (t.qvg)",
+       "The folder of the game file does not exist: {dir}/nowhere/t.qvg."},
       {"no tileset", Header{.tileset = "none.bmp", .rows = "1", .cols = "1"}.Text() + ok, "/t.qvg",
-       "53 ： File not found (none.bmp)"},
+       "53 ： File not found (none.bmp)",
+       "The tileset was not found: {dir}/none.bmp."},
       {"tileset not a picture", Header{.tileset = "t.qvg", .rows = "1", .cols = "1"}.Text() + ok, "/t.qvg",
-       "481 ： Invalid picture (t.qvg)"},
-      {"header ends early", "\"T\",\"note\",\"tiles.bmp\",100\r\n", "/t.qvg", "62 ： Input past end of file (t.qvg, line 2)"},
+       "481 ： Invalid picture (t.qvg)",
+       "The tileset is not a picture the player can load (BMP, PNG, GIF or JPEG): {dir}/t.qvg."},
+      {"header ends early", "\"T\",\"note\",\"tiles.bmp\",100\r\n", "/t.qvg", "62 ： Input past end of file (t.qvg, line 2)",
+       "The file ends before header item 5 (the walk period): add the missing items to the header. A game file begins with twelve header items: title, note, tileset, time limit, walk period, rows, columns, jump, stomp, clear and miss sounds, tune; the map lines follow."},
       {"map ends early", Header{.rows = "3", .cols = "1"}.Text() + Lines({"00", "00"}), "/t.qvg",
-       "62 ： Input past end of file (t.qvg, line 4)"},
+       "62 ： Input past end of file (t.qvg, line 4)",
+       "The header gives 3 map rows, but only 2 lines follow it: add the missing map lines or lower the number of rows (header item 6)."},
       {"two billion rows", Header{.rows = "2000000000", .cols = "1"}.Text() + Lines({"00", "00"}), "/t.qvg",
-       "62 ： Input past end of file (t.qvg, line 4)"},
+       "62 ： Input past end of file (t.qvg, line 4)",
+       "The header gives 2000000000 map rows, but only 2 lines follow it: add the missing map lines or lower the number of rows (header item 6)."},
       {"extension ends early", Header{.rows = "1", .cols = "1"}.Text() + ok + "16\r\n1,0\r\n255,255,255\r\n", "/t.qvg",
-       "62 ： Input past end of file (t.qvg, line 6)"},
+       "62 ： Input past end of file (t.qvg, line 6)",
+       "The file ends inside the extension block that the line \"16\" begins: add its missing items, or remove the block."},
       {"colour out of range", Header{.rows = "1", .cols = "1"}.Text() + ok + "16\r\n1,0\r\n256,0,0\r\n", "/t.qvg",
-       "6 ： Overflow (t.qvg, line 5)"},
+       "6 ： Overflow (t.qvg, line 5)",
+       "An item of the extension block is out of range: colours go from 0 to 255, the other numbers from -32768 to 32767."},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,7 +316,9 @@ TEST(LoadGameFile, EveryFailureWithItsMessage) {
     if (!c.text.empty()) qvtest::WriteFile(dir + "/t.qvg", c.text);
     std::string path = c.pathSuffix[0] == '"' ? c.pathSuffix.substr(1) : dir + c.pathSuffix;
     qv::LoadGameFile(*t.game, path);
-    EXPECT_EQ(Messages(t), std::vector<std::string>{LoaderMessage(c.message)});
+    std::string advice = c.advice;
+    if (size_t at = advice.find("{dir}"); at != std::string::npos) advice.replace(at, 5, dir);
+    EXPECT_EQ(Messages(t), std::vector<std::string>{LoaderMessage(c.message + "\n" + advice)});
     EXPECT_EQ(t.platform->events().front().turn, 0);
     EXPECT_EQ(t.g().gameLoaded, 0);
     EXPECT_EQ(t.platform->caption(), "Quorvelin");
@@ -380,6 +403,27 @@ TEST(LoadGameFile, Tunes) {
   EXPECT_EQ(t.g().bgmLoaded, -1);
 }
 
+// The tileset and the tune are read through the platform's files, like the
+// game file, so a game that lives only there loads whole.
+TEST(LoadGameFile, EveryFileOfTheGameComesThroughThePlatformFiles) {
+  qvtest::TestGame t;
+  qv::MemoryFiles files;
+  t.platform->UseFiles(&files);
+  qv::Surface sheet(480, 96);
+  sheet.At(352, 0) = RGB(1, 2, 3);
+  files.PutFile("/games/m/art/Tiles.bmp", qvtest::BmpBytes(sheet));
+  // One quarter note at the default tempo: 500 ms.
+  files.PutFile("/games/m/tune.mid", qvtest::MidiHeader(0, 1, 96) + qvtest::Track(qvtest::Vlq(96) + qvtest::EndOfTrack()));
+  files.PutFile("/games/m/m.qvg", Header{.tileset = "art\\tiles.bmp", .rows = "1", .cols = "1", .tune = "tune.mid"}.Text() +
+                                      Lines({"00"}));
+  qv::LoadGameFile(*t.game, "/games/m/m.qvg");
+  EXPECT_TRUE(Messages(t).empty());
+  EXPECT_EQ(t.game->picture3.width, 480);
+  EXPECT_EQ(t.game->picture3.height, 96);
+  EXPECT_EQ(t.game->picture4.At(32, 0), RGB(1, 2, 3));
+  EXPECT_EQ(t.g().bgmLengthMs, 500);
+}
+
 TEST(LoadGameFile, QuotedRelativeAndAskedPaths) {
   std::string path = MakeGame(Header{.rows = "1", .cols = "1"}.Text() + Lines({"00"}));
   std::string dir = path.substr(0, path.rfind('/'));
@@ -412,6 +456,27 @@ TEST(LoadGameFile, QuotedRelativeAndAskedPaths) {
     EXPECT_EQ(t.platform->EventsOf(qv::EventKind::Caption).size(), 1u);
     EXPECT_TRUE(Messages(t).empty());
   }
+}
+
+// The dialog opens on the sample games until a game is loaded, then where the
+// last loaded game is; a load that fails leaves it there.
+TEST(AskGameFile, StartsOnTheSampleGamesThenInTheLastLoadedGamesFolder) {
+  std::string first = MakeGame(Header{.rows = "1", .cols = "1"}.Text() + Lines({"00"}));
+  std::string firstDir = first.substr(0, first.rfind('/'));
+  std::string broken = qvtest::MakeTempDir() + "/broken.qvg";
+  qvtest::WriteFile(broken, "not a game\r\n");
+  qv::HeadlessScript script;
+  script.programDir = qvtest::MakeTempDir();
+  script.openAnswers = {first, broken, ""};
+  qvtest::TestGame t(script);
+  qv::LoadGameFile(*t.game, "");
+  ASSERT_EQ(t.g().gameLoaded, 1);
+  qv::LoadGameFile(*t.game, "");
+  ASSERT_EQ(Messages(t).size(), 1u);  // the broken one fails
+  qv::LoadGameFile(*t.game, "");
+  const std::vector<std::string> expected = {script.programDir + "/games", firstDir, firstDir};
+  EXPECT_EQ(t.platform->dialogFolders(), expected);
+  EXPECT_EQ(t.platform->EventsOf(qv::EventKind::Dialog).back().fields.size(), 1u);  // the printed line keeps its form
 }
 
 // A picture service whose failure is the dialog-cancel number, which shows no message.

@@ -82,7 +82,8 @@ TEST(DroppedFile, AGameFileDroppedOnTheTitleLoadsAsIfOpenedAndShowsInThatFrame) 
   auto messages = run.t.platform->EventsOf(qv::EventKind::MsgBox);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].turn, 13);
-  EXPECT_EQ(messages[0].Text("text"), "62 ： Input past end of file (broken.qvg, line 2)");
+  EXPECT_EQ(messages[0].Text("text").substr(0, messages[0].Text("text").find('\n')),
+            "62 ： Input past end of file (broken.qvg, line 2)");
   EXPECT_EQ(run.turn(12).cursor, 2);
   EXPECT_EQ(run.turn(14).loaded, 0);
   EXPECT_EQ(run.turn(14).caption, "Quorvelin");

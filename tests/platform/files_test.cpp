@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -145,6 +147,20 @@ TEST(PosixFiles, FailureNumbersOfErrno) {
   for (const Case& c : kCases) EXPECT_EQ(qv::FailureNumberForErrno(c.err), c.failure) << c.err;
 }
 
+// The file mode mask the process started with, as the kernel records it.
+mode_t StartUmask() {
+  std::string status = qvtest::ReadFile("/proc/self/status");
+  size_t at = status.find("Umask:");
+  return at == std::string::npos ? 022 : static_cast<mode_t>(std::stoul(status.substr(at + 6), nullptr, 8));
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(PosixFiles, ReplacedFileKeepsItsAccessRights) {
   std::string dir = qvtest::MakeTempDir();
   qv::PosixFiles files;
@@ -157,11 +173,86 @@ TEST(PosixFiles, ReplacedFileKeepsItsAccessRights) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
   }
-  // A new file gets the usual rights, not the temporary file's private ones.
+  // A new file gets the user's usual rights, not the temporary file's private ones.
   ASSERT_EQ(files.WriteFileAtomically(dir + "/fresh", "x"), 0);
   struct stat st {};
   ASSERT_EQ(::stat((dir + "/fresh").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~StartUmask());
+}
+
+// A configuration or save kept as a link elsewhere is replaced where the link
+// ends; the link stays, and nothing is left in either folder.
+TEST(PosixFiles, WritesThroughSymbolicLinksKeepTheLinks) {
+  std::string dir = qvtest::MakeTempDir();
+  fs::create_directories(dir + "/system");
+  fs::create_directories(dir + "/elsewhere/deeper");
+  qvtest::WriteFile(dir + "/elsewhere/deeper/real.dat", "old");
+  ASSERT_EQ(::chmod((dir + "/elsewhere/deeper/real.dat").c_str(), 0640), 0);
+  fs::create_symlink("deeper/real.dat", dir + "/elsewhere/hop.dat");  // a chain of relative links
+  fs::create_symlink("../elsewhere/hop.dat", dir + "/system/config.dat");
+  qv::PosixFiles files;
+  ASSERT_EQ(files.WriteFileAtomically(dir + "/system/config.dat", "new"), 0);
+  EXPECT_TRUE(fs::is_symlink(dir + "/system/config.dat"));
+  EXPECT_TRUE(fs::is_symlink(dir + "/elsewhere/hop.dat"));
+  EXPECT_EQ(qvtest::ReadFile(dir + "/elsewhere/deeper/real.dat"), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/elsewhere/deeper/real.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Names(dir + "/system"), std::vector<std::string>{"config.dat"});
+  EXPECT_EQ(Names(dir + "/elsewhere/deeper"), std::vector<std::string>{"real.dat"});
+
+  // A link to nothing is replaced by the file, as a plain write would.
+  fs::create_symlink(dir + "/nowhere/x.dat", dir + "/system/dangling.sav");
+  ASSERT_EQ(files.WriteFileAtomically(dir + "/system/dangling.sav", "save"), 0);
+  EXPECT_FALSE(fs::is_symlink(dir + "/system/dangling.sav"));
+  EXPECT_EQ(qvtest::ReadFile(dir + "/system/dangling.sav"), "save");
+}
+
+// The temporary name does not grow with the target's: every name the file
+// system takes can be written, and one it refuses fails without a trace.
+TEST(PosixFiles, LongestNamesAreWritten) {
+  std::string dir = qvtest::MakeTempDir();
+  qv::PosixFiles files;
+  for (size_t length : {244, 251}) {
+    std::string path = dir + "/" + std::string(length, 'a') + ".sav";
+    EXPECT_EQ(files.WriteFileAtomically(path, "save"), 0) << length;
+    EXPECT_EQ(qvtest::ReadFile(path), "save");
+  }
+  EXPECT_EQ(files.WriteFileAtomically(dir + "/" + std::string(252, 'b') + ".sav", "x"), 75);
+  EXPECT_EQ(Names(dir).size(), 2u);
+}
+
+// Leftovers of killed writes go: all of them at start, the old ones at any
+// later write; nothing that is not one of our own regular temporary files.
+TEST(PosixFiles, LeftoversOfInterruptedWritesAreRemoved) {
+  std::string dir = qvtest::MakeTempDir();
+  auto put = [&](const std::string& name, bool old) {
+    qvtest::WriteFile(dir + "/" + name, "partial");
+    if (old) fs::last_write_time(dir + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  };
+  put(".qv-aB3xY9.tmp", true);
+  put(".qv-Q1w2E3.tmp", false);          // maybe a write going on now
+  put(".qv-toolong1.tmp", true);         // not a name of ours
+  put("qv-aB3xY9.tmp", true);
+  put(".config.dat.a1b2c3", true);
+  fs::create_directories(dir + "/.qv-folder.tmp");
+  fs::create_symlink(dir + "/.qv-aB3xY9.tmp", dir + "/.qv-linkXX.tmp");
+  const std::vector<std::string> others = {".config.dat.a1b2c3", ".qv-folder.tmp", ".qv-linkXX.tmp",
+                                           ".qv-toolong1.tmp", "qv-aB3xY9.tmp"};
+  qv::PosixFiles files;
+  ASSERT_EQ(files.WriteFileAtomically(dir + "/config.dat", "c"), 0);
+  std::vector<std::string> afterWrite = others;
+  afterWrite.push_back(".qv-Q1w2E3.tmp");
+  afterWrite.push_back("config.dat");
+  std::sort(afterWrite.begin(), afterWrite.end());
+  EXPECT_EQ(Names(dir), afterWrite);
+
+  files.RemoveLeftovers(dir);
+  std::vector<std::string> afterStart = others;
+  afterStart.push_back("config.dat");
+  std::sort(afterStart.begin(), afterStart.end());
+  EXPECT_EQ(Names(dir), afterStart);
+  files.RemoveLeftovers(dir + "/none");  // a folder that is not there is no trouble
 }
 
 TEST(PosixFiles, UnreadableFileIsRefused) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "audio/midi_bytes.h"
+#include "platform/memory/memory_files.h"
+#include "platform/posix/posix_files.h"
 #include "platform/sdl/sdl_platform.h"
 #include "support/test_support.h"
 
@@ -147,7 +149,8 @@ TEST_F(SdlAudioDevice, ANewEffectCutsOffTheOneAndAChangedFileIsHeardChanged) {
   WriteFile(dir + "/broken.wav", "RIFF this is no wave");
   UseAudioDriver("disk", capture);
   {
-    qv::SdlAudio audio;
+    qv::PosixFiles files;
+    qv::SdlAudio audio(files);
     audio.Start();
     audio.SetReportFailures(true);
     Wait(100);
@@ -176,6 +179,29 @@ TEST_F(SdlAudioDevice, ANewEffectCutsOffTheOneAndAChangedFileIsHeardChanged) {
   EXPECT_EQ(runs[2].frames, 4410u);
 }
 
+// Effects and tunes are read through the files the audio is given, so they
+// play from wherever those files live.
+TEST_F(SdlAudioDevice, EffectsAndTunesComeThroughTheGivenFiles) {
+  std::string capture = MakeTempDir() + "/out.raw";
+  qv::MemoryFiles files;
+  files.PutFile("/m/a.wav", SquareWav(0.3, 100, 0.5, false));
+  files.PutFile("/m/tune.mid", MidiHeader(0, 1, 96) + Track(Vlq(96) + EndOfTrack()));
+  UseAudioDriver("disk", capture);
+  {
+    qv::SdlAudio audio(files);
+    audio.Start();
+    Wait(50);
+    audio.PlayEffect("/m/a.wav");
+    EXPECT_TRUE(audio.MusicOpen("/m/tune.mid"));
+    EXPECT_EQ(audio.MusicLengthMs(), 500);
+    Wait(400);
+  }
+  std::vector<LoudRun> runs = LoudnessRuns(ReadCapture(capture));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].level, 0.5f);
+  EXPECT_EQ(runs[0].frames, 13230u);
+}
+
 TEST_F(SdlAudioDevice, ATunePlaysToItsEndAndStandsThere) {
   std::error_code ec;
   if (!std::filesystem::exists(kSoundFont, ec)) GTEST_SKIP() << "no General MIDI SoundFont installed";
@@ -190,7 +216,8 @@ TEST_F(SdlAudioDevice, ATunePlaysToItsEndAndStandsThere) {
   UseAudioDriver("disk", capture);
   long lengthMs = 0, endPosition = 0, laterPosition = 0;
   {
-    qv::SdlAudio audio;
+    qv::PosixFiles files;
+    qv::SdlAudio audio(files);
     audio.Start();
     // The SoundFont loads in the background; a busy machine may take a while.
     for (int i = 0; i < 500 && !audio.SoundFontLoaded(); ++i) Wait(10);
@@ -220,7 +247,8 @@ TEST_F(SdlAudioDevice, WithoutADeviceTheTuneStillRunsOnTheClock) {
   std::string dir = MakeTempDir();
   WriteFile(dir + "/tune.mid", MidiHeader(0, 1, 96) + Track(Vlq(96) + EndOfTrack()));  // 500 ms
   UseAudioDriver("no-such-driver");
-  qv::SdlAudio audio;
+  qv::PosixFiles files;
+  qv::SdlAudio audio(files);
   audio.Start();
   audio.PlayEffect(dir + "/tune.mid");  // silently nothing
   ASSERT_TRUE(audio.MusicOpen(dir + "/tune.mid"));
@@ -259,7 +287,8 @@ TEST_F(SdlAudioDevice, EffectsPlayWholeAtEveryRateAndChannelCount) {
   }
   UseAudioDriver("disk", capture);
   {
-    qv::SdlAudio audio;
+    qv::PosixFiles files;
+    qv::SdlAudio audio(files);
     audio.Start();
     Wait(50);
     for (size_t i = 0; i < cases.size(); ++i) {

@@ -21,6 +21,7 @@ class SdlPad : public ::testing::Test {
     qv::SdlPlatformOptions options;
     options.scale = 1;
     platform = std::make_unique<qv::SdlPlatform>(options);
+    platform->PumpEvents();  // starts SDL, and takes what the window's creation queued
     SetFocus(true);
     PlugIn();
   }

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -55,16 +56,26 @@ TEST_F(SdlSmoke, RunsUntilAskedToCloseThenExitsCleanlyAndWritesItsConfiguration)
   EXPECT_TRUE(fs::is_regular_file(folder + "/system/config.dat"));
 }
 
-TEST_F(SdlSmoke, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
-  Child first({program}, kOffscreen);
-  std::this_thread::sleep_for(milliseconds(700));
+// Each instance's sound goes to a capture file of SDL's disk driver, which
+// appears when the sound device opens.
+std::vector<std::string> CapturedTo(const std::string& file) {
+  return {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + file,
+          "GSETTINGS_BACKEND=memory"};
+}
+
+TEST_F(SdlSmoke, SecondInstanceEndsAtOnceTouchingNothingAndLeavesTheFirstRunning) {
+  const std::string firstCapture = folder + "/first.raw", secondCapture = folder + "/second.raw";
+  Child first({program}, CapturedTo(firstCapture));
+  for (int i = 0; i < 500 && !fs::exists(firstCapture); ++i) std::this_thread::sleep_for(milliseconds(10));
+  ASSERT_TRUE(fs::exists(firstCapture)) << "the first instance opened no sound device";
   ASSERT_TRUE(first.running());
 
-  Child second({program}, kOffscreen);
+  Child second({program}, CapturedTo(secondCapture));
   ASSERT_TRUE(second.WaitForExit(milliseconds(3000))) << "the second instance kept running";
   EXPECT_TRUE(ExitedNormally(second.status())) << "status " << second.status();
   EXPECT_LT(second.lifetime().count(), 2500);  // start-up and shutdown only; a busy machine is slow
   EXPECT_FALSE(fs::exists(folder + "/system")) << "the second instance touched the program's files";
+  EXPECT_FALSE(fs::exists(secondCapture)) << "the second instance opened the sound device";
   EXPECT_TRUE(first.running());
 
   first.Terminate();
@@ -102,6 +113,27 @@ TEST(QuorvelinOptions, InformationOptionsAndBadOptionsEndAtOnce) {
     EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
     EXPECT_NE(out.find(c.output), std::string::npos) << c.args << " printed: " << out;
   }
+}
+
+// Without any display the program would run unseen: it says so and ends.
+TEST_F(SdlSmoke, WithoutADisplayItSaysSoAndEndsAtOnce) {
+  for (const char* display : {"", "DISPLAY= WAYLAND_DISPLAY="}) {
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + display +
+                          " SDL_AUDIODRIVER=dummy timeout 5 " + program + " 2>&1 >/dev/null";
+    auto started = std::chrono::steady_clock::now();
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) err.append(buffer, n);
+    int status = pclose(pipe);
+    auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << display << ": status " << status;
+    EXPECT_LT(took.count(), 1000) << display;
+    EXPECT_NE(err.find("quorvelin: no display"), std::string::npos) << display << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << display << ": " << err;
+  }
+  EXPECT_FALSE(fs::exists(folder + "/system"));
 }
 
 // Under a real X server: the window shows with its caption and size, takes

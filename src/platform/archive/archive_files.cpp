@@ -62,8 +62,9 @@ std::string ErrorOf(archive* a, const char* fallback) {
   return why && *why ? why : fallback;
 }
 
-// The components of `name`, '/' and '\' both separating; "." and empty
-// components dropped. False when the name climbs with ".." or is absolute.
+// The components of `name`, "." and empty components dropped. In a member's
+// name '/' and '\' both separate, and climbing with ".." or an absolute name
+// is refused; a path asked for is '/'-separated as everywhere.
 bool SplitName(const std::string& name, std::vector<std::string>& parts, bool memberName) {
   parts.clear();
   if (memberName) {
@@ -72,7 +73,7 @@ bool SplitName(const std::string& name, std::vector<std::string>& parts, bool me
   }
   size_t start = 0;
   while (start <= name.size()) {
-    size_t cut = name.find_first_of("/\\", start);
+    size_t cut = memberName ? name.find_first_of("/\\", start) : name.find('/', start);
     if (cut == std::string::npos) cut = name.size();
     std::string part = name.substr(start, cut - start);
     start = cut + 1;

@@ -31,6 +31,7 @@ class MountedFiles : public Files {
   bool ListFolder(const std::string& folder, std::vector<std::string>& names) override;
   int MakeFolder(const std::string& path) override;
   int RemoveFile(const std::string& path) override;
+  void RemoveLeftovers(const std::string& folder) override { disk_.RemoveLeftovers(folder); }  // never in an archive
   std::string AbsolutePath(const std::string& path) override { return disk_.AbsolutePath(path); }
 
  private:

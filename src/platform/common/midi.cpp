@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <utility>
+
+#include "core/values.h"
 
 namespace qv {
 
@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint32_t kDefaultTempo = 500000;  // microseconds per quarter note
 constexpr uint32_t kMaxDelta = 0x0FFFFFFF;  // four bytes of variable-length quantity
+constexpr int kErrTooLong = 7;              // the failure of a read past its bound
 
 // A bounded cursor over the file's bytes: every read checks the end.
 class Reader {
@@ -270,20 +271,17 @@ bool ParseMidi(const std::string& bytes, MidiSong& song, std::string* error) {
   return true;
 }
 
-bool ReadMidiFile(const std::string& path, MidiSong& song, std::string* error) {
-  // Game tunes are kilobytes; the cap bounds the memory (about 64 bytes per
-  // event at worst) that a wrong path can make us take.
-  constexpr uintmax_t kMaxFileBytes = 8u << 20;
+bool ReadMidiFile(Files& files, const std::string& path, MidiSong& song, std::string* error) {
   song = MidiSong{};
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return Fail(error, "no such file");
-  uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return Fail(error, "cannot be read");
-  if (size > kMaxFileBytes) return Fail(error, "too large for a MIDI file");
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size))) return Fail(error, "cannot be read");
-  return ParseMidi(bytes, song, error);
+  std::string bytes;
+  switch (files.ReadFile(path, kMaxMidiFileBytes, bytes)) {
+    case 0: return ParseMidi(bytes, song, error);
+    case kErrFileNotFound:
+    case kErrPathNotFound:
+    case kErrPathFileAccess: return Fail(error, "no such file");
+    case kErrTooLong: return Fail(error, "too large for a MIDI file");
+    default: return Fail(error, "cannot be read");
+  }
 }
 
 // Whole milliseconds, rounded down: a tune reported as L ms has really played

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace qv {
+
+// Game tunes are kilobytes; the cap bounds the memory (about 64 bytes per
+// event at worst) that a wrong path can make us take.
+inline constexpr size_t kMaxMidiFileBytes = 8u << 20;
 
 struct MidiEvent {
   double timeMs = 0;
@@ -23,9 +29,9 @@ struct MidiSong {
 
 // Parses the file's bytes; false (and an error text) when they are not a MIDI file.
 bool ParseMidi(const std::string& bytes, MidiSong& song, std::string* error = nullptr);
-// Reads and parses a file; false when it is missing, not a regular file, too
-// large to be a tune, or not a MIDI file.
-bool ReadMidiFile(const std::string& path, MidiSong& song, std::string* error = nullptr);
+// Reads a file through `files` and parses it; false when it is missing, not a
+// regular file, too large to be a tune, or not a MIDI file.
+bool ReadMidiFile(Files& files, const std::string& path, MidiSong& song, std::string* error = nullptr);
 // The length the music device reports, whole milliseconds.
 long MidiLengthMs(const MidiSong& song);
 

@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <filesystem>
-
 #include "core/values.h"
 
 namespace qv {
@@ -37,16 +35,22 @@ bool CopyTrueColour(SDL_Surface* s, Surface& out) {
 
 }  // namespace
 
-void LoadPictureFile(const std::string& path, Surface& out) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path p(path);
-  if (!fs::is_regular_file(p, ec)) {
-    fs::path parent = p.parent_path();
-    if (!parent.empty() && !fs::is_directory(parent, ec)) Fail(kErrPathNotFound);
-    Fail(kErrFileNotFound);
+void LoadPictureFile(Files& files, const std::string& path, Surface& out) {
+  std::string bytes;
+  switch (files.ReadFile(path, kMaxPictureFileBytes, bytes)) {
+    case 0: break;
+    case kErrPathNotFound: Fail(kErrPathNotFound);
+    case kErrFileNotFound:
+    case kErrPathFileAccess: Fail(kErrFileNotFound);  // a folder in its place is no picture file either
+    default: Fail(kErrInvalidPicture);
   }
-  SDL_Surface* loaded = IMG_Load(path.c_str());
+  DecodePicture(bytes, out);
+}
+
+void DecodePicture(const std::string& bytes, Surface& out) {
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!source) Fail(kErrInvalidPicture);
+  SDL_Surface* loaded = IMG_Load_RW(source, 1);
   if (!loaded) Fail(kErrInvalidPicture);
   Surface result;
   bool copied = CopyTrueColour(loaded, result);

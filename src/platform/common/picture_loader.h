@@ -4,11 +4,17 @@
 #include <string>
 
 #include "gfx/surface.h"
+#include "platform/files.h"
 
 namespace qv {
 
-// Raises 53 when the file does not exist, 76 when its folder does not, 481
-// when it is not a picture that can be read.
-void LoadPictureFile(const std::string& path, Surface& out);
+// The longest picture file read: far beyond any tileset sheet.
+inline constexpr size_t kMaxPictureFileBytes = 96u << 20;
+
+// Reads the picture file through `files`. Raises 53 when the file does not
+// exist, 76 when its folder does not, 481 when it is not a picture that can be read.
+void LoadPictureFile(Files& files, const std::string& path, Surface& out);
+// The same from the bytes of a picture file: 481 when they are no picture.
+void DecodePicture(const std::string& bytes, Surface& out);
 
 }  // namespace qv

@@ -27,6 +27,23 @@ std::string ValidUtf8(const std::string& text) {
   return result;
 }
 
+constexpr guint kWhileOpenIntervalMs = 50;
+
+// Runs the dialog to its answer, calling `whileOpen` all the while.
+int RunDialog(GtkWidget* dialog, const WhileDialogOpen& whileOpen) {
+  guint source = 0;
+  if (whileOpen) {
+    auto tick = [](gpointer data) -> gboolean {
+      (*static_cast<const WhileDialogOpen*>(data))();
+      return G_SOURCE_CONTINUE;
+    };
+    source = g_timeout_add(kWhileOpenIntervalMs, tick, const_cast<WhileDialogOpen*>(&whileOpen));
+  }
+  int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  if (source) g_source_remove(source);
+  return response;
+}
+
 // Destroys the dialog and lets GTK finish taking it off the screen.
 void CloseDialog(GtkWidget* dialog) {
   gtk_widget_destroy(dialog);
@@ -75,7 +92,8 @@ std::string CaseInsensitivePattern(const std::string& pattern) {
   return result;
 }
 
-void GtkShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+void GtkShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
+                    const WhileDialogOpen& whileOpen) {
   std::string title = caption.empty() ? kAppTitle : caption;
   if (!GtkReady()) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
@@ -88,11 +106,27 @@ void GtkShowMessage(const std::string& text, const std::string& caption, Message
   ShowIcon(GTK_MESSAGE_DIALOG(dialog), icon);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-  gtk_dialog_run(GTK_DIALOG(dialog));
+  RunDialog(dialog, whileOpen);
   CloseDialog(dialog);
 }
 
+int GtkAskYesNoCancel(const std::string& text, const std::string& caption) {
+  if (!GtkReady()) return -2;
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", ValidUtf8(text).c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_No", GTK_RESPONSE_NO, "_Yes",
+                         GTK_RESPONSE_YES, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+  gtk_window_set_title(GTK_WINDOW(dialog), ValidUtf8(caption.empty() ? kAppTitle : caption).c_str());
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  CloseDialog(dialog);
+  return response == GTK_RESPONSE_YES ? 1 : response == GTK_RESPONSE_NO ? 0 : -1;
+}
+
 std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                           const std::string& startFolder, const WhileDialogOpen& whileOpen,
                            const std::string& secondName, const std::string& secondPattern) {
   if (!GtkReady()) return {};
   GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
@@ -101,10 +135,13 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
-  // Like the Windows dialog, start in the current folder rather than in "Recent".
-  gchar* here = g_get_current_dir();
-  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), here);
-  g_free(here);
+  // A folder, never GTK's "Recent": the one asked for, else the current one as the Windows dialog did.
+  if (startFolder.empty() || !g_file_test(startFolder.c_str(), G_FILE_TEST_IS_DIR) ||
+      !gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), startFolder.c_str())) {
+    gchar* here = g_get_current_dir();
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), here);
+    g_free(here);
+  }
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, ValidUtf8(filterName).c_str());
   AddPatterns(filter, pattern);
@@ -117,7 +154,7 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
   }
 
   std::string path;
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+  if (RunDialog(dialog, whileOpen) == GTK_RESPONSE_ACCEPT) {
     gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
     if (chosen) path = chosen;
     g_free(chosen);

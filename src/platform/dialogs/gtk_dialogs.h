@@ -3,19 +3,31 @@
 // answers as if cancelled.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
 
 namespace qv {
 
+// Called every few tens of milliseconds while a dialog is up, so that the
+// caller's own windows can keep answering the window system.
+using WhileDialogOpen = std::function<void()>;
+
 // One OK button; an empty caption shows the application title.
-void GtkShowMessage(const std::string& text, const std::string& caption, MessageIcon icon);
+void GtkShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
+                    const WhileDialogOpen& whileOpen = {});
 // The chosen file's full path, or empty on cancel. `pattern` is a list of
-// shell patterns separated by ';' ("*.qvg"), matched in any letter case. A
-// second filter, when named, is offered after the first.
+// shell patterns separated by ';' ("*.qvg"), matched in any letter case. The
+// dialog starts in `startFolder`, or in the current folder when that is no folder.
+// A second filter, when named, is offered after the first.
 std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                           const std::string& startFolder, const WhileDialogOpen& whileOpen = {},
                            const std::string& secondName = {}, const std::string& secondPattern = {});
+
+// A question with Yes, No and Cancel: 1, 0 or -1 (also when the dialog is
+// closed); -2 when GTK cannot show it.
+int GtkAskYesNoCancel(const std::string& text, const std::string& caption);
 
 // "*.qvg" -> "*.[qQ][vV][gG]": GTK matches patterns case by case.
 std::string CaseInsensitivePattern(const std::string& pattern);

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 namespace qv {
 
 class HeadlessMusic {
  public:
-  bool Open(const std::string& path);  // false when missing or not a MIDI file
+  bool Open(Files& files, const std::string& path);  // false when missing or not a MIDI file
   void SeekToStart();
   void Play(long nowMs);
   void Pause(long nowMs);

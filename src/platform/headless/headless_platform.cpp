@@ -150,8 +150,9 @@ void HeadlessPlatform::ShowMessage(const std::string& text, const std::string& c
                              {"icon", std::string(icon == MessageIcon::Warning ? "warning" : "information")}});
 }
 
-std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&, const std::string&, const std::string&,
-                                          const std::string&) {
+std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&, const std::string&,
+                                          const std::string& startFolder, const std::string&, const std::string&) {
+  dialogFolders_.push_back(startFolder);
   std::string answer;
   if (!script_.openAnswers.empty()) {
     answer = script_.openAnswers.front();
@@ -165,7 +166,7 @@ void HeadlessPlatform::PlayEffect(const std::string& path) { Record(EventKind::S
 
 bool HeadlessPlatform::MusicOpen(const std::string& path) {
   Record(EventKind::Music, {{"op", std::string("open")}, {"path", path}});
-  return music_->Open(path);
+  return music_->Open(*files_, path);
 }
 void HeadlessPlatform::MusicSeekToStart() {
   Record(EventKind::Music, {{"op", std::string("seek0")}});
@@ -190,7 +191,7 @@ void HeadlessPlatform::MusicClose() {
 long HeadlessPlatform::MusicLengthMs() { return music_->LengthMs(); }
 long HeadlessPlatform::MusicPositionMs() { return music_->PositionMs(clockMs_); }
 
-void HeadlessPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(path, out); }
+void HeadlessPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(*files_, path, out); }
 
 void HeadlessPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) {
   text_->Draw(dest, x, y, sizePoints, colour, utf8);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/common/text_renderer.h"
+#include "platform/common/sound_check.h"
 #include "platform/platform.h"
 #include "platform/archive/mounted_files.h"
 #include "platform/posix/posix_files.h"
@@ -83,6 +84,9 @@ class HeadlessPlatform : public Platform {
   const Surface& lastPresented() const { return lastPresented_; }
   long presentCount() const { return presentCount_; }
   const std::string& caption() const { return caption_; }
+  // The folder each open-file dialog started in, in order; kept apart from the
+  // events so that the replay tool's lines stay as they are.
+  const std::vector<std::string>& dialogFolders() const { return dialogFolders_; }
   bool windowShown() const { return shown_; }
   std::function<void(const HeadlessEvent&)> onEvent;  // e.g. print as it happens
   bool keepEvents = true;  // long runs turn this off and only watch onEvent
@@ -101,7 +105,8 @@ class HeadlessPlatform : public Platform {
   bool QueryKey(int vk) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
-                          const std::string& secondName, const std::string& secondPattern) override;
+                          const std::string& startFolder, const std::string& secondName,
+                          const std::string& secondPattern) override;
   void PlayEffect(const std::string& path) override;
   bool MusicOpen(const std::string& path) override;
   void MusicSeekToStart() override;
@@ -110,6 +115,8 @@ class HeadlessPlatform : public Platform {
   void MusicStop() override;
   void MusicClose() override;
   long MusicLengthMs() override;
+  bool CanPlayEffect(const std::string& path) override { return EffectFileDecodes(*files_, path); }
+  bool CanOpenTune(const std::string& path) override { return TuneFileParses(*files_, path); }
   long MusicPositionMs() override;
   void LoadPicture(const std::string& path, Surface& out) override;
   void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) override;
@@ -139,6 +146,7 @@ class HeadlessPlatform : public Platform {
   std::array<bool, 256> down_{};
   std::array<bool, 256> latch_{};
   std::vector<HeadlessEvent> events_;
+  std::vector<std::string> dialogFolders_;
   std::string caption_ = "Quorvelin";
   Surface lastPresented_;
   long presentCount_ = 0;

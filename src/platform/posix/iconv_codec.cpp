@@ -61,13 +61,16 @@ class Converter {
 
 }  // namespace
 
-std::string Cp932ToUtf8(const std::string& bytes) {
+std::string Cp932ToUtf8(const std::string& bytes, bool* exact) {
   Converter conv("UTF-8", "CP932");
   std::string out;
-  conv.Run(bytes, out, [](const char*, size_t, std::string& o) {
+  bool clean = true;
+  const bool ran = conv.Run(bytes, out, [&clean](const char*, size_t, std::string& o) {
+    clean = false;
     o += kReplacement;
     return size_t{1};
   });
+  if (exact) *exact = ran && clean;
   return out;
 }
 

@@ -1,9 +1,14 @@
 // One running copy of the program at a time: a lock held until the process ends.
 #pragma once
 
+#include <string>
+
 #include "platform/posix/user_folders.h"
 
 namespace qv {
+
+// The instance name of a program folder: one folder, one name, however it is reached.
+std::string InstanceName(const std::string& programFolder);
 
 class InstanceLock {
  public:

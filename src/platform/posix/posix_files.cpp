@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -78,6 +81,45 @@ bool WriteAll(int fd, const std::string& bytes) {
   }
   return true;
 }
+
+// ---- temporary files and the rights of new files ----
+
+constexpr const char* kTempPrefix = ".qv-";
+constexpr const char* kTempSuffix = ".tmp";
+// A leftover this old is no write in progress: the writes are of a few kilobytes.
+constexpr int kLeftoverAge = 60;
+
+// Names mkostemps makes from our pattern: prefix, six characters, suffix.
+bool IsTempName(std::string_view name) {
+  const size_t prefix = std::strlen(kTempPrefix), suffix = std::strlen(kTempSuffix);
+  return name.size() == prefix + 6 + suffix && name.substr(0, prefix) == kTempPrefix &&
+         name.substr(name.size() - suffix) == kTempSuffix;
+}
+
+// The process's file mode mask. umask() can only be read by setting it, which
+// would race with a thread creating a file, so the kernel's record is read
+// where it has one, and only at start up otherwise.
+mode_t ReadUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask & 0777);
+  }
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+const mode_t kStartUmask = ReadUmask();  // before main, while the program has one thread
+
+mode_t StartUmask() { return kStartUmask; }
+
+// Removes the temporary files of interrupted writes in `folder` older than
+// `olderThanSeconds`; how many went.
+int RemoveTempFiles(const std::string& folder, int olderThanSeconds);
 
 // ---- the exact-name look-up: paths on the stack, no heap ----
 
@@ -174,18 +216,43 @@ int PosixFiles::ReadFile(const std::string& path, size_t maxBytes, std::string& 
   return 0;
 }
 
+namespace {
+
+// The file a write at `path` replaces: through a symbolic link its final
+// target, so the link stays a link; `path` itself otherwise.
+std::string ReplacedFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* target = ::realpath(path.c_str(), nullptr);
+  if (!target) return path;  // a dangling link is replaced by the file, as before
+  std::string resolved = target;
+  std::free(target);
+  return resolved;
+}
+
+}  // namespace
+
 int PosixFiles::WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  std::string folder = FolderOf(path);
-  size_t cut = path.rfind('/');
-  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-  // A hidden name beside the target, so the rename stays within one file system.
-  std::string pattern = folder + "/." + name + ".XXXXXX";
+  const std::string target = ReplacedFile(path);
+  // A file the user may not write is not replaced, though its folder would allow the rename.
+  struct stat old {};
+  const bool hadOld = ::stat(target.c_str(), &old) == 0;
+  if (hadOld && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    return FailureNumberForErrno(errno);
+
+  const std::string folder = FolderOf(target);
+  // A short name of our own beside the target, whatever the target's name is long,
+  // so the rename stays within one file system.
+  std::string pattern = folder + "/" + kTempPrefix + "XXXXXX" + kTempSuffix;
   std::vector<char> temp(pattern.begin(), pattern.end());
   temp.push_back('\0');
 
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  int fd = ::mkostemps(temp.data(), static_cast<int>(std::strlen(kTempSuffix)), O_CLOEXEC);
   if (fd < 0) return FailureNumberForErrno(errno);
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+  // The new file keeps the old one's permissions; a first one gets the user's usual
+  // rights (mkostemps makes it private).
+  const mode_t mode = hadOld ? (old.st_mode & 07777) : (0666 & ~StartUmask());
+  if (::fchmod(fd, mode) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
     ::unlink(temp.data());
@@ -196,11 +263,8 @@ int PosixFiles::WriteFileAtomically(const std::string& path, const std::string& 
     ::unlink(temp.data());
     return FailureNumberForErrno(err);
   }
-  // The new file keeps the old one's permissions (mkostemp makes it private).
-  struct stat old {};
-  ::chmod(temp.data(), ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
   if (beforeRename_) beforeRename_();
-  if (::rename(temp.data(), path.c_str()) != 0) {
+  if (::rename(temp.data(), target.c_str()) != 0) {
     int err = errno;
     ::unlink(temp.data());
     return FailureNumberForErrno(err);
@@ -211,8 +275,31 @@ int PosixFiles::WriteFileAtomically(const std::string& path, const std::string& 
     ::fsync(dir);
     ::close(dir);
   }
+  RemoveTempFiles(folder, kLeftoverAge);
   return 0;
 }
+
+void PosixFiles::RemoveLeftovers(const std::string& folder) { RemoveTempFiles(folder, 0); }
+
+namespace {
+
+int RemoveTempFiles(const std::string& folder, int olderThanSeconds) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  const time_t now = ::time(nullptr);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTempName(entry->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < olderThanSeconds) continue;  // maybe a write going on right now
+    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+}  // namespace
 
 // A fresh look-up at every call, compared exactly: a file that differs in
 // letter case is no file of this name, whatever the file system thinks. One
@@ -261,6 +348,10 @@ int PosixFiles::MakeFolder(const std::string& path) {
 }
 
 int PosixFiles::RemoveFile(const std::string& path) {
+  // A file the user may not write is not deleted, though its folder would allow it.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    return FailureNumberForErrno(errno);
   if (::remove(path.c_str()) == 0 || errno == ENOENT) return 0;
   return FailureNumberForErrno(errno);
 }

@@ -24,6 +24,8 @@ class PosixFiles : public Files {
   int RemoveFile(const std::string& path) override;
   std::string AbsolutePath(const std::string& path) override;
 
+  void RemoveLeftovers(const std::string& folder) override;
+
   // For tests: runs when an atomic write's temporary file is complete, just
   // before it is renamed over the target.
   void SetBeforeRename(std::function<void()> hook) { beforeRename_ = std::move(hook); }

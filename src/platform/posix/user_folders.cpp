@@ -22,12 +22,7 @@ std::filesystem::path InstalledFilesFolder(const std::filesystem::path& exeFolde
 std::filesystem::path UserDataHome() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/') {
-    const passwd* user = getpwuid(getuid());
-    home = user ? user->pw_dir : "/tmp";
-  }
-  return std::filesystem::path(home) / ".local" / "share";
+  return std::filesystem::path(HomeFolder()) / ".local" / "share";
 }
 
 // A folder as callers use it: no trailing separator, so the root folder is "".
@@ -38,6 +33,15 @@ std::string FolderText(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    const passwd* user = getpwuid(getuid());
+    home = user ? user->pw_dir : "/tmp";
+  }
+  return home;
+}
 
 std::string ExecutablePath() {
   std::error_code ec;

@@ -17,6 +17,9 @@ struct ProgramFolders {
 // takes the files it writes.
 ProgramFolders FindProgramFolders();
 
+// $HOME, or the user's home folder from the password file when it is unset or relative.
+std::string HomeFolder();
+
 // The program file itself, from /proc/self/exe; empty when it cannot be told.
 std::string ExecutablePath();
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/values.h"
 #include "platform/common/midi.h"
 
 namespace fs = std::filesystem;
@@ -26,18 +27,26 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBufferFrames = 1024;
 constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/default-GM.sf2";
+constexpr int kErrTooLong = 7;  // the failure of a read past its bound
+
+// The longest effect file read.
+constexpr size_t kMaxEffectFileBytes = 16u << 20;
 
 using Clip = std::vector<float>;  // interleaved stereo at the device's rate
 
+// A decoded effect with the file bytes it was decoded from: the file is read
+// at every play, and a changed file is decoded again.
 struct CachedClip {
-  fs::file_time_type mtime;
-  uintmax_t size = 0;
+  std::string bytes;
   std::shared_ptr<const Clip> clip;
 };
 
 }  // namespace
 
 struct SdlAudio::Impl {
+  explicit Impl(Files& f) : files(f) {}
+  Files& files;
+
   // Set up by Start, then only read.
   bool started = false;
   bool sdlAudioInitialised = false;
@@ -130,17 +139,20 @@ struct SdlAudio::Impl {
   // --- effects ---
 
   std::shared_ptr<const Clip> ClipFor(const std::string& path) {
-    std::error_code ec;
-    uintmax_t size = fs::file_size(path, ec);
-    if (ec) return Failed(path, "no such file");
-    fs::file_time_type mtime = fs::last_write_time(path, ec);
-    if (ec) return Failed(path, "no such file");
+    std::string bytes;
+    switch (files.ReadFile(path, kMaxEffectFileBytes, bytes)) {
+      case 0: break;
+      case kErrFileNotFound:
+      case kErrPathNotFound:
+      case kErrPathFileAccess: return Failed(path, "no such file");
+      case kErrTooLong: return Failed(path, "too long");
+      default: return Failed(path, "cannot be read");
+    }
     auto cached = clipCache.find(path);
-    if (cached != clipCache.end() && cached->second.size == size && cached->second.mtime == mtime)
-      return cached->second.clip;
-    std::shared_ptr<const Clip> clip = DecodeWav(path);
+    if (cached != clipCache.end() && cached->second.bytes == bytes) return cached->second.clip;
+    std::shared_ptr<const Clip> clip = DecodeWav(path, bytes);
     if (!clip) return nullptr;
-    clipCache[path] = CachedClip{mtime, size, clip};
+    clipCache[path] = CachedClip{std::move(bytes), clip};
     return clip;
   }
 
@@ -152,11 +164,12 @@ struct SdlAudio::Impl {
 
   // The whole file in one conversion: SDL's audio stream, even flushed, drops the
   // resampler's last block, and short effects lost their ends.
-  std::shared_ptr<const Clip> DecodeWav(const std::string& path) {
+  std::shared_ptr<const Clip> DecodeWav(const std::string& path, const std::string& file) {
     SDL_AudioSpec spec{};
     Uint8* wav = nullptr;
     Uint32 wavBytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &wav, &wavBytes)) return Failed(path, SDL_GetError());
+    SDL_RWops* source = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    if (!source || !SDL_LoadWAV_RW(source, 1, &spec, &wav, &wavBytes)) return Failed(path, SDL_GetError());
     SDL_AudioCVT cvt{};
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, rate) < 0) {
       SDL_FreeWAV(wav);
@@ -272,7 +285,7 @@ struct SdlAudio::Impl {
   }
 };
 
-SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {}
+SdlAudio::SdlAudio(Files& files) : impl_(std::make_unique<Impl>(files)) {}
 SdlAudio::~SdlAudio() = default;
 
 void SdlAudio::Start() {
@@ -320,7 +333,7 @@ bool SdlAudio::MusicOpen(const std::string& path) {
   MusicClose();
   MidiSong song;
   std::string error;
-  if (!ReadMidiFile(path, song, &error)) {
+  if (!ReadMidiFile(a.files, path, song, &error)) {
     a.Report(path, error.c_str());
     return false;
   }

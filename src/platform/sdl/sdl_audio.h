@@ -5,11 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/files.h"
+
 namespace qv {
 
 class SdlAudio {
  public:
-  SdlAudio();
+  // Effects and tunes are read through `files`, which must outlive this.
+  explicit SdlAudio(Files& files);
   ~SdlAudio();
   // Opens the audio device (no device: everything stays silent, lengths and
   // positions still run) and starts loading the SoundFont in the background.

@@ -1,8 +1,11 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include "core/game.h"
@@ -10,6 +13,9 @@
 #include "platform/common/text_renderer.h"
 #include "platform/dialogs/gtk_dialogs.h"
 #include "platform/posix/clock.h"
+#include "platform/posix/screenshot_files.h"
+#include "platform/sdl/sdl_screenshot.h"
+#include "platform/sdl/display_loss.h"
 
 namespace qv {
 namespace {
@@ -22,10 +28,46 @@ int DefaultScale() {
   return scale < 1 ? 1 : scale;
 }
 
+volatile sig_atomic_t hangUpSeen = 0;
+
+void OnHangUp(int) { hangUpSeen = 1; }
+
+// A hang-up (the terminal or the session went away) is a close request, as
+// SDL already makes of SIGTERM and SIGINT. Left alone when started to ignore it.
+void CloseOnHangUp() {
+  struct sigaction old {};
+  if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = OnHangUp;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+bool Set(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value && *value;
+}
+
 }  // namespace
 
+std::string WindowCaption(const std::string& utf8) {
+  if (utf8.size() <= kMaxCaptionBytes) return utf8;
+  const std::string ellipsis = "\u2026";
+  size_t cut = kMaxCaptionBytes - ellipsis.size();
+  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return utf8.substr(0, cut) + ellipsis;
+}
+
 SdlPlatform::SdlPlatform(SdlPlatformOptions options)
-    : commandLine_(std::move(options.commandLine)), audio_(std::make_unique<SdlAudio>()) {
+    : commandLine_(std::move(options.commandLine)),
+      scaleOption_(options.scale),
+      fullscreenOption_(options.fullscreen),
+      pads_(std::make_unique<GamePads>(keys_)),
+      audio_(std::make_unique<SdlAudio>(files_)) {
+  // Without a display SDL falls back to its offscreen driver, and the game would run unseen.
+  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER"))
+    throw std::runtime_error("no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   files_.SetProblemSink([this](const std::string& text) { ReportProblem(text); });
@@ -35,22 +77,29 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Pad events always reach us; whether they count is our own focus test, as for keys.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
+
+// Not in the constructor: a second instance must leave before any window or sound device exists.
+void SdlPlatform::Start() {
+  if (started_) return;
+  started_ = true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) SDL_ClearError();  // no sound device: the game runs silently
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();  // then the keyboard alone
-  pads_ = std::make_unique<GamePads>(keys_);
-  scale_ = options.scale > 0 ? options.scale : DefaultScale();
-  CreateWindow(options.fullscreen);
-  neverWindowed_ = options.fullscreen;
+  scale_ = scaleOption_ > 0 ? scaleOption_ : DefaultScale();
+  CreateWindow(fullscreenOption_);
+  neverWindowed_ = fullscreenOption_;
   // Keys are polled; no text input or input method is wanted.
   SDL_StopTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  CloseOnHangUp();
   audio_->Start();
+  messages_.Start(CatalogueFolder(ExecutablePath()));
 }
 
 SdlPlatform::~SdlPlatform() {
-  CloseWindow();
+  if (started_) CloseWindow();
   text_.Reset();
   audio_.reset();
   pads_.reset();
@@ -213,16 +262,20 @@ void SdlPlatform::UploadFrame() {
 }
 
 void SdlPlatform::ShowWindow() {
+  Start();
   if (!window_) return;
   SDL_ShowWindow(window_);
   ShowLastFrame();
 }
 
+// Linux adaptation: X refuses a caption of many megabytes and ends the program; the field keeps the whole title.
 void SdlPlatform::SetCaption(const std::string& utf8) {
-  if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
+  Start();
+  if (window_) SDL_SetWindowTitle(window_, WindowCaption(utf8).c_str());
 }
 
 void SdlPlatform::SetIcon(const Surface& icon) {
+  Start();
   if (!window_ || icon.width <= 0 || icon.height <= 0) return;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32, SDL_PIXELFORMAT_ABGR8888);
   if (!s) return;
@@ -235,7 +288,12 @@ void SdlPlatform::SetIcon(const Surface& icon) {
 }
 
 int SdlPlatform::PumpEvents() {
+  Start();
   int closeRequests = 0;
+  if (hangUpSeen) {
+    hangUpSeen = 0;
+    ++closeRequests;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -290,7 +348,37 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests
 
 void SdlPlatform::HandleKey(const SDL_KeyboardEvent& e) {
   if (!focused_ || e.repeat) return;
+  // The screenshot key is the program's own: the game never sees it.
+  if (e.keysym.sym == SDLK_F12) {
+    if (e.type == SDL_KEYDOWN) SaveScreenshot();
+    return;
+  }
   if (heldKeys_.Handle(e) && IsFullscreenToggle(e.keysym)) ToggleFullscreen();
+}
+
+// The picture as the window shows it: at the window's whole-number scale, not smoothed.
+void SdlPlatform::SaveScreenshot() {
+  std::string error;
+  std::string path = framePresented_ ? TakeScreenshotFile(ScreenshotFolder(), std::time(nullptr), error) : "";
+  if (!framePresented_) error = "no picture has been shown yet";
+  if (!path.empty() && SaveScaledPng(lastFrame_, kViewSize, PresentedScale(), path, error)) {
+    std::fprintf(stderr, "quorvelin: screenshot saved as %s\n", path.c_str());
+    return;
+  }
+  if (!path.empty()) std::remove(path.c_str());
+  std::fprintf(stderr, "quorvelin: no screenshot: %s\n", error.c_str());
+}
+
+int SdlPlatform::PresentedScale() {
+  int k = scale_;
+  if (direct_) {
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) k = std::min(surface->w, surface->h) / kViewSize;
+  } else if (renderer_) {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    k = static_cast<int>(std::min(sx, sy));
+  }
+  return std::clamp(k, 1, kMaxScreenshotScale);
 }
 
 bool SdlPlatform::IsFullscreen() const {
@@ -309,6 +397,7 @@ void SdlPlatform::ToggleFullscreen() {
 }
 
 void SdlPlatform::CloseWindow() {
+  Start();
   direct_ = false;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -323,7 +412,8 @@ void SdlPlatform::CloseWindow() {
 }
 
 void SdlPlatform::Present(const Surface& backBuffer) {
-  audio_->StartRequestedEffect();
+  Start();
+  Audio().StartRequestedEffect();
   if (!direct_ && (!renderer_ || !texture_)) return;
   if (backBuffer.width != kViewSize || backBuffer.height != kViewSize) return;
   // A still menu is the same picture 40 times a second; the window already shows it
@@ -370,25 +460,55 @@ void SdlPlatform::Sleep(int ms) {
 }
 
 void SdlPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
-  audio_->StartRequestedEffect();  // heard while the box is up, as the frame's sound
-  GtkShowMessage(text, caption, icon);
+  BeforeDialog();
+  Audio().StartRequestedEffect();  // heard while the box is up, as the frame's sound
+  GtkShowMessage(messages_.Translate(text), messages_.Translate(caption), icon, [this] { WhileDialog(); });
   AfterDialog();
 }
 
-std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName,
+                                     const std::string& pattern, const std::string& startFolder,
                                      const std::string& secondName, const std::string& secondPattern) {
-  audio_->StartRequestedEffect();
-  std::string path = GtkAskOpenFile(title, filterName, pattern, secondName, secondPattern);
+  BeforeDialog();
+  Audio().StartRequestedEffect();
+  std::string path = GtkAskOpenFile(messages_.Translate(title), messages_.Translate(filterName), pattern,
+                                    startFolder, [this] { WhileDialog(); }, messages_.Translate(secondName), secondPattern);
   AfterDialog();
   return path;
 }
 
+namespace {
+
+// Keeps every event except the close requests queued after the dialog opened.
+int KeepAllButLaterCloseRequests(void* dialogOpened, SDL_Event* e) {
+  bool close = e->type == SDL_QUIT || (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE);
+  return close && e->common.timestamp > *static_cast<const Uint32*>(dialogOpened) ? 0 : 1;
+}
+
+}  // namespace
+
+// Close requests made before the dialog opens still count: they are queued now.
+void SdlPlatform::BeforeDialog() {
+  Start();
+  SDL_PumpEvents();
+  dialogOpened_ = SDL_GetTicks();
+}
+
+// While a dialog is up the window cannot be closed, and it must keep answering the
+// window manager's pings (SDL answers them as it pumps), or the desktop offers to kill it.
+void SdlPlatform::WhileDialog() {
+  SDL_PumpEvents();
+  SDL_FilterEvents(KeepAllButLaterCloseRequests, &dialogOpened_);
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+  SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);  // a long dialog must not fill the queue
+}
+
 // Keys typed into the dialog are not the game's; the game window gets the keyboard back.
 void SdlPlatform::AfterDialog() {
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+  WhileDialog();
   keys_.ClearLatches();
   heldKeys_.ReleaseLifted();
+  WatchX11DisplayAgain();  // the toolkit of the dialogs puts in a handler of its own
   if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) == 0) return;
   ShowLastFrame();  // the dialog may have covered it, and the next frame may open another dialog first
   SDL_RaiseWindow(window_);
@@ -402,7 +522,7 @@ std::string SdlPlatform::TakeDroppedFile() {
   return path;
 }
 
-void SdlPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(path, out); }
+void SdlPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(files_, path, out); }
 
 void SdlPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) {
   text_->Draw(dest, x, y, sizePoints, colour, utf8);
@@ -427,7 +547,24 @@ const std::string& SdlPlatform::ProgramFolderRef() { return Folders().programFol
 
 std::string SdlPlatform::BuiltinSoundPath() { return Folders().filesFolder + "/system/select.wav"; }
 
-bool SdlPlatform::AnotherInstanceRunning() { return instanceLock_.AnotherInstanceRunning(Folders()); }
+// Installed: <prefix>/share/quorvelin/games; in the build folder, the link to the source's games/.
+std::string SdlPlatform::SampleGamesFolder() { return Folders().filesFolder + "/games"; }
+
+// The only instance starts its window and sound at once, as it would have without the test.
+bool SdlPlatform::AnotherInstanceRunning() {
+  if (instanceLock_.AnotherInstanceRunning(Folders())) return true;
+  Start();
+  return false;
+}
+
+std::string SdlPlatform::ConfigBesideProgram() {
+  return Folders().inUserData ? Folders().filesFolder + "/system/config.dat" : std::string();
+}
+
+void SdlPlatform::OnDisplayLost(std::function<void()> lastChance) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) WatchX11Display(std::move(lastChance));
+}
 
 uint32_t SdlPlatform::TimeOfDaySeed() { return qv::TimeOfDaySeed(); }
 

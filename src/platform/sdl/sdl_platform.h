@@ -5,17 +5,20 @@
 #include <SDL.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/common/text_renderer.h"
+#include "platform/common/sound_check.h"
 #include "platform/platform.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/startup_trace.h"
 #include "platform/posix/user_folders.h"
 #include "platform/archive/mounted_files.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/user_messages.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_pad.h"
@@ -28,10 +31,17 @@ struct SdlPlatformOptions {
   bool fullscreen = false;  // start in fullscreen (Alt+Enter and F11 toggle it)
 };
 
+// The caption the window shows for `utf8`: at most kMaxCaptionBytes, cut
+// between characters and ended by an ellipsis when it is longer.
+inline constexpr size_t kMaxCaptionBytes = 255;
+std::string WindowCaption(const std::string& utf8);
+
 class SdlPlatform : public Platform {
  public:
-  // Creates the window hidden and starts the sound. Throws std::runtime_error
-  // when SDL has no video at all.
+  // Starts nothing yet: the window (hidden) and the sound start with the first
+  // use, or as soon as no other instance is found. Throws std::runtime_error
+  // when there is no display to show the window on; starting throws it when
+  // SDL has no video at all.
   explicit SdlPlatform(SdlPlatformOptions options);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
@@ -46,7 +56,10 @@ class SdlPlatform : public Platform {
   bool IsWindowActive() override { return focused_; }
   int PumpEvents() override;
   void CloseWindow() override;
-  bool IsWindowOpen() override { return window_ != nullptr; }
+  bool IsWindowOpen() override {
+    Start();
+    return window_ != nullptr;
+  }
   void Present(const Surface& backBuffer) override;
   void Sleep(int ms) override;
   std::string TakeDroppedFile() override;
@@ -58,19 +71,22 @@ class SdlPlatform : public Platform {
   // dialogs
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
-                          const std::string& secondName, const std::string& secondPattern) override;
+                          const std::string& startFolder, const std::string& secondName,
+                          const std::string& secondPattern) override;
 
   // sound
   // Effects start when the frame is shown, so of two in one frame only the second is heard.
-  void PlayEffect(const std::string& path) override { audio_->RequestEffect(path); }
-  bool MusicOpen(const std::string& path) override { return audio_->MusicOpen(path); }
-  void MusicSeekToStart() override { audio_->MusicSeekToStart(); }
-  void MusicPlay() override { audio_->MusicPlay(); }
-  void MusicPause() override { audio_->MusicPause(); }
-  void MusicStop() override { audio_->MusicStop(); }
-  void MusicClose() override { audio_->MusicClose(); }
-  long MusicLengthMs() override { return audio_->MusicLengthMs(); }
-  long MusicPositionMs() override { return audio_->MusicPositionMs(); }
+  void PlayEffect(const std::string& path) override { Audio().RequestEffect(path); }
+  bool MusicOpen(const std::string& path) override { return Audio().MusicOpen(path); }
+  void MusicSeekToStart() override { Audio().MusicSeekToStart(); }
+  void MusicPlay() override { Audio().MusicPlay(); }
+  void MusicPause() override { Audio().MusicPause(); }
+  void MusicStop() override { Audio().MusicStop(); }
+  void MusicClose() override { Audio().MusicClose(); }
+  long MusicLengthMs() override { return Audio().MusicLengthMs(); }
+  long MusicPositionMs() override { return Audio().MusicPositionMs(); }
+  bool CanPlayEffect(const std::string& path) override { return EffectFileDecodes(files(), path); }
+  bool CanOpenTune(const std::string& path) override { return TuneFileParses(files(), path); }
 
   // pictures and text
   void LoadPicture(const std::string& path, Surface& out) override;
@@ -86,6 +102,9 @@ class SdlPlatform : public Platform {
   bool AnotherInstanceRunning() override;
   uint32_t TimeOfDaySeed() override;
   std::string BuiltinSoundPath() override;
+  std::string SampleGamesFolder() override;
+  std::string ConfigBesideProgram() override;
+  void OnDisplayLost(std::function<void()> lastChance) override;
 
   // diagnostics
   void SetDevelopMode(bool on) override;
@@ -93,10 +112,19 @@ class SdlPlatform : public Platform {
   void ReportProblem(const std::string& text) override;
 
  private:
+  void Start();
+  SdlAudio& Audio() {
+    Start();
+    return *audio_;
+  }
   void CreateWindow(bool fullscreen);
   void HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests);
   void HandleKey(const SDL_KeyboardEvent& e);
   void ToggleFullscreen();
+  void SaveScreenshot();  // F12
+  int PresentedScale();   // the whole-number scale the window shows the picture at
+  void BeforeDialog();
+  void WhileDialog();
   void AfterDialog();
   void ShowLastFrame();
   void MakeTexture(int scale);
@@ -109,6 +137,10 @@ class SdlPlatform : public Platform {
   PosixFiles disk_;
   MountedFiles files_{disk_};  // the disk with its archives as folders
   std::string commandLine_;
+  int scaleOption_ = 0;
+  bool fullscreenOption_ = false;
+  bool started_ = false;
+  Uint32 dialogOpened_ = 0;  // SDL ticks when the dialog on screen opened
   int scale_ = 1;
   bool neverWindowed_ = false;  // started fullscreen and not left it yet
   SDL_Window* window_ = nullptr;
@@ -123,6 +155,7 @@ class SdlPlatform : public Platform {
   int textureScale_ = 1;  // the texture is that many times the picture's size
   bool direct_ = false;   // the picture goes straight into the window's surface, without a renderer
   static constexpr int kMaxTextureScale = 8;
+  static constexpr int kMaxScreenshotScale = 16;  // a 3584-pixel file at most
   FirstFrameTrace firstFrameTrace_;
   bool develop_ = false;
   InstanceLock instanceLock_;
@@ -134,6 +167,7 @@ class SdlPlatform : public Platform {
   ProgramFolders folders_;
   std::unique_ptr<SdlAudio> audio_;  // goes before SDL is shut down
   LazyTextRenderer text_;
+  UserMessages messages_;  // the texts of message boxes and the dialog, in English where that is asked for
 };
 
 }  // namespace qv

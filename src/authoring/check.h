@@ -1,0 +1,32 @@
+// The game checker: every load failure of a game file, in plain words, and
+// the warnings about traps a game that loads can still hold.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/game.h"
+#include "data/game_file.h"
+
+namespace qv {
+
+enum class CheckLevel { Error, Warning };
+
+struct CheckNote {
+  size_t line = 1, col = 1;  // 1-based in the game file; a map cell's column is its character column
+  CheckLevel level = CheckLevel::Warning;
+  std::string text;
+};
+
+// Loads the file exactly as the player would and reports its failure or its warnings, in file order.
+std::vector<CheckNote> CheckGameFile(Platform& platform, const std::string& path);
+
+// The warnings about a game already in memory (its record, sheet and folder), with `layout`
+// saying where its parts stand in the file; an editor calls it on the game it changes.
+std::vector<CheckNote> CheckLoadedGame(Game& game, const MapLayout& layout);
+
+// "FILE:LINE:COL: error: text", the line that editors and build tools read.
+std::string FormatCheckNote(const std::string& file, const CheckNote& note);
+
+}  // namespace qv

@@ -1,0 +1,262 @@
+#include "authoring/editor_file.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/item_text.h"
+#include "data/map_cells.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kItemNames[kHeaderItems] = {"title", "note", "tileset", "timeLimit", "walkPeriod", "rows",
+                                                 "cols", "jumpSound", "stompSound", "clearSound", "missSound", "tune"};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The length of the line end at `pos` (CR LF, LF or a lone CR), 0 when none.
+size_t LineEndAt(const std::string& s, size_t pos) {
+  if (pos >= s.size()) return 0;
+  if (s[pos] == '\r') return pos + 1 < s.size() && s[pos + 1] == '\n' ? 2 : 1;
+  return s[pos] == '\n' ? 1 : 0;
+}
+
+int RoundedInteger(const std::string& text) {
+  double v = std::nearbyint(ParseLeadingNumber(text));
+  return static_cast<int>(std::clamp(v, -32768.0, 32767.0));
+}
+
+// Map cells are read by character position; a line with non-ASCII text is
+// narrowed to one byte per character as the loader does.
+std::string Positions(const std::string& bytes, TextEncoding encoding) {
+  if (IsAscii(bytes)) return bytes;
+  std::string utf8 = encoding == TextEncoding::Utf8 ? bytes : Cp932ToUtf8(bytes);
+  std::string narrow;
+  for (unsigned char c : utf8) {
+    if (c < 0x80) narrow += static_cast<char>(c);
+    else if (c >= 0xC0) narrow += '\x01';
+  }
+  return narrow;
+}
+
+}  // namespace
+
+const char* HeaderItemName(int item) { return item >= 0 && item < kHeaderItems ? kItemNames[item] : "?"; }
+bool IsNumberItem(int item) { return item == kItemTimeLimit || item == kItemWalkPeriod || item == kItemRows || item == kItemCols; }
+
+std::optional<GameDocument> GameDocument::Parse(const std::string& bytes, std::string& error) {
+  GameDocument doc;
+  doc.encoding_ = IsAscii(bytes) ? TextEncoding::Ascii : IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp932;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (size_t n = LineEndAt(bytes, i)) {
+      doc.lineEnd_ = bytes.substr(i, n);
+      break;
+    }
+  }
+
+  // The header: twelve items, read as the loader reads them, each with its place.
+  size_t pos = 0;
+  for (int item = 0; item < kHeaderItems; ++item) {
+    if (pos >= bytes.size()) {
+      error = std::string("the file ends before the header item \"") + kItemNames[item] + "\"";
+      return std::nullopt;
+    }
+    while (pos < bytes.size() && IsBlank(bytes[pos])) ++pos;
+    HeaderSlot& it = doc.items_[item];
+    it.begin = pos;
+    std::string raw;
+    if (pos < bytes.size() && bytes[pos] == '"') {
+      size_t close = bytes.find('"', pos + 1);
+      if (close == std::string::npos) close = bytes.size();
+      raw = bytes.substr(pos + 1, close - pos - 1);
+      pos = std::min(close + 1, bytes.size());
+      it.end = pos;
+      while (pos < bytes.size() && bytes[pos] != ',' && !IsLineEnd(bytes[pos])) ++pos;
+    } else {
+      size_t end = pos;
+      while (end < bytes.size() && bytes[end] != ',' && !IsLineEnd(bytes[end])) ++end;
+      size_t last = end;
+      while (last > pos && IsBlank(bytes[last - 1])) --last;
+      raw = bytes.substr(pos, last - pos);
+      it.end = last;
+      pos = end;
+    }
+    if (pos < bytes.size()) pos += bytes[pos] == ',' ? 1 : LineEndAt(bytes, pos);
+    it.original = doc.encoding_ == TextEncoding::Cp932 ? Cp932ToUtf8(raw) : raw;
+    it.value = it.original;
+  }
+  doc.header_ = bytes.substr(0, pos);
+
+  double rowNumber = ParseLeadingNumber(doc.items_[kItemRows].original);
+  int cols = RoundedInteger(doc.items_[kItemCols].original);
+  if (!(rowNumber - 1 >= 0) || cols < 1) {
+    error = "the map needs at least one row and one column";
+    return std::nullopt;
+  }
+  if (cols > kMaxCols) {
+    error = "the map has more than " + std::to_string(kMaxCols) + " columns";
+    return std::nullopt;
+  }
+  if (rowNumber - 1 >= kMaxRows) {
+    error = "the map has more than " + std::to_string(kMaxRows) + " rows";
+    return std::nullopt;
+  }
+  const int rowCount = static_cast<int>(std::floor(rowNumber - 1)) + 1;
+  doc.cols_ = doc.originalCols_ = cols;
+
+  doc.originalLines_.reserve(static_cast<size_t>(rowCount));
+  doc.rows_.reserve(static_cast<size_t>(rowCount));
+  for (int r = 0; r < rowCount; ++r) {
+    if (pos >= bytes.size()) {
+      error = "the file ends after " + std::to_string(r) + " of its " + std::to_string(rowCount) + " map lines";
+      return std::nullopt;
+    }
+    size_t end = pos;
+    while (end < bytes.size() && !IsLineEnd(bytes[end])) ++end;
+    Line line;
+    line.bytes = bytes.substr(pos, end - pos);
+    line.end = bytes.substr(end, LineEndAt(bytes, end));
+    pos = end + line.end.size();
+    std::string positions = Positions(line.bytes, doc.encoding_);
+    line.codes.resize(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c) {
+      const char a = 2 * static_cast<size_t>(c) < positions.size() ? positions[2 * static_cast<size_t>(c)] : ' ';
+      const char b = 2 * static_cast<size_t>(c) + 1 < positions.size() ? positions[2 * static_cast<size_t>(c) + 1] : ' ';
+      if (a == '0' && b >= '0' && b <= '9') doc.zeroPadded_ = true;
+      line.codes[static_cast<size_t>(c)] =
+          static_cast<int8_t>(std::clamp<int>(CellCode(positions, c), kMinCode, kMaxCode));
+    }
+    doc.rows_.push_back(Row{line.codes, r});
+    doc.originalLines_.push_back(std::move(line));
+  }
+  doc.rest_ = bytes.substr(pos);
+  return doc;
+}
+
+int GameDocument::NumberItem(int item) const {
+  if (item == kItemRows) return rows();
+  if (item == kItemCols) return cols();
+  return RoundedInteger(items_[item].value);
+}
+
+std::string GameDocument::EncodeText(const std::string& utf8) const {
+  if (encoding_ == TextEncoding::Utf8) return utf8;
+  std::string out;
+  if (Utf8ToCp932(utf8, out)) return out;
+  // An ASCII file takes UTF-8 for a character code page 932 lacks; a file
+  // already in code page 932 keeps its encoding and gets '?' for it.
+  return encoding_ == TextEncoding::Ascii ? utf8 : Utf8ToCp932Lossy(utf8);
+}
+
+std::string GameDocument::FormatItem(int item) const {
+  if (IsNumberItem(item)) return std::to_string(NumberItem(item));
+  std::string quoted = "\"";
+  quoted += EncodeText(items_[item].value);
+  quoted += '"';
+  return quoted;
+}
+
+std::string GameDocument::FormatRow(const Row& row) const {
+  std::string out;
+  out.reserve(2 * row.codes.size());
+  for (int8_t code : row.codes) {
+    if (code < 0) {
+      out += '-';
+      out += static_cast<char>('0' - code);
+    } else if (code < 10) {
+      out += zeroPadded_ ? '0' : ' ';
+      out += static_cast<char>('0' + code);
+    } else {
+      out += static_cast<char>('0' + code / 10);
+      out += static_cast<char>('0' + code % 10);
+    }
+  }
+  // Whatever an unchanged-width line held after its cells stays.
+  if (row.original >= 0 && cols_ == originalCols_) {
+    const std::string& was = originalLines_[static_cast<size_t>(row.original)].bytes;
+    if (IsAscii(was) && was.size() > 2 * static_cast<size_t>(cols_)) out += was.substr(2 * static_cast<size_t>(cols_));
+  }
+  return out;
+}
+
+std::string GameDocument::Serialize() const {
+  std::string out;
+  size_t total = header_.size() + rest_.size();
+  for (const Line& l : originalLines_) total += l.bytes.size() + l.end.size();
+  out.reserve(total + rows_.size() * 4);
+
+  size_t from = 0;
+  for (int item = 0; item < kHeaderItems; ++item) {
+    const HeaderSlot& it = items_[item];
+    out.append(header_, from, it.begin - from);
+    bool same = IsNumberItem(item) ? NumberItem(item) == RoundedInteger(it.original) &&
+                                         (item != kItemRows || std::floor(ParseLeadingNumber(it.original) - 1) + 1 == rows())
+                                   : it.value == it.original;
+    if (same) out.append(header_, it.begin, it.end - it.begin);
+    else out += FormatItem(item);
+    from = it.end;
+  }
+  out.append(header_, from, std::string::npos);
+
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const Row& row = rows_[i];
+    const Line* was = row.original >= 0 ? &originalLines_[static_cast<size_t>(row.original)] : nullptr;
+    if (was && cols_ == originalCols_ && was->codes == row.codes) out += was->bytes;
+    else out += FormatRow(row);
+    std::string end = i < originalLines_.size() ? originalLines_[i].end : lineEnd_;
+    if (end.empty() && (i + 1 < rows_.size() || !rest_.empty())) end = lineEnd_;
+    out += end;
+  }
+  out += rest_;
+
+  // Text in code page 932 that happens to read as UTF-8 would be read as
+  // UTF-8: such a file is written as UTF-8 throughout.
+  if (encoding_ == TextEncoding::Ascii && !IsAscii(out) && IsValidUtf8(out)) {
+    GameDocument asUtf8 = *this;
+    asUtf8.encoding_ = TextEncoding::Utf8;
+    std::string redone = asUtf8.Serialize();
+    if (redone != out) return redone;
+  }
+  return out;
+}
+
+void GameDocument::InsertRow(int at, std::vector<int8_t> codes, int origin) {
+  codes.resize(static_cast<size_t>(cols_), 0);
+  rows_.insert(rows_.begin() + at, Row{std::move(codes), origin});
+}
+
+std::vector<int8_t> GameDocument::RemoveRow(int at, int* origin) {
+  if (origin) *origin = rows_[static_cast<size_t>(at)].original;
+  std::vector<int8_t> codes = std::move(rows_[static_cast<size_t>(at)].codes);
+  rows_.erase(rows_.begin() + at);
+  return codes;
+}
+
+void GameDocument::InsertCol(int at, const std::vector<int8_t>& codes) {
+  for (size_t r = 0; r < rows_.size(); ++r)
+    rows_[r].codes.insert(rows_[r].codes.begin() + at, r < codes.size() ? codes[r] : int8_t(0));
+  ++cols_;
+}
+
+std::vector<int8_t> GameDocument::RemoveCol(int at) {
+  std::vector<int8_t> codes;
+  codes.reserve(rows_.size());
+  for (Row& row : rows_) {
+    codes.push_back(row.codes[static_cast<size_t>(at)]);
+    row.codes.erase(row.codes.begin() + at);
+  }
+  --cols_;
+  return codes;
+}
+
+bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes) {
+  return files.ReadFile(path, kAnyLength, bytes) == 0;
+}
+
+void WriteEditedFile(Files& files, const std::string& path, const std::string& bytes) {
+  if (int failure = files.WriteFileAtomically(path, bytes)) Fail(failure);
+}
+
+}  // namespace qv

@@ -1,0 +1,94 @@
+// A game file as the editor holds it: the exact bytes of every line it has
+// not changed, so saving writes back only what was edited.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace qv {
+
+// The twelve header items, in file order.
+enum HeaderItem : int {
+  kItemTitle, kItemNote, kItemTileset, kItemTimeLimit, kItemWalkPeriod, kItemRows, kItemCols,
+  kItemJumpSound, kItemStompSound, kItemClearSound, kItemMissSound, kItemTune, kHeaderItems
+};
+const char* HeaderItemName(int item);  // "title", "note", ...
+bool IsNumberItem(int item);
+
+constexpr int kMaxCols = 1023;    // the map canvas's width passes 32767 beyond this
+constexpr int kMaxRows = 32767;   // the row count as the header spells it; starts beyond row 1023 fail to load
+constexpr int kMinCode = -9, kMaxCode = 99;
+
+enum class TextEncoding { Ascii, Cp932, Utf8 };
+
+class GameDocument {
+ public:
+  // The file's bytes as read; nullopt and `error` set when they are no game file.
+  static std::optional<GameDocument> Parse(const std::string& bytes, std::string& error);
+  // The file's bytes: the original bytes wherever nothing changed.
+  std::string Serialize() const;
+
+  int rows() const { return static_cast<int>(rows_.size()); }
+  int cols() const { return cols_; }
+  int8_t Cell(int row, int col) const { return rows_[static_cast<size_t>(row)].codes[static_cast<size_t>(col)]; }
+  void SetCell(int row, int col, int8_t code) { rows_[static_cast<size_t>(row)].codes[static_cast<size_t>(col)] = code; }
+  const int8_t* RowCells(int row) const { return rows_[static_cast<size_t>(row)].codes.data(); }
+
+  // Structure: a new row or column of empty cells at an edge, or one removed.
+  // `origin` ties a row back to the file line it was read from, so a row put
+  // back by an undo keeps that line's bytes; -1 for a new row.
+  void InsertRow(int at, std::vector<int8_t> codes, int origin = -1);
+  std::vector<int8_t> RemoveRow(int at, int* origin = nullptr);
+  void InsertCol(int at, const std::vector<int8_t>& codes);  // one code per row
+  std::vector<int8_t> RemoveCol(int at);
+
+  // Header items as UTF-8 text (numbers in decimal).
+  const std::string& Item(int item) const { return items_[item].value; }
+  void SetItem(int item, const std::string& utf8) { items_[item].value = utf8; }
+  int NumberItem(int item) const;
+
+  TextEncoding encoding() const { return encoding_; }
+  const std::string& lineEnd() const { return lineEnd_; }
+  bool hasExtension() const { return !rest_.empty(); }
+
+ private:
+  struct HeaderSlot {
+    size_t begin = 0, end = 0;  // the item's bytes in the header, delimiter excluded
+    std::string original;       // its value as read, UTF-8
+    std::string value;          // its value now
+  };
+  struct Row {
+    std::vector<int8_t> codes;
+    int original = -1;  // index into originalLines_, -1 for a row the editor made
+  };
+  struct Line {
+    std::string bytes;  // without the line end
+    std::string end;    // "\r\n", "\n", "\r" or "" for a last line without one
+    std::vector<int8_t> codes;  // the cells as read
+  };
+  std::string EncodeText(const std::string& utf8) const;
+  std::string FormatItem(int item) const;
+  std::string FormatRow(const Row& row) const;
+
+  std::string header_;  // the bytes before the first map line
+  std::array<HeaderSlot, kHeaderItems> items_{};
+  std::vector<Line> originalLines_;
+  std::vector<Row> rows_;
+  int cols_ = 0;
+  int originalCols_ = 0;
+  std::string rest_;  // everything after the map lines, kept as it is
+  TextEncoding encoding_ = TextEncoding::Ascii;
+  std::string lineEnd_ = "\r\n";
+  bool zeroPadded_ = false;  // cells written "02" rather than " 2"
+};
+
+// File access of the editor, in one place each.
+bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes);
+void WriteEditedFile(Files& files, const std::string& path, const std::string& bytes);  // atomic; raises RuntimeFailure
+
+}  // namespace qv

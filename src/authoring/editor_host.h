@@ -1,0 +1,55 @@
+// What the editor needs from a window: its input turn by turn, a place to
+// show its picture, a save question and a folder maker. The SDL window and
+// the scripted headless one both provide it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qv {
+
+class EditorSession;
+struct Game;
+
+enum MouseButton : int { kButtonLeft, kButtonMiddle, kButtonRight, kButtons };
+
+// What happened since the previous turn.
+struct EditorInput {
+  int mouseX = -1, mouseY = -1;  // window pixels
+  bool down[kButtons] = {};      // held now
+  bool pressed[kButtons] = {};   // went down since the previous turn
+  int wheel = 0;                 // steps, positive away from the user
+  std::string text;              // typed text, UTF-8
+  std::vector<int> keys;         // virtual-key codes pressed (repeats included)
+  bool ctrl = false, shift = false, alt = false;
+  int width = 0, height = 0;     // the window's size now
+  int closeRequests = 0;
+};
+
+enum class SaveAnswer { Save, Discard, Cancel };
+
+class EditorHost {
+ public:
+  virtual ~EditorHost() = default;
+  // The platform a play-test runs on: its keys, pictures, text, sound and music.
+  virtual Platform& platform() = 0;
+  // Waits for the next turn and fills `input`; false when the host ends the
+  // session at once (no question asked). While play-testing only Escape is
+  // read, so the play frame sees the keys.
+  virtual bool NextTurn(EditorInput& input, bool playTesting) = 0;
+  virtual void PresentWindow(const Surface& window) = 0;
+  virtual SaveAnswer AskSaveChanges(const std::string& fileName) = 0;
+  virtual bool MakeFolder(const std::string& path) = 0;  // true when it exists afterwards
+  virtual void SetTextInput(bool on) { (void)on; }
+  virtual void SetWindowTitle(const std::string& utf8) { platform().SetCaption(utf8); }
+  // Told after every turn (the replay tool prints the state here).
+  virtual void AfterTurn(const EditorSession& session) { (void)session; }
+};
+
+// The editor's whole run on a host: `path` is opened, or made first when
+// `makeNew`. Returns the exit status (0, or 1 when the file cannot be opened).
+int RunEditor(EditorHost& host, const std::string& path, bool makeNew);
+
+}  // namespace qv

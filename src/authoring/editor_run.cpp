@@ -1,0 +1,120 @@
+// The editor's run on a host, and a new game made from the bordered template.
+#include "authoring/editor_host.h"
+#include "authoring/editor_session.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kCaption = "Quorvelin editor";
+constexpr int kTurnMs = 25;  // the player's pace, also during a play-test
+constexpr int kTemplateRows = 10, kTemplateCols = 16;
+// The files a new game takes from a sample game: its tileset and its effects.
+constexpr const char* kTemplateFiles[] = {"tiles.png", "jump.wav", "stomp.wav", "clear.wav", "miss.wav"};
+
+// Where the sample game whose files a new game copies lies: beside the
+// program, in the source tree above a build folder, or where it is installed.
+std::string TemplateFolder(Platform& p) {
+  std::string sound = p.BuiltinSoundPath();
+  const std::string tail = "/system/select.wav";
+  std::string files = sound.size() > tail.size() ? sound.substr(0, sound.size() - tail.size()) : p.ProgramFolder();
+  for (const std::string& base : {files, p.ProgramFolder(), p.ProgramFolder() + "/..",
+                                  p.ProgramFolder() + "/../share/quorvelin"}) {
+    std::string folder = base + "/games/meadow/";
+    if (p.files().Exists(folder + "tiles.png")) return folder;
+  }
+  return {};
+}
+
+// A small walled room: the player on the floor at the left, the goal at the right.
+std::string TemplateGame(const std::string& title) {
+  std::string text = "\"" + title + "\",\"A new game\",\"tiles.png\"\r\n3000,4," + std::to_string(kTemplateRows) + "," +
+                     std::to_string(kTemplateCols) + "\r\n\"jump.wav\",\"stomp.wav\",\"clear.wav\",\"miss.wav\",\"null.mid\"\r\n";
+  for (int r = 0; r < kTemplateRows; ++r) {
+    for (int c = 0; c < kTemplateCols; ++c) {
+      bool wall = r == 0 || r >= kTemplateRows - 2 || c == 0 || c == kTemplateCols - 1;
+      int code = wall ? 2 : (r == kTemplateRows - 3 && c == 2) ? 1 : (r == kTemplateRows - 3 && c == kTemplateCols - 3) ? 6 : 0;
+      text += ' ';
+      text += std::to_string(code);
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error) {
+  const size_t cut = path.rfind('/');
+  const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut);
+  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (name.size() < 5 || name.substr(name.size() - 4) != ".qvg") {
+    error = "a new game's file name ends in .qvg: " + path;
+    return false;
+  }
+  Files& files = host.platform().files();
+  if (files.Exists(path)) {
+    error = path + " already exists; open it with --edit alone";
+    return false;
+  }
+  if (!host.MakeFolder(folder)) {
+    error = "cannot make the folder " + folder;
+    return false;
+  }
+  const std::string from = TemplateFolder(host.platform());
+  if (from.empty()) {
+    error = "the sample games, whose tileset and effects a new game copies, are not installed";
+    return false;
+  }
+  try {
+    for (const char* file : kTemplateFiles) {
+      std::string target = folder + "/" + file;
+      if (files.Exists(target)) continue;  // an author's own file beside it stays
+      std::string bytes;
+      if (!ReadEditedFile(files, from + file, bytes)) {
+        error = "cannot read " + from + file;
+        return false;
+      }
+      WriteEditedFile(files, target, bytes);
+    }
+    // Titles are plain ASCII here; quotes could not stand in a quoted item.
+    std::string title = name.substr(0, name.size() - 4);
+    for (char& ch : title)
+      if (ch == '"' || static_cast<unsigned char>(ch) < 0x20) ch = '_';
+    WriteEditedFile(files, path, TemplateGame(title));
+  } catch (const RuntimeFailure& f) {
+    error = "cannot write into " + folder + ": " + f.description;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunEditor(EditorHost& host, const std::string& path, bool makeNew) {
+  std::string error, bytes;
+  if (makeNew && !CreateNewGame(host, path, error)) {
+    host.platform().ShowMessage(error, kCaption, MessageIcon::Warning);
+    return 1;
+  }
+  if (!ReadEditedFile(host.platform().files(), path, bytes)) {
+    host.platform().ShowMessage("cannot read " + path, kCaption, MessageIcon::Warning);
+    return 1;
+  }
+  std::optional<GameDocument> doc = GameDocument::Parse(bytes, error);
+  if (!doc) {
+    host.platform().ShowMessage(path + " is not a game file the editor can open: " + error, kCaption,
+                                MessageIcon::Warning);
+    return 1;
+  }
+  EditorSession session(host, path, EditorModel(std::move(*doc)));
+  EditorInput input;
+  while (host.NextTurn(input, session.playTesting())) {
+    const bool goOn = session.Turn(input);
+    host.PresentWindow(session.window());
+    host.AfterTurn(session);
+    if (!goOn) break;
+    host.platform().Sleep(kTurnMs);
+  }
+  return 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,170 @@
+#include "platform/sdl/sdl_editor_host.h"
+
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/keys.h"
+#include "platform/common/picture_loader.h"
+#include "platform/dialogs/gtk_dialogs.h"
+#include "platform/posix/user_folders.h"
+
+namespace qv {
+
+namespace {
+constexpr int kStartWidth = 1024, kStartHeight = 720;
+constexpr const char* kCaption = "Quorvelin editor";
+
+int ButtonOf(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return kButtonLeft;
+    case SDL_BUTTON_MIDDLE: return kButtonMiddle;
+    case SDL_BUTTON_RIGHT: return kButtonRight;
+    default: return -1;
+  }
+}
+}  // namespace
+
+SdlEditorHost::SdlEditorHost() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("no video: ") + SDL_GetError());
+  window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, 640, 400);
+  SDL_StopTextInput();  // typed text is wanted only while a header item is edited
+  audio_ = std::make_unique<SdlAudio>(files_);
+  audio_->Start();
+}
+
+SdlEditorHost::~SdlEditorHost() {
+  audio_.reset();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool SdlEditorHost::NextTurn(EditorInput& in, bool playTesting) {
+  in = EditorInput{};
+  Uint16 keyMods = 0;  // the modifiers each key went down with, for keys sent without the modifier's own event
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: ++in.closeRequests; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          focused_ = false;
+          heldKeys_.ReleaseAll();
+          for (bool& b : buttons_) b = false;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        heldKeys_.Handle(e.key);
+        if (e.type != SDL_KEYDOWN) break;
+        keyMods |= e.key.keysym.mod;
+        int vk = VirtualKeyFromSdl(e.key.keysym.sym, e.key.keysym.scancode);
+        if (int generic = GenericVirtualKey(vk)) vk = generic;
+        if (vk > 0 && (!playTesting || vk == kVkEscape)) in.keys.push_back(vk);
+        break;
+      }
+      case SDL_TEXTINPUT: in.text += e.text.text; break;
+      case SDL_MOUSEMOTION:
+        mouseX_ = e.motion.x;
+        mouseY_ = e.motion.y;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int b = ButtonOf(e.button.button);
+        if (b < 0) break;
+        mouseX_ = e.button.x;
+        mouseY_ = e.button.y;
+        if (e.type == SDL_MOUSEBUTTONDOWN) in.pressed[b] = true;
+        buttons_[b] = e.type == SDL_MOUSEBUTTONDOWN;
+        break;
+      }
+      case SDL_MOUSEWHEEL: in.wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y; break;
+      default: break;
+    }
+  }
+  for (int b = 0; b < kButtons; ++b) in.down[b] = buttons_[b];
+  in.mouseX = mouseX_;
+  in.mouseY = mouseY_;
+  SDL_GetWindowSize(window_, &in.width, &in.height);
+  const unsigned mod = static_cast<unsigned>(SDL_GetModState()) | keyMods;
+  in.ctrl = (mod & KMOD_CTRL) != 0;
+  in.shift = (mod & KMOD_SHIFT) != 0;
+  in.alt = (mod & KMOD_ALT) != 0;
+  return true;
+}
+
+void SdlEditorHost::PresentWindow(const Surface& window) {
+  if (!texture_ || textureW_ != window.width || textureH_ != window.height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, window.width,
+                                 window.height);
+    textureW_ = window.width;
+    textureH_ = window.height;
+  }
+  if (!texture_) return;
+  SDL_UpdateTexture(texture_, nullptr, window.pixels.data(), window.width * 4);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+SaveAnswer SdlEditorHost::AskSaveChanges(const std::string& fileName) {
+  const std::string text = fileName + " has unsaved changes. Save them before closing?";
+  int answer = GtkAskYesNoCancel(text, kCaption);
+  if (answer == -2) {
+    // No GTK: SDL's own box asks the same.
+    const SDL_MessageBoxButtonData buttons[] = {{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, -1, "Cancel"},
+                                                {0, 0, "No"},
+                                                {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"}};
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_WARNING, window_, kCaption, text.c_str(), 3, buttons, nullptr};
+    if (SDL_ShowMessageBox(&box, &answer) != 0) answer = -1;
+  }
+  heldKeys_.ReleaseAll();  // keys let go while the question was up
+  for (bool& b : buttons_) b = false;
+  return answer == 1 ? SaveAnswer::Save : answer == 0 ? SaveAnswer::Discard : SaveAnswer::Cancel;
+}
+
+bool SdlEditorHost::MakeFolder(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return std::filesystem::is_directory(path, ec);
+}
+
+void SdlEditorHost::SetTextInput(bool on) {
+  if (on) SDL_StartTextInput();
+  else SDL_StopTextInput();
+}
+
+void SdlEditorHost::SetCaption(const std::string& utf8) { SDL_SetWindowTitle(window_, utf8.c_str()); }
+
+void SdlEditorHost::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+  GtkShowMessage(text, caption, icon);
+  heldKeys_.ReleaseAll();
+}
+
+std::string SdlEditorHost::AskOpenFile(const std::string& title, const std::string& filterName,
+                                       const std::string& pattern, const std::string& startFolder,
+                                       const std::string& secondName, const std::string& secondPattern) {
+  return GtkAskOpenFile(title, filterName, pattern, startFolder, {}, secondName, secondPattern);
+}
+
+void SdlEditorHost::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(files_, path, out); }
+
+std::string SdlEditorHost::ProgramFolder() { return FindProgramFolders().programFolder; }
+
+std::string SdlEditorHost::BuiltinSoundPath() { return FindProgramFolders().filesFolder + "/system/select.wav"; }
+
+uint32_t SdlEditorHost::TimeOfDaySeed() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+}  // namespace qv

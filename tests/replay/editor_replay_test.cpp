@@ -1,0 +1,230 @@
+// The editor driven through the replay tool, as an author's script would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/item_text.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::vector<std::string> RunEditor(const std::vector<std::string>& args, const std::string& game, int* status = nullptr) {
+  std::string cmd = Quote(std::string(QV_BINARY_DIR) + "/quorvelin-replay") + " --edit";
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += " -- " + Quote(game);
+  std::vector<std::string> lines;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return lines;
+  std::string line;
+  char buf[1 << 16];
+  while (fgets(buf, sizeof buf, p)) {
+    line += buf;
+    if (line.back() == '\n') {
+      line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  int rc = pclose(p);
+  if (status) *status = WEXITSTATUS(rc);
+  return lines;
+}
+
+// The JSON text of member `name` of a line (numbers, booleans, arrays of numbers).
+std::string Member(const std::string& line, const std::string& name) {
+  size_t at = line.find("\"" + name + "\":");
+  if (at == std::string::npos) return "<none>";
+  at += name.size() + 3;
+  int depth = 0;
+  size_t end = at;
+  for (; end < line.size(); ++end) {
+    char c = line[end];
+    if (c == '[' || c == '{') ++depth;
+    if (c == ']' || c == '}') {
+      if (depth == 0) break;
+      --depth;
+    }
+    if (c == ',' && depth == 0) break;
+  }
+  return line.substr(at, end - at);
+}
+
+std::string StateAt(const std::vector<std::string>& lines, long turn) {
+  for (const auto& l : lines)
+    if (l.rfind("{\"turn\":" + std::to_string(turn) + ",", 0) == 0 && l.find("\"state\":true") != std::string::npos)
+      return l;
+  return "";
+}
+
+const char* kHeader = "\"Room\",\"\",\"tiles.png\"\r\n3000,4,6,8\r\n\"jump.wav\",\"stomp.wav\",\"clear.wav\",\"miss.wav\",\"\"\r\n";
+const char* kRoom =
+    " 2 2 2 2 2 2 2 2\r\n"
+    " 2 0 0 0 0 0 0 2\r\n"
+    " 2 0 0 0 0 0 0 2\r\n"
+    " 2 0 0 0 0 0 0 2\r\n"
+    " 2 1 0 0 0 0 6 2\r\n"
+    " 2 2 2 2 2 2 2 2\r\n";
+
+// A game in a fresh folder, beside the sample tileset.
+std::string MakeRoom(const std::string& map = kRoom) {
+  std::string dir = qvtest::MakeTempDir();
+  qvtest::WriteFile(dir + "/tiles.png", qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png"));
+  qvtest::WriteFile(dir + "/room.qvg", kHeader + map);
+  return dir + "/room.qvg";
+}
+
+// The centre of cell (row, col) in window pixels, from the state line's view, zoom and scroll.
+std::string CellPoint(const std::string& state, int row, int col) {
+  std::string view = Member(Member(state, "editor"), "view");
+  int vx = 0, vy = 0;
+  std::sscanf(view.c_str(), "[%d,%d", &vx, &vy);
+  int zoom = std::stoi(Member(state, "zoom")), sx = std::stoi(Member(state, "scrollX")), sy = std::stoi(Member(state, "scrollY"));
+  return std::to_string(vx + col * zoom - sx * zoom / 32 + zoom / 2) + "," + std::to_string(vy + row * zoom - sy * zoom / 32 + zoom / 2);
+}
+
+TEST(EditorReplay, EditsUndoRedoStructureSaveAndReload) {
+  const std::string game = MakeRoom();
+  const std::string original = qvtest::ReadFile(game);
+  const std::string first = StateAt(RunEditor({"--turns", "1", "--state", "1"}, game), 1);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(Member(first, "rows"), "6");
+  EXPECT_EQ(Member(first, "warnings"), "[]");
+  auto at = [&](int r, int c) { return CellPoint(first, r, c); };
+  std::vector<std::string> script = {
+      "--turns", "45", "--state-map",
+      // Mouse: the default code (a wall) clicked into (2,2).
+      "--mouse", at(2, 2) + "@2", "--click", "left@2",
+      // Keyboard: the next code (hazard), the cursor right, Space paints.
+      "--tap", "RightBracket@3", "--tap", "Right@4", "--tap", "Space@5",
+      // The fill tool, dragged over (1,1)..(1,3).
+      "--tap", "Tab@6", "--tap", "Tab@7", "--mouse", at(1, 1) + "@8", "--button", "left@8-10", "--mouse", at(1, 3) + "@10",
+      // Shift+Left twice selects (1,1)..(1,3); copied, pasted at (3,1).
+      "--hold", "Shift@12-13", "--tap", "Left@12", "--tap", "Left@13", "--hold", "Ctrl@15-15", "--tap", "C@15",
+      "--tap", "Down@17", "--tap", "Down@18", "--hold", "Ctrl@19-19", "--tap", "V@19", "--state", "20",
+      // Everything undone, then redone.
+      "--hold", "Ctrl@21-31", "--tap", "Z@21", "--tap", "Z@22", "--tap", "Z@23", "--tap", "Z@24", "--state", "25",
+      "--tap", "Y@27", "--tap", "Y@28", "--tap", "Y@29", "--tap", "Y@30", "--state", "31",
+      // A row on top and a column at the left added; the bottom row and the right column removed.
+      "--hold", "Alt@32-37", "--tap", "Up@32", "--tap", "Left@33", "--hold", "Shift@35-37", "--tap", "Down@35",
+      "--tap", "Right@36", "--state", "38",
+      "--hold", "Ctrl@41-41", "--tap", "S@41", "--state", "42"};
+  int status = -1;
+  auto lines = RunEditor(script, game, &status);
+  EXPECT_EQ(status, 0);
+  const std::string edited = StateAt(lines, 20), undone = StateAt(lines, 25), redone = StateAt(lines, 31);
+  ASSERT_FALSE(edited.empty());
+  EXPECT_EQ(Member(edited, "tileMap"),
+            "[[2,2,2,2,2,2,2,2],[2,3,3,3,0,0,0,2],[2,0,2,3,0,0,0,2],[2,3,3,3,0,0,0,2],[2,1,0,0,0,0,6,2],[2,2,2,2,2,2,2,2]]");
+  EXPECT_EQ(Member(edited, "undo"), "4");
+  EXPECT_EQ(Member(edited, "dirty"), "true");
+  EXPECT_EQ(Member(undone, "tileMap"),
+            "[[2,2,2,2,2,2,2,2],[2,0,0,0,0,0,0,2],[2,0,0,0,0,0,0,2],[2,0,0,0,0,0,0,2],[2,1,0,0,0,0,6,2],[2,2,2,2,2,2,2,2]]");
+  EXPECT_EQ(Member(undone, "dirty"), "false");
+  EXPECT_EQ(Member(undone, "redo"), "4");
+  EXPECT_EQ(Member(redone, "tileMap"), Member(edited, "tileMap"));
+  const std::string reshaped = StateAt(lines, 38), saved = StateAt(lines, 42);
+  EXPECT_EQ(Member(reshaped, "rows"), "6");
+  EXPECT_EQ(Member(reshaped, "cols"), "8");
+  EXPECT_EQ(Member(reshaped, "undo"), "8");
+  EXPECT_EQ(Member(saved, "dirty"), "false");
+
+  // Only the map lines changed; the header keeps its bytes (the size is the same).
+  const std::string expected = std::string(kHeader) +
+                               " 0 0 0 0 0 0 0 0\r\n"
+                               " 0 2 2 2 2 2 2 2\r\n"
+                               " 0 2 3 3 3 0 0 0\r\n"
+                               " 0 2 0 2 3 0 0 0\r\n"
+                               " 0 2 3 3 3 0 0 0\r\n"
+                               " 0 2 1 0 0 0 0 6\r\n";
+  EXPECT_EQ(qvtest::ReadFile(game), expected);
+  const std::string reloaded = StateAt(RunEditor({"--turns", "1", "--state", "1", "--state-map"}, game), 1);
+  EXPECT_EQ(Member(reloaded, "tileMap"), Member(reshaped, "tileMap"));
+  EXPECT_EQ(Member(reloaded, "dirty"), "false");
+  EXPECT_NE(original, expected);
+}
+
+TEST(EditorReplay, SavingUnchangedKeepsBytesAndATitleEditTouchesOneLine) {
+  const std::string dir = qvtest::MakeTempDir();
+  const std::string game = dir + "/meadow.qvg";
+  const std::string bytes = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/meadow.qvg");
+  qvtest::WriteFile(game, bytes);
+  RunEditor({"--turns", "3", "--hold", "Ctrl@2-2", "--tap", "S@2"}, game);
+  EXPECT_EQ(qvtest::ReadFile(game), bytes);
+
+  // F2 edits the title: Japanese text from an input method appended, Enter takes it.
+  auto lines = RunEditor({"--turns", "8", "--tap", "F2@2", "--text", "草原@3", "--tap", "Enter@4", "--hold", "Ctrl@5-5",
+                          "--tap", "S@5", "--state", "6"},
+                         game);
+  EXPECT_EQ(Member(StateAt(lines, 6), "dirty"), "false");
+  std::string title;
+  ASSERT_TRUE(qv::Utf8ToCp932("はらっぱ大冒険", title));
+  std::string longer;
+  ASSERT_TRUE(qv::Utf8ToCp932("はらっぱ大冒険草原", longer));
+  std::string expected = bytes;
+  expected.replace(expected.find(title), title.size(), longer);
+  EXPECT_EQ(qvtest::ReadFile(game), expected);
+}
+
+TEST(EditorReplay, PlayTestReachesTheGoalOfTheUnsavedMapAndReturns) {
+  const std::string game = MakeRoom();
+  const std::string original = qvtest::ReadFile(game);
+  const std::string first = StateAt(RunEditor({"--turns", "1", "--state", "1"}, game), 1);
+  // The goal code chosen with ']' (wall, hazard, bouncer, walker, goal), clicked into (4,3): not saved.
+  std::vector<std::string> script = {"--turns", "700", "--state", "all", "--state-map",
+                                     "--tap", "RightBracket@2", "--tap", "RightBracket@3", "--tap", "RightBracket@4",
+                                     "--tap", "RightBracket@5", "--mouse", CellPoint(first, 4, 3) + "@6", "--click",
+                                     "left@6", "--tap", "F5@8", "--hold", "Right@10-60"};
+  auto lines = RunEditor(script, game);
+  bool played = false, cleared = false, back = false;
+  std::string beforePlay = StateAt(lines, 7);
+  EXPECT_EQ(Member(beforePlay, "code"), "6");
+  for (long t = 9; t <= 700 && !back; ++t) {
+    std::string s = StateAt(lines, t);
+    if (s.empty()) break;
+    if (Member(Member(s, "editor"), "playTest") == "true") {
+      played = true;
+      EXPECT_NE(Member(s, "playerX"), "<none>");
+      if (Member(s, "mode") == "4" || Member(s, "mode") == "7") cleared = true;
+    } else if (played) {
+      back = true;
+      EXPECT_EQ(Member(s, "tileMap"), Member(beforePlay, "tileMap"));
+      EXPECT_EQ(Member(s, "undo"), "1");
+    }
+  }
+  EXPECT_TRUE(played);
+  EXPECT_TRUE(cleared);
+  EXPECT_TRUE(back);
+  EXPECT_EQ(qvtest::ReadFile(game), original);  // a play-test saves nothing
+
+  // Escape ends a play-test at once.
+  lines = RunEditor({"--turns", "12", "--state", "9", "--state", "11", "--tap", "F5@8", "--tap", "Escape@10"}, game);
+  EXPECT_EQ(Member(Member(StateAt(lines, 9), "editor"), "playTest"), "true");
+  EXPECT_EQ(Member(Member(StateAt(lines, 11), "editor"), "playTest"), "false");
+}
+
+TEST(EditorReplay, NewGameFromTheTemplate) {
+  const std::string dir = qvtest::MakeTempDir();
+  const std::string game = dir + "/mine/first.qvg";
+  int status = -1;
+  // The sample games beside the program give the tileset and the effects.
+  auto lines = RunEditor({"--program-dir", qvtest::SourceDir(), "--new", "--turns", "1", "--state", "1"}, game, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Member(StateAt(lines, 1), "rows"), "10");
+  for (const char* f : {"tiles.png", "jump.wav", "stomp.wav", "clear.wav", "miss.wav"})
+    EXPECT_TRUE(qvtest::FileExists(dir + "/mine/" + f)) << f;
+  EXPECT_EQ(qvtest::ReadFile(game).rfind("\"first\",", 0), 0u);
+  // A second --new on the same name refuses and leaves the game alone.
+  RunEditor({"--program-dir", qvtest::SourceDir(), "--new", "--turns", "1"}, game, &status);
+  EXPECT_EQ(status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The replay tool killed at random moments while the save key is held: the
+// save on the disk is always one of the complete saves, and one normal run
+// afterwards leaves no temporary file behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/game_file.h"
+#include "data/program_files.h"
+#include "data/save_file.h"
+#include "support/test_game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Starts the replay tool on `programDir` with `args`, output to nowhere, under `umask`.
+pid_t StartReplay(const std::string& programDir, const std::vector<std::string>& args, mode_t mask = 022) {
+  std::fflush(stdout);  // or the child writes our buffered output a second time
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::umask(mask);
+    std::freopen("/dev/null", "w", stdout);
+    std::vector<std::string> all = {QV_BINARY_DIR "/quorvelin-replay", "--program-dir", programDir};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+std::vector<std::string> TemporaryFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!fs::is_directory(folder)) return names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    std::string name = e.path().filename().string();
+    if (name != "config.dat" && name != "Play Save.sav") names.push_back(name);
+  }
+  return names;
+}
+
+// Whether the save in `programDir` is one the game takes back whole.
+bool SaveIsComplete(const std::string& programDir, const std::string& game) {
+  qv::HeadlessScript script;
+  script.programDir = programDir;
+  qvtest::TestGame t(script);
+  qv::LoadGameFile(*t.game, game);
+  return t.g().gameLoaded == 1 && qv::RestoreFromSave(*t.game);
+}
+
+TEST(KillLoop, KilledWhileSavingNeverLeavesADamagedSaveOrTemporaryFiles) {
+  const std::string game = qvtest::FixturesDir() + "/play_save.qvg";
+  const std::string dir = qvtest::MakeTempDir(), system = dir + "/system";
+  // Start on the title's Start, then the save key held for good: a save in every turn.
+  const std::vector<std::string> saving = {"--tap", "Space@2", "--hold", "R@3-100000", "--turns", "100000", game};
+  std::mt19937 random(20240611);
+  int savesSeen = 0, leftoversSeen = 0;
+  for (int kill = 0; kill < 200; ++kill) {
+    pid_t pid = StartReplay(dir, saving);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 40000)(random)));
+    ::kill(pid, SIGKILL);
+    int status = Wait(pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the replay ended by itself, status " << status;
+    leftoversSeen += static_cast<int>(TemporaryFiles(system).size());
+    if (!fs::exists(system + "/Play Save.sav")) continue;
+    ++savesSeen;
+    ASSERT_TRUE(SaveIsComplete(dir, game)) << "damaged save after kill " << kill;
+  }
+  std::printf("saves found after %d kills: %d, temporary files left over: %d\n", 200, savesSeen, leftoversSeen);
+  EXPECT_GT(savesSeen, 0) << "no kill came late enough to find a save";
+
+  int status = Wait(StartReplay(dir, {"--tap", "Space@2", "--hold", "R@3-20", "--turns", "30", game}));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(TemporaryFiles(system), std::vector<std::string>{});
+  EXPECT_TRUE(SaveIsComplete(dir, game));
+  EXPECT_TRUE(fs::is_regular_file(system + "/config.dat"));
+}
+
+// The files the program makes take the rights the user's file mode mask leaves.
+TEST(KillLoop, NewFilesHonourTheUsersMask) {
+  const std::string game = qvtest::FixturesDir() + "/play_save.qvg";
+  for (mode_t mask : {022, 027, 077}) {
+    const std::string dir = qvtest::MakeTempDir();
+    int status = Wait(StartReplay(dir, {"--tap", "Space@2", "--tap", "R@4", "--turns", "6", game}, mask));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const char* name : {"config.dat", "Play Save.sav"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((dir + "/system/" + name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << name << " under mask " << std::oct << mask;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// quorvelin --bind: key names to codes and back, the binding words, the
+// manual page's table of names, and the program changing its configuration.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/bind_command.h"
+#include "platform/sdl/sdl_key_names.h"
+#include "sdl/child_program.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(VirtualKeyFromName, TakesSdlNamesInAnyCaseAndRefusesKeysWithoutACode) {
+  const std::pair<const char*, int> cases[] = {
+      {"Z", 'Z'},          {"z", 'Z'},        {"1", '1'},       {"Space", 32},    {"Return", 13},
+      {"Left Shift", 160}, {"left shift", 160}, {"Right Ctrl", 163}, {"Keypad 4", 100}, {"Keypad Enter", 13},
+      {"F1", 112},         {"F24", 135},      {";", 186},       {"Backspace", 8}, {"Up", 38},
+      {"Mute", 0},         {"Keypad =", 0},   {"NoSuchKey", 0}, {"", 0},
+  };
+  for (const auto& [name, vk] : cases) EXPECT_EQ(qv::VirtualKeyFromName(name), vk) << name;
+}
+
+TEST(NamedKeys, EveryNameLeadsBackToItsCodeAndCodesWithoutANameAreNumbers) {
+  const auto& keys = qv::NamedKeys();
+  ASSERT_GT(keys.size(), 100u);
+  for (const qv::NamedKey& key : keys) {
+    EXPECT_EQ(qv::VirtualKeyFromName(key.name), key.vk) << key.name;
+    EXPECT_EQ(qv::KeyNameOf(key.vk), key.name);
+  }
+  EXPECT_EQ(qv::KeyNameOf(32), "Space");
+  EXPECT_EQ(qv::KeyNameOf(16), "16");  // either Shift
+  EXPECT_EQ(qv::KeyNameOf(0), "00");   // never the digit key 0
+  EXPECT_EQ(qv::KeyNameOf(255), "255");
+}
+
+TEST(ParseBinding, ActionEqualsNameOrCode) {
+  struct Case {
+    std::string word;
+    int qv::KeyBindings::*binding;
+    int vk;  // -1: refused
+  };
+  const Case cases[] = {
+      {"jump=Z", &qv::KeyBindings::jump, 'Z'},
+      {"spare=Left Shift", &qv::KeyBindings::spare, 160},
+      {"left=Keypad 4", &qv::KeyBindings::left, 100},
+      {"right=39", &qv::KeyBindings::right, 39},
+      {"down=08", &qv::KeyBindings::down, 8},
+      {"up=00", &qv::KeyBindings::up, 0},
+      {"pause=255", &qv::KeyBindings::pause, 255},
+      {"save=7", &qv::KeyBindings::save, '7'},  // one digit: the digit's key
+      {"save=256", nullptr, -1},
+      {"save=0001", nullptr, -1},
+      {"jump=Mute", nullptr, -1},
+      {"jump=", nullptr, -1},
+      {"jump=F12", nullptr, -1},  // the screenshot key
+      {"Jump=Z", nullptr, -1},
+      {"fly=Z", nullptr, -1},
+      {"jump", nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    qv::BindRequest r;
+    std::string why;
+    bool ok = qv::ParseBinding(c.word, r, why);
+    EXPECT_EQ(ok, c.vk >= 0) << c.word << ": " << why;
+    if (!ok) {
+      EXPECT_FALSE(why.empty()) << c.word;
+      continue;
+    }
+    EXPECT_EQ(r.binding, c.binding) << c.word;
+    EXPECT_EQ(r.vk, c.vk) << c.word;
+  }
+}
+
+TEST(BindingLines, NameEveryActionInTheConfigurationsOrder) {
+  qv::KeyBindings keys;
+  keys.left = 160;
+  keys.save = 16;
+  EXPECT_EQ(qv::BindingLines(keys),
+            "jump=Space\nspare=X\nleft=Left Shift\nright=Right\ndown=Down\nup=Up\npause=Q\nsave=16\n");
+}
+
+// The manual page's table is made from the mapping; a change of the mapping must show there.
+TEST(ManualPage, ListsExactlyTheNamedKeys) {
+  std::string page = qvtest::ReadFile(qvtest::SourceDir() + "/man/quorvelin.6");
+  size_t start = page.find(".TS\n"), end = page.find(".TE\n");
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  std::map<int, std::string> listed;
+  std::istringstream rows(page.substr(start, end - start));
+  std::string row;
+  const std::regex pair(R"((\d+)@([^@]+))");
+  while (std::getline(rows, row))
+    for (std::sregex_iterator m(row.begin(), row.end(), pair), last; m != last; ++m) {
+      std::string name = std::regex_replace(std::regex_replace((*m)[2].str(), std::regex(R"(\\-)"), "-"),
+                                            std::regex(R"(\\e)"), "\\");
+      listed[std::stoi((*m)[1].str())] = name;
+    }
+  std::map<int, std::string> expected;
+  for (const qv::NamedKey& key : qv::NamedKeys())
+    if (key.name != "F12") expected[key.vk] = key.name;
+  EXPECT_EQ(listed, expected) << "run scripts/man-key-names.sh and put its table into man/quorvelin.6";
+}
+
+// The real program on a program folder of its own: --bind changes the two
+// bindings, keeps every other item, and prints the bindings by name.
+TEST(QuorvelinBind, WritesTheConfigurationKeepingEveryOtherItem) {
+  const std::string folder = qvtest::MakeTempDir();
+  fs::copy_file(QV_BINARY_DIR "/quorvelin", folder + "/quorvelin");
+  fs::create_directories(folder + "/system");
+  const std::string config = folder + "/system/config.dat";
+  qvtest::WriteFile(config, "#FALSE#,#TRUE#,32,88,37,39,40,38,87,69,\"castle/castle.qvg\"\r\n");
+
+  auto run = [&](const std::string& args, std::string& out) {
+    std::string command = "cd / && timeout 5 " + folder + "/quorvelin " + args + " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    out.clear();
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  ASSERT_EQ(run("--bind jump=Z left=A", out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(qvtest::ReadFile(config), "#FALSE#,#TRUE#,90,88,65,39,40,38,87,69,\"castle/castle.qvg\"\r\n");
+
+  ASSERT_EQ(run("--bind", out), 0);
+  EXPECT_EQ(out, "jump=Z\nspare=X\nleft=A\nright=Right\ndown=Down\nup=Up\npause=W\nsave=E\n");
+
+  // One bad word and nothing is written, the good ones before it included.
+  EXPECT_EQ(run("--bind jump=Space 'left=No Such Key'", out), 2);
+  EXPECT_EQ(qvtest::ReadFile(config), "#FALSE#,#TRUE#,90,88,65,39,40,38,87,69,\"castle/castle.qvg\"\r\n");
+
+  // The running program writes its own bindings when it closes, so it is not changed behind its back.
+  {
+    qvtest::Child running({folder + "/quorvelin"}, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(running.running());
+    EXPECT_EQ(run("--bind jump=Space", out), 1);
+    EXPECT_EQ(qvtest::ReadFile(config), "#FALSE#,#TRUE#,90,88,65,39,40,38,87,69,\"castle/castle.qvg\"\r\n");
+    running.Terminate();
+    ASSERT_TRUE(running.WaitForExit(std::chrono::milliseconds(5000)));
+  }
+
+  // Without a configuration the defaults are written, with the change.
+  fs::remove(config);
+  ASSERT_EQ(run("--bind 'up=Keypad 8'", out), 0);
+  EXPECT_EQ(qvtest::ReadFile(config), "#TRUE#,#TRUE#,32,88,37,39,40,104,81,82,\"\"\r\n");
+}
+
+}  // namespace
