@@ -144,13 +144,21 @@ def zip_of(members, compression=8, utf8=False):  # 8: deflated
     import io
     import zipfile
     out = io.BytesIO()
+    raw = {}
     with zipfile.ZipFile(out, "w", compression) as z:
-        for name, data in members:
-            # zipfile writes a name it cannot take as ASCII as UTF-8 with the flag; code page 437
-            # text of the bytes goes back out as the same bytes, unflagged.
-            info = zipfile.ZipInfo(name.decode("utf-8") if utf8 else name.decode("cp437"), (2000, 1, 1, 0, 0, 0))
-            z.writestr(info, data)
-    return out.getvalue()
+        for i, (name, data) in enumerate(members):
+            if utf8:
+                z.writestr(zipfile.ZipInfo(name.decode("utf-8"), (2000, 1, 1, 0, 0, 0)), data)
+                continue
+            # zipfile marks every name beyond ASCII as UTF-8: an ASCII stand-in of the same length
+            # goes in, and its bytes are replaced by the name's own afterwards.
+            stand_in = ("@%d@" % i).ljust(len(name), "@").encode()
+            raw[stand_in] = name
+            z.writestr(zipfile.ZipInfo(stand_in.decode(), (2000, 1, 1, 0, 0, 0)), data)
+    data = out.getvalue()
+    for stand_in, name in raw.items():
+        data = data.replace(stand_in, name)
+    return data
 
 
 def lzh_of(members):
