@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/ from
 the test fixtures and the sample games (games/*/), plus a few hand-made
-configuration records. Saves are made by running the replay tool on the save
+configuration records and archives (ZIP and LZH with code page 932 names). Saves are made by running the replay tool on the save
 fixture, so the seeds pass the integrity check and reach the restore itself.
 
 usage: fuzz/seed_corpus.py [path/to/quorvelin-replay]
@@ -139,6 +139,63 @@ def seed_saves(replay):
                 put("fuzz_save", open(save, "rb").read())
 
 
+def zip_of(members, compression=8, utf8=False):  # 8: deflated
+    """A ZIP of (name bytes, data); unmarked names go in as their bytes, as on Japanese Windows."""
+    import io
+    import zipfile
+    out = io.BytesIO()
+    raw = {}
+    with zipfile.ZipFile(out, "w", compression) as z:
+        for i, (name, data) in enumerate(members):
+            if utf8:
+                z.writestr(zipfile.ZipInfo(name.decode("utf-8"), (2000, 1, 1, 0, 0, 0)), data)
+                continue
+            # zipfile marks every name beyond ASCII as UTF-8: an ASCII stand-in of the same length
+            # goes in, and its bytes are replaced by the name's own afterwards.
+            stand_in = ("@%d@" % i).ljust(len(name), "@").encode()
+            raw[stand_in] = name
+            z.writestr(zipfile.ZipInfo(stand_in.decode(), (2000, 1, 1, 0, 0, 0)), data)
+    data = out.getvalue()
+    for stand_in, name in raw.items():
+        data = data.replace(stand_in, name)
+    return data
+
+
+def lzh_of(members):
+    """An LZH of stored (-lh0-) members with level-0 headers."""
+    import struct
+
+    def crc16(data):
+        crc = 0
+        for b in data:
+            crc ^= b
+            for _ in range(8):
+                crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+        return crc
+
+    out = b""
+    for name, data in members:
+        h = b"-lh0-" + struct.pack("<III", len(data), len(data), 0x5A210000) + b"\x20\x00"
+        h += bytes([len(name)]) + name + struct.pack("<H", crc16(data))
+        out += bytes([len(h), sum(h) & 0xFF]) + h + data
+    return out + b"\x00"
+
+
+def seed_archives():
+    cp932 = lambda text: text.encode("cp932")
+    game = open(os.path.join(FIXTURES, "play_save.qvg"), "rb").read()
+    small = [(cp932("マップ\\ゲーム.qvg"), game), (cp932("ソ\\ジャンプ.wav"), b"RIFF\x00\x00"), (b"readme.txt", b"hi")]
+    import zipfile
+    put("fuzz_archive", zip_of(small))
+    put("fuzz_archive", zip_of(small, zipfile.ZIP_STORED))
+    put("fuzz_archive", zip_of([(n.decode("cp932").encode("utf-8"), d) for n, d in small], utf8=True))
+    put("fuzz_archive", zip_of([(b"inner.zip", zip_of(small))]))
+    put("fuzz_archive", lzh_of(small))
+    meadow = os.path.join(ROOT, "games", "meadow")
+    put("fuzz_archive", zip_of([(("meadow/" + f).encode(), open(os.path.join(meadow, f), "rb").read())
+                                for f in sorted(os.listdir(meadow))]))
+
+
 def main():
     replay = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "quorvelin-replay")
     shutil.rmtree(CORPUS, ignore_errors=True)  # the seeds follow the fixtures and games as they are now
@@ -146,6 +203,7 @@ def main():
     seed_frames()
     seed_configs()
     seed_saves(replay)
+    seed_archives()
     for target in sorted(os.listdir(CORPUS)):
         print(target, len(os.listdir(os.path.join(CORPUS, target))))
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/text_codec.h"
+
 namespace qv {
 
 std::string LowerAscii(std::string s) {
@@ -13,22 +15,87 @@ std::string LowerAscii(std::string s) {
 
 namespace {
 
+// The small letter of `c` where Windows file names count the two as one
+// letter: Latin, Greek, Cyrillic, Roman numerals and full-width Latin.
+char32_t SmallLetter(char32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  if (c >= 0x100 && c <= 0x17F) {
+    if ((c <= 0x137 || (c >= 0x14A && c <= 0x177)) && c % 2 == 0) return c + 1;
+    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 1) return c + 1;
+    if (c == 0x178) return 0xFF;
+    return c;
+  }
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF)) && c % 2 == 0) return c + 1;
+  if (c >= 0x2160 && c <= 0x216F) return c + 0x10;
+  if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;
+  return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// How `name` is compared ignoring letter case. A name that is no UTF-8 is
+// taken as code page 932 bytes, as a folder extracted with raw names holds.
+std::string CompareForm(const std::string& name) {
+  if (!IsUtf8(name)) return FoldLetterCase(Cp932ToUtf8(name));
+  return FoldLetterCase(name);
+}
+
 // The entry of `folder` whose name matches `name` ignoring letter case; the
 // first in name order when several do, so the choice does not depend on the
 // order of the folder listing. Empty when none.
 std::string FindIgnoringCase(Files& files, const std::string& folder, const std::string& name) {
   std::vector<std::string> entries;
   if (!files.ListFolder(folder.empty() ? "." : folder, entries)) return {};
-  std::string wanted = LowerAscii(name);
+  std::string wanted = CompareForm(name);
   std::vector<std::string> matches;
   for (const std::string& candidate : entries) {
-    if (LowerAscii(candidate) == wanted) matches.push_back(candidate);
+    if (CompareForm(candidate) == wanted) matches.push_back(candidate);
   }
   if (matches.empty()) return {};
   return *std::min_element(matches.begin(), matches.end());
 }
 
 }  // namespace
+
+std::string FoldLetterCase(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 0;
+    bool whole = length > 0 && i + length <= utf8.size();
+    for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+    if (!whole) {  // four-byte forms and stray bytes hold no letters that fold
+      out += utf8[i++];
+      continue;
+    }
+    char32_t code = length == 1 ? c : length == 2 ? c & 0x1F : c & 0x0F;
+    for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    char32_t small = SmallLetter(code);
+    if (small == code) out.append(utf8, i, length);
+    else AppendUtf8(out, small);
+    i += length;
+  }
+  return out;
+}
 
 std::string ResolveGamePath(Files& files, const std::string& path) {
   if (path.empty() || files.Exists(path)) return path;
@@ -52,9 +119,15 @@ std::string ResolveGamePath(Files& files, const std::string& path) {
     if (part.empty()) continue;
     std::string next = resolved + part;
     if (!lost && part != "." && part != ".." && !files.Exists(next)) {
-      std::string found = FindIgnoringCase(files, resolved, part);
-      if (found.empty()) lost = true;
-      else next = resolved + found;
+      // A folder extracted with raw names holds the code page 932 bytes of the name.
+      std::string raw;
+      if (Utf8ToCp932(part, raw) && raw != part && files.Exists(resolved + raw)) {
+        next = resolved + raw;
+      } else {
+        std::string found = FindIgnoringCase(files, resolved, part);
+        if (found.empty()) lost = true;
+        else next = resolved + found;
+      }
     }
     resolved = next;
     if (slash < slashed.size()) resolved += '/';

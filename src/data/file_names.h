@@ -9,15 +9,20 @@
 namespace qv {
 
 // `path` when a file of exactly that name exists; otherwise the path with '\'
-// taken as '/', each missing component replaced by an entry of its folder
-// that differs only in letter case. When nothing matches, the '/' form is
+// taken as '/', each missing component replaced by the entry of its folder
+// that holds its code page 932 bytes, else by one that differs only in
+// letter case. When nothing matches, the '/' form is
 // returned, so that opening it reports the missing file or folder.
 std::string ResolveGamePath(Files& files, const std::string& path);
 
 // The last component of a path ('/' or '\' separated).
 std::string FileNameOf(const std::string& path);
 
-// `s` with its ASCII capitals made small: how names are compared ignoring case.
+// `s` with its ASCII capitals made small.
 std::string LowerAscii(std::string s);
+
+// UTF-8 text with its capital letters made small as Windows file names
+// compare them: Latin, Greek, Cyrillic and full-width letters, not only ASCII.
+std::string FoldLetterCase(const std::string& utf8);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "audio/sound.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr const char* kExtensionMarker = "16";
 constexpr const char* kSkinKeyword = "Skin";
 constexpr const char* kNoTune = "null.mid";
+constexpr std::string_view kGameFileExtension = ".qvg";
 constexpr int kCanvasFrame = 4;          // the canvas's outer size adds a 2-pixel frame on each side
 constexpr int kNoMessageFailure = 32755; // the dialog's own cancel: no message
 
@@ -150,12 +152,36 @@ class GameFileLoad {
       // A relative path is taken from the current folder, so "quorvelin mygame.qvg" works.
       if (!path_.empty() && path_[0] != '/') path_ = files().AbsolutePath(path_);
       path_ = ResolveGamePath(files(), path_);
+      // An archive named alone plays the first game file inside it.
+      if (IsArchiveName(FileNameOf(path_)) && files().IsFolder(path_)) path_ = FirstGameFileIn(path_);
       // The final character is never taken as the separator.
       size_t cut = path_.size() < 2 ? std::string::npos : path_.rfind('/', path_.size() - 2);
       if (cut == std::string::npos) Fail(kErrInvalidCall);
       staged_.g.gameFolder = path_.substr(0, cut + 1);
     });
     fileName_ = FileNameOf(path_);
+  }
+
+  // The first game file in path order anywhere below `folder`, folder by folder.
+  std::string FirstGameFileIn(const std::string& folder) {
+    std::vector<std::vector<std::string>> found;
+    std::vector<std::string> trail;
+    std::function<void(const std::string&)> walk = [&](const std::string& at) {
+      std::vector<std::string> names;
+      if (!files().ListFolder(at, names)) return;
+      for (const std::string& name : names) {
+        trail.push_back(name);
+        std::string path = at + "/" + name;
+        if (files().IsFolder(path)) walk(path);
+        else if (LowerAscii(name).ends_with(kGameFileExtension)) found.push_back(trail);
+        trail.pop_back();
+      }
+    };
+    walk(folder);
+    if (found.empty()) Fail(kErrFileNotFound);
+    std::string path = folder;
+    for (const std::string& part : *std::min_element(found.begin(), found.end())) path += "/" + part;
+    return path;
   }
 
   void OpenFile() {
@@ -587,7 +613,9 @@ std::string AskGameFile(Game& game) {
   // The dialog opens where the last game came from, or on the sample games before any was loaded.
   const std::string& last = game.g.gameFolder;
   std::string start = last.empty() ? game.platform.SampleGamesFolder() : last.substr(0, last.size() - 1);
-  return game.platform.AskOpenFile("ゲームを開く", "Quorvelinゲーム(*.qvg)", "*.qvg", start);
+  // The archives' filter comes second: games can be played from what was downloaded.
+  return game.platform.AskOpenFile("ゲームを開く", "Quorvelinゲーム(*.qvg)", "*.qvg", start, "ゲームの書庫 (*.zip;*.lzh)",
+                                   "*.zip;*.lzh;*.lha");
 }
 
 }  // namespace qv

@@ -33,6 +33,16 @@ inline bool JoinPath(char (&out)[kPathRoom], std::initializer_list<std::string_v
   return true;
 }
 
+// Whether a file name is one of the archives that stand in as folders: *.zip,
+// *.lzh or *.lha, letter case ignored.
+inline bool IsArchiveName(std::string_view name) {
+  if (name.size() < 5 || name[name.size() - 4] != '.') return false;
+  char ext[3];
+  for (int i = 0; i < 3; ++i) ext[i] = static_cast<char>(name[name.size() - 3 + i] | 0x20);
+  std::string_view e(ext, 3);
+  return e == "zip" || e == "lzh" || e == "lha";
+}
+
 class Files {
  public:
   // Sees the bytes of a file as they are read, piece by piece and in order,

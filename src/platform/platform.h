@@ -42,8 +42,10 @@ class Platform {
   // --- dialogs ---
   virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;  // modal
   // Modal open-file dialog starting in `startFolder`; the chosen file's full path, or empty on cancel.
-  virtual std::string AskOpenFile(const std::string& title, const std::string& filterName,
-                                  const std::string& pattern, const std::string& startFolder) = 0;
+  // A second filter, when named, is offered after the first.
+  virtual std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                                  const std::string& startFolder, const std::string& secondName = {},
+                                  const std::string& secondPattern = {}) = 0;
   // Where the sample games that come with the program are.
   virtual std::string SampleGamesFolder() { return ProgramFolder() + "/games"; }
 

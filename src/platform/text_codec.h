@@ -11,5 +11,6 @@ namespace qv {
 std::string Cp932ToUtf8(const std::string& bytes, bool* exact = nullptr);
 bool Utf8ToCp932(const std::string& utf8, std::string& out);  // false when some character has no form
 std::string Utf8ToCp932Lossy(const std::string& utf8);        // a character with no form becomes '?'
+bool IsUtf8(const std::string& bytes);                         // well-formed UTF-8 (ASCII is)
 
 }  // namespace qv

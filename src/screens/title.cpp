@@ -79,12 +79,13 @@ bool IsGameFileName(const std::string& path) {
   return true;
 }
 
-// A game file dropped on the window loads as if chosen with Open. Of several
-// dropped together the first game file counts; other files are ignored.
+// A game file dropped on the window loads as if chosen with Open; so does an
+// archive, which plays the game inside it. Of several dropped together the
+// first counts; other files are ignored.
 void LoadDroppedGame(Game& game) {
   std::string chosen;
   for (std::string path = game.platform.TakeDroppedFile(); !path.empty(); path = game.platform.TakeDroppedFile())
-    if (chosen.empty() && IsGameFileName(path)) chosen = path;
+    if (chosen.empty() && (IsGameFileName(path) || IsArchiveName(path))) chosen = path;
   if (!chosen.empty()) LoadGameFile(game, chosen);
 }
 

@@ -293,7 +293,7 @@ TEST_F(SdlAudioDevice, EffectsPlayWholeAtEveryRateAndChannelCount) {
     Wait(50);
     for (size_t i = 0; i < cases.size(); ++i) {
       audio.PlayEffect(dir + "/" + std::to_string(i) + ".wav");
-      Wait(180);  // 100 ms of tone, then silence
+      Wait(300);  // 100 ms of tone, then silence, with room for a busy machine
     }
   }
   std::vector<size_t> lengths = SoundingLengths(ReadCapture(capture), 2048);

@@ -126,7 +126,8 @@ int GtkAskYesNoCancel(const std::string& text, const std::string& caption) {
 }
 
 std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
-                           const std::string& startFolder, const WhileDialogOpen& whileOpen) {
+                           const std::string& startFolder, const WhileDialogOpen& whileOpen,
+                           const std::string& secondName, const std::string& secondPattern) {
   if (!GtkReady()) return {};
   GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
                                                   "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT,
@@ -145,6 +146,12 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
   gtk_file_filter_set_name(filter, ValidUtf8(filterName).c_str());
   AddPatterns(filter, pattern);
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // the chooser takes the filter
+  if (!secondName.empty()) {
+    GtkFileFilter* second = gtk_file_filter_new();
+    gtk_file_filter_set_name(second, ValidUtf8(secondName).c_str());
+    AddPatterns(second, secondPattern);
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), second);
+  }
 
   std::string path;
   if (RunDialog(dialog, whileOpen) == GTK_RESPONSE_ACCEPT) {

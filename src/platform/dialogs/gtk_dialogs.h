@@ -20,8 +20,10 @@ void GtkShowMessage(const std::string& text, const std::string& caption, Message
 // The chosen file's full path, or empty on cancel. `pattern` is a list of
 // shell patterns separated by ';' ("*.qvg"), matched in any letter case. The
 // dialog starts in `startFolder`, or in the current folder when that is no folder.
+// A second filter, when named, is offered after the first.
 std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
-                           const std::string& startFolder, const WhileDialogOpen& whileOpen = {});
+                           const std::string& startFolder, const WhileDialogOpen& whileOpen = {},
+                           const std::string& secondName = {}, const std::string& secondPattern = {});
 
 // A question with Yes, No and Cancel: 1, 0 or -1 (also when the dialog is
 // closed); -2 when GTK cannot show it.

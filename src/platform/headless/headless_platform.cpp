@@ -44,7 +44,9 @@ long HeadlessEvent::Number(std::string_view name) const {
 }
 
 HeadlessPlatform::HeadlessPlatform(HeadlessScript script)
-    : script_(std::move(script)), music_(std::make_unique<HeadlessMusic>()) {}
+    : script_(std::move(script)), music_(std::make_unique<HeadlessMusic>()) {
+  mountedFiles_.SetProblemSink([this](const std::string& text) { ReportProblem(text); });
+}
 
 HeadlessPlatform::~HeadlessPlatform() = default;
 
@@ -149,7 +151,7 @@ void HeadlessPlatform::ShowMessage(const std::string& text, const std::string& c
 }
 
 std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&, const std::string&,
-                                          const std::string& startFolder) {
+                                          const std::string& startFolder, const std::string&, const std::string&) {
   dialogFolders_.push_back(startFolder);
   std::string answer;
   if (!script_.openAnswers.empty()) {

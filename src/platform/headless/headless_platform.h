@@ -15,6 +15,7 @@
 #include "platform/common/text_renderer.h"
 #include "platform/common/sound_check.h"
 #include "platform/platform.h"
+#include "platform/archive/mounted_files.h"
 #include "platform/posix/posix_files.h"
 
 namespace qv {
@@ -73,7 +74,7 @@ class HeadlessPlatform : public Platform {
   void RequestClose() { ++pendingCloses_; }
   void DropFile(const std::string& path) { dropped_.push_back(path); }
   // The files the game sees from now on (the real ones when null); `files` must outlive the platform.
-  void UseFiles(Files* files) { files_ = files ? files : &diskFiles_; }
+  void UseFiles(Files* files) { files_ = files ? files : &mountedFiles_; }
 
   long turn() const { return turn_; }
   long nowMs() const { return clockMs_; }
@@ -104,7 +105,8 @@ class HeadlessPlatform : public Platform {
   bool QueryKey(int vk) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
-                          const std::string& startFolder) override;
+                          const std::string& startFolder, const std::string& secondName,
+                          const std::string& secondPattern) override;
   void PlayEffect(const std::string& path) override;
   bool MusicOpen(const std::string& path) override;
   void MusicSeekToStart() override;
@@ -151,7 +153,8 @@ class HeadlessPlatform : public Platform {
   std::unique_ptr<HeadlessMusic> music_;
   LazyTextRenderer text_;
   PosixFiles diskFiles_;
-  Files* files_ = &diskFiles_;
+  MountedFiles mountedFiles_{diskFiles_};  // the disk with its archives as folders
+  Files* files_ = &mountedFiles_;
   std::string programFolderFrom_;  // the script's folder that programFolder_ was made from
   std::string programFolder_;
 };

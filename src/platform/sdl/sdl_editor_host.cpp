@@ -154,8 +154,9 @@ void SdlEditorHost::ShowMessage(const std::string& text, const std::string& capt
 }
 
 std::string SdlEditorHost::AskOpenFile(const std::string& title, const std::string& filterName,
-                                       const std::string& pattern, const std::string& startFolder) {
-  return GtkAskOpenFile(title, filterName, pattern, startFolder);
+                                       const std::string& pattern, const std::string& startFolder,
+                                       const std::string& secondName, const std::string& secondPattern) {
+  return GtkAskOpenFile(title, filterName, pattern, startFolder, {}, secondName, secondPattern);
 }
 
 void SdlEditorHost::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(files_, path, out); }

@@ -45,7 +45,8 @@ class SdlEditorHost : public EditorHost, public Platform {
   bool QueryKey(int vk) override { return keys_.Query(vk); }
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
-                          const std::string& startFolder) override;
+                          const std::string& startFolder, const std::string& secondName,
+                          const std::string& secondPattern) override;
   void PlayEffect(const std::string& path) override { audio_->PlayEffect(path); }
   bool MusicOpen(const std::string& path) override { return audio_->MusicOpen(path); }
   void MusicSeekToStart() override { audio_->MusicSeekToStart(); }

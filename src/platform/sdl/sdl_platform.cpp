@@ -70,6 +70,7 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
     throw std::runtime_error("no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  files_.SetProblemSink([this](const std::string& text) { ReportProblem(text); });
   // The picture is small: SDL's own renderer draws it cheaply and starts without loading
   // OpenGL, which takes longer than the whole start of the game. SDL_RENDER_DRIVER overrides.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -466,11 +467,12 @@ void SdlPlatform::ShowMessage(const std::string& text, const std::string& captio
 }
 
 std::string SdlPlatform::AskOpenFile(const std::string& title, const std::string& filterName,
-                                     const std::string& pattern, const std::string& startFolder) {
+                                     const std::string& pattern, const std::string& startFolder,
+                                     const std::string& secondName, const std::string& secondPattern) {
   BeforeDialog();
   Audio().StartRequestedEffect();
   std::string path = GtkAskOpenFile(messages_.Translate(title), messages_.Translate(filterName), pattern,
-                                    startFolder, [this] { WhileDialog(); });
+                                    startFolder, [this] { WhileDialog(); }, messages_.Translate(secondName), secondPattern);
   AfterDialog();
   return path;
 }

@@ -16,6 +16,7 @@
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/startup_trace.h"
 #include "platform/posix/user_folders.h"
+#include "platform/archive/mounted_files.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/user_messages.h"
 #include "platform/sdl/sdl_audio.h"
@@ -70,7 +71,8 @@ class SdlPlatform : public Platform {
   // dialogs
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
-                          const std::string& startFolder) override;
+                          const std::string& startFolder, const std::string& secondName,
+                          const std::string& secondPattern) override;
 
   // sound
   // Effects start when the frame is shown, so of two in one frame only the second is heard.
@@ -132,7 +134,8 @@ class SdlPlatform : public Platform {
   void DrawIntoWindowSurface();
   const ProgramFolders& Folders();  // found when first asked for
 
-  PosixFiles files_;
+  PosixFiles disk_;
+  MountedFiles files_{disk_};  // the disk with its archives as folders
   std::string commandLine_;
   int scaleOption_ = 0;
   bool fullscreenOption_ = false;

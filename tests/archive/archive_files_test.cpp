@@ -1,0 +1,231 @@
+// Archives on disk read as folders: their names decoded, paths through them
+// served from memory, hostile ones refused with a reason and nothing written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "archive/archive_maker.h"
+#include "data/file_names.h"
+#include "platform/archive/mounted_files.h"
+#include "platform/posix/posix_files.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+using archivetest::Cp932;
+using archivetest::Member;
+
+namespace {
+
+struct Mount {
+  qv::PosixFiles disk;
+  qv::MountedFiles files{disk};
+  std::vector<std::string> problems;
+  std::string dir = qvtest::MakeTempDir();
+  Mount() {
+    files.SetProblemSink([this](const std::string& text) { problems.push_back(text); });
+  }
+  std::string Put(const std::string& name, const std::string& bytes) {
+    qvtest::WriteFile(dir + "/" + name, bytes);
+    return dir + "/" + name;
+  }
+  std::string Read(const std::string& path, int* failure = nullptr) {
+    std::string out;
+    int r = files.ReadFile(path, qv::kAnyLength, out);
+    if (failure) *failure = r;
+    return out;
+  }
+};
+
+// Every file below `root`, with its size and time, to see that nothing changed.
+std::set<std::string> Snapshot(const std::string& root) {
+  std::set<std::string> seen;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    auto time = fs::last_write_time(e.path()).time_since_epoch().count();
+    seen.insert(e.path().string() + " " + std::to_string(e.is_regular_file() ? e.file_size() : 0) + " " +
+                std::to_string(time));
+  }
+  return seen;
+}
+
+// The same tree, as each kind of archive from Japanese Windows or elsewhere holds it.
+struct Kind {
+  const char* what;
+  const char* fileName;
+  std::function<std::string()> make;
+};
+
+std::vector<Kind> Kinds() {
+  return {
+      {"ZIP with code page 932 names and '\\'", "pack.zip",
+       [] {
+         return archivetest::ZipBytes({{Cp932("マップ\\タイル.bmp"), "tiles"}, {Cp932("ソ\\ジャンプ.wav"), "jump"}});
+       }},
+      {"ZIP marked UTF-8", "PACK.ZIP",
+       [] {
+         return archivetest::ZipBytes({{"マップ/タイル.bmp", "tiles"}, {"ソ/ジャンプ.wav", "jump"}},
+                                      archivetest::Names::MarkedUtf8);
+       }},
+      {"LZH with code page 932 names", "pack.lzh",
+       [] { return archivetest::LzhBytes({{Cp932("マップ\\タイル.bmp"), "tiles"}, {Cp932("ソ\\ジャンプ.wav"), "jump"}}); }},
+  };
+}
+
+}  // namespace
+
+TEST(ArchiveFolders, NamesAreDecodedAndBothSeparatorsSplitFolders) {
+  for (const Kind& kind : Kinds()) {
+    SCOPED_TRACE(kind.what);
+    Mount m;
+    std::string archive = m.Put(kind.fileName, kind.make());
+    EXPECT_TRUE(m.files.IsFolder(archive));
+    std::vector<std::string> names;
+    ASSERT_TRUE(m.files.ListFolder(archive, names));
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"マップ", "ソ"}));
+    EXPECT_TRUE(m.files.IsFolder(archive + "/マップ"));
+    EXPECT_TRUE(m.files.HasFileNamed(archive + "/ソ", "ジャンプ.wav"));  // ソ's second byte is '\' in code page 932
+    EXPECT_EQ(m.Read(archive + "/マップ/タイル.bmp"), "tiles");
+    EXPECT_EQ(m.Read(archive + "/ソ/./ジャンプ.wav"), "jump");
+    int failure = 0;
+    m.Read(archive + "/マップ/none.bmp", &failure);
+    EXPECT_EQ(failure, 53);
+    m.Read(archive + "/none/none.bmp", &failure);
+    EXPECT_EQ(failure, 76);
+    m.Read(archive + "/マップ", &failure);
+    EXPECT_EQ(failure, 75);
+    // Read-only: nothing goes in, and the archive file is as it was.
+    EXPECT_EQ(m.files.WriteFileAtomically(archive + "/マップ/new.txt", "x"), 70);
+    EXPECT_EQ(m.files.RemoveFile(archive + "/マップ/タイル.bmp"), 70);
+    EXPECT_EQ(m.files.MakeFolder(archive + "/new"), 70);
+    EXPECT_EQ(qvtest::ReadFile(archive), kind.make());
+    EXPECT_TRUE(m.problems.empty());
+  }
+}
+
+TEST(ArchiveFolders, TheGameLookupFindsNamesInAnyLetterCaseInsideTheArchive) {
+  Mount m;
+  std::string archive = m.Put("Pack.zip", archivetest::ZipBytes({{"ｍａｐ\\tiles.bmp", "tiles"}, {"Ωmega.wav", "w"}},
+                                                                 archivetest::Names::MarkedUtf8));
+  // The archive's own name on disk, folders and files inside, full-width and Greek letters.
+  EXPECT_EQ(qv::ResolveGamePath(m.files, m.dir + "/PACK.ZIP\\ＭＡＰ\\TILES.BMP"), archive + "/ｍａｐ/tiles.bmp");
+  EXPECT_EQ(qv::ResolveGamePath(m.files, m.dir + "/pack.zip/ωMEGA.WAV"), archive + "/Ωmega.wav");
+}
+
+TEST(ArchiveFolders, AChangedArchiveIsReadAgainAndAFolderNamedLikeOneIsAFolder) {
+  Mount m;
+  std::string archive = m.Put("a.zip", archivetest::ZipBytes({{"x.txt", "one"}}));
+  EXPECT_EQ(m.Read(archive + "/x.txt"), "one");
+  fs::last_write_time(archive, fs::last_write_time(archive) - std::chrono::seconds(5));
+  m.Put("a.zip", archivetest::ZipBytes({{"x.txt", "second"}}));
+  EXPECT_EQ(m.Read(archive + "/x.txt"), "second");
+
+  m.Put("folder.zip/inside.txt", "plain");
+  EXPECT_EQ(m.Read(m.dir + "/folder.zip/inside.txt"), "plain");
+}
+
+// Each hostile archive fails with its reason, and nothing anywhere is written.
+TEST(ArchiveFolders, HostileArchivesAreRefusedWithTheirReason) {
+  using archivetest::ZipBytes;
+  // The decompressed size a ZIP declares, in each local header (at 22) and the central directory (at 24).
+  auto declare = [](std::string zip, uint32_t value) {
+    for (auto [signature, offset] : {std::pair<const char*, int>{"PK\x03\x04", 22}, {"PK\x01\x02", 24}})
+      for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 4))
+        for (int i = 0; i < 4; ++i) zip[at + offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return zip;
+  };
+  auto manyMembers = [] {
+    std::vector<Member> members;
+    for (int i = 0; i <= 10000; ++i) members.push_back({"f" + std::to_string(i), ""});
+    return ZipBytes(members);
+  };
+  // Each member claims 60 MB, 300 MB in all.
+  auto lyingTotal = [&] {
+    return declare(ZipBytes({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}}, archivetest::Names::Unmarked,
+                            "zip:compression=store"),
+                   60u << 20);
+  };
+  std::string zeros20(20u << 20, '\0'), zeros65(65u << 20, '\0');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string member;  // read through the archive
+    int failure;
+    const char* reason;
+  };
+  const std::string store = "zip:compression=store";
+  std::vector<Case> cases = {
+      {"a name that climbs", ZipBytes({{"ok.txt", "x"}, {"a\\..\\..\\evil.txt", "x"}}), "ok.txt", 75, "leads outside the archive"},
+      {"an absolute name", ZipBytes({{"/etc/evil", "x"}}), "etc/evil", 75, "leads outside the archive"},
+      {"a drive name", ZipBytes({{"C:\\evil.txt", "x"}}), "evil.txt", 75, "leads outside the archive"},
+      {"a symbolic link", ZipBytes({{"ok.txt", "x"}, {"link", "", Member::Symlink, "/etc/passwd"}}), "ok.txt", 75,
+       "is a link"},
+      {"an LZH name that climbs", archivetest::LzhBytes({{"..\\evil.txt", "x"}}), "evil.txt", 75, "leads outside"},
+      {"not an archive", "just some text, no archive at all", "x.txt", 75, "cannot be read as a ZIP or LZH archive"},
+      {"a broken central directory", ZipBytes({{"x.txt", "hello"}}, archivetest::Names::Unmarked, store).substr(0, 40) +
+                                          std::string("PK\x05\x06\0\0\0\0\x01\0\x01\0\x30\0\0\0\xff\xff\0\0\0\0", 22),
+       "x.txt", 75, "cannot be read"},
+      {"too many members", manyMembers(), "f1", 7, "more than 10000 members"},
+      {"declared sizes past the whole limit", lyingTotal(), "a", 7, "more than 256 MB"},
+      {"a size that claims less", declare(ZipBytes({{"x.txt", "hello world"}}, archivetest::Names::Unmarked, store), 5),
+       "x.txt", 57, "wrong size"},
+      {"a size that claims more", declare(ZipBytes({{"x.txt", "hello world"}}, archivetest::Names::Unmarked, "zip:compression=deflate"), 500),
+       "x.txt", 57, "wrong size"},
+      {"a member compressed like a bomb", ZipBytes({{"bomb.bmp", zeros20}}), "bomb.bmp", 7, "compressed more than 200 to 1"},
+      {"a member past 64 MB", ZipBytes({{"big.bmp", zeros65}}), "big.bmp", 7, "larger than 64 MB"},
+      {"an encrypted member", ZipBytes({{"x.txt", "secret"}}, archivetest::Names::Unmarked, "zip:encryption=zipcrypt", "pw"),
+       "x.txt", 70, "is encrypted"},
+      {"an archive inside the archive", ZipBytes({{"inner.zip", ZipBytes({{"game.qvg", "x"}})}}), "inner.zip/game.qvg", 76,
+       "archive inside the archive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mount m;
+    std::string archive = m.Put("hostile.zip", c.bytes);
+    // The current folder is a fresh one, where a careless extraction would land.
+    std::string here = qvtest::MakeTempDir();
+    fs::path cwd = fs::current_path();
+    fs::current_path(here);
+    std::set<std::string> before = Snapshot(m.dir);
+    int failure = 0;
+    std::string bytes = m.Read(archive + "/" + c.member, &failure);
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_TRUE(bytes.empty());
+    ASSERT_EQ(m.problems.size(), 1u);
+    EXPECT_NE(m.problems[0].find(c.reason), std::string::npos) << m.problems[0];
+    EXPECT_EQ(m.problems[0].rfind(archive + ": ", 0), 0u) << m.problems[0];
+    EXPECT_EQ(Snapshot(m.dir), before);
+    EXPECT_TRUE(fs::is_empty(here));
+    fs::current_path(cwd);
+  }
+}
+
+// A folder extracted with raw code page 932 names still plays: the names the
+// game file gives in UTF-8 find their byte forms.
+TEST(ExtractedFolders, RawCodePage932NamesAreFoundInAnyLetterCase) {
+  qv::PosixFiles disk;
+  std::string dir = qvtest::MakeTempDir();
+  qvtest::WriteFile(dir + "/" + Cp932("マップ") + "/" + Cp932("タイル.bmp"), "t");
+  qvtest::WriteFile(dir + "/" + Cp932("ｔｉｌｅｓ.bmp"), "f");
+  qvtest::WriteFile(dir + "/" + Cp932("ДОМ.wav"), "c");
+  EXPECT_EQ(qv::ResolveGamePath(disk, dir + "/マップ\\タイル.bmp"), dir + "/" + Cp932("マップ") + "/" + Cp932("タイル.bmp"));
+  EXPECT_EQ(qv::ResolveGamePath(disk, dir + "/ＴＩＬＥＳ.BMP"), dir + "/" + Cp932("ｔｉｌｅｓ.bmp"));
+  EXPECT_EQ(qv::ResolveGamePath(disk, dir + "/дом.WAV"), dir + "/" + Cp932("ДОМ.wav"));
+}
+
+TEST(ExtractedFolders, LettersFoldAsWindowsFileNamesCompareThem) {
+  struct Case {
+    const char* name;
+    const char* folded;
+  };
+  for (const Case& c : std::vector<Case>{{"ABCxyz", "abcxyz"},
+                                         {"ÀÉÖØÞ×", "àéöøþ×"},
+                                         {"ĀĹŸ", "āĺÿ"},
+                                         {"ΑΩΆΏ", "αωάώ"},
+                                         {"ЖЯЁЂ", "жяёђ"},
+                                         {"ＡＺａ", "ａｚａ"},
+                                         {"Ⅻ", "ⅻ"},
+                                         {"マップ", "マップ"}}) {
+    EXPECT_EQ(qv::FoldLetterCase(c.name), c.folded) << c.name;
+  }
+}
