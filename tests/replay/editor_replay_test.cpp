@@ -74,10 +74,11 @@ const char* kRoom =
     " 2 1 0 0 0 0 6 2\r\n"
     " 2 2 2 2 2 2 2 2\r\n";
 
-// A game in a fresh folder, beside the sample tileset.
+// A game in a fresh folder, beside the sample tileset and effects.
 std::string MakeRoom(const std::string& map = kRoom) {
   std::string dir = qvtest::MakeTempDir();
-  qvtest::WriteFile(dir + "/tiles.png", qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png"));
+  for (const char* name : {"tiles.png", "jump.wav", "stomp.wav", "clear.wav", "miss.wav"})
+    qvtest::WriteFile(dir + "/" + name, qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/" + name));
   qvtest::WriteFile(dir + "/room.qvg", kHeader + map);
   return dir + "/room.qvg";
 }
