@@ -77,8 +77,9 @@ class GameCheck {
     std::array<std::pair<long long, long long>, 5> outsideAt{};
     for (long long r = 0; r < rows; ++r) {
       const bool borderRow = r == 0 || r == rows - 1;
+      const Integer* cells = game_.g.tileMap.Row(r);  // a row at a time: an editor checks a large map often
       for (long long c = 0; c < cols; ++c) {
-        const int code = Code(r, c);
+        const int code = cells[c];
         if ((borderRow || c == 0 || c == cols - 1) && code != kTileWall) {
           if (!openBorder++) firstOpen = {{r, c}};
           if (code == kTileBouncerStart)

@@ -44,6 +44,7 @@ EditorSession::EditorSession(EditorHost& host, std::string path, EditorModel mod
     Note("the tileset " + model_.doc().Item(kItemTileset) + " cannot be shown: " + f.description);
   }
   checker_.Rebase(host_.platform(), path_, model_.doc());
+  RunCheck();
   Resize(kDefaultWidth, kDefaultHeight);
   host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
 }
@@ -72,8 +73,11 @@ bool EditorSession::Turn(const EditorInput& in) {
   } else {
     HandleMouse(in);
     HandleKeys(in);
-    // Once a turn at most, and not while a drag is still changing cells.
-    if (!dragging_ && model_.revision() != checkedRevision_) RunCheck();
+    // A check of a 1023 x 1023 map takes milliseconds: it waits for the first
+    // turn after a change with no key, button, wheel or text, and no drag under way.
+    const bool idle = in.keys.empty() && in.text.empty() && in.wheel == 0 && !dragging_ &&
+                      !in.pressed[kButtonLeft] && !in.pressed[kButtonMiddle] && !in.pressed[kButtonRight];
+    if (idle && model_.revision() != checkedRevision_) RunCheck();
   }
   DrawEditor(*this, window_, host_.platform());
   return !ended_;
@@ -391,7 +395,7 @@ bool EditorSession::Save() {
     host_.platform().NoteFile("write", path_);
     model_.MarkSaved();
     checker_.Rebase(host_.platform(), path_, model_.doc());
-    checkedRevision_ = UINT64_MAX;
+    RunCheck();
     Note("saved " + FileNameOf(path_));
     return true;
   } catch (const RuntimeFailure& f) {
