@@ -17,7 +17,7 @@ constexpr int kSlot = 28, kSlotTile = 24, kSlotsPerRow = 6, kSlotTop = 30;
 constexpr int kItemPitch = 38;
 constexpr int kWarningsTop = 64;   // below the last item box: map size, starts, the heading
 constexpr int kWarningPitch = 30;  // two lines of small text
-constexpr int kWarningLineChars = 44;
+constexpr int kWarningLineChars = 38;
 constexpr int kTextPoints = 10;
 
 constexpr Colour kBackground = RGB(48, 48, 52);
