@@ -97,6 +97,11 @@ void FloorReadAndSplit(benchmark::State& state) {
   }
 }
 
+qv::PosixFiles& DiskFiles() {
+  static qv::PosixFiles files;
+  return files;
+}
+
 void OpenMap(benchmark::State& state) {
   for (auto _ : state) {
     std::string bytes, error;
@@ -104,11 +109,6 @@ void OpenMap(benchmark::State& state) {
     auto doc = GameDocument::Parse(bytes, error);
     benchmark::DoNotOptimize(doc->rows());
   }
-}
-
-qv::PosixFiles& DiskFiles() {
-  static qv::PosixFiles files;
-  return files;
 }
 
 std::string SavePath() { return TheWorld().GamePath("editor_saved.qvg"); }
@@ -125,6 +125,33 @@ void SaveEdited(benchmark::State& state) {
   for (auto _ : state) WriteEditedFile(DiskFiles(), SavePath(), model.doc().Serialize());
 }
 
+void FloorReadEveryCell(benchmark::State& state) {
+  GameDocument doc = OpenDoc();
+  for (auto _ : state) {
+    long sum = 0;
+    for (int r = 0; r < doc.rows(); ++r) {
+      const int8_t* cells = doc.RowCells(r);
+      for (int c = 0; c < doc.cols(); ++c) sum += cells[c];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// The live check after one painted cell, as the editor runs it at the end of a turn.
+void CheckAfterPaint(benchmark::State& state) {
+  HeadlessPlatform platform;
+  EditorModel model(OpenDoc());
+  EditorChecker checker;
+  checker.Rebase(platform, MapPath(), model.doc());
+  checker.Check(model.doc(), model.headerRevision());
+  int code = 0;
+  for (auto _ : state) {
+    model.Paint(kSide / 2, kSide / 2, code ^= 2);
+    auto warnings = checker.Check(model.doc(), model.headerRevision());
+    benchmark::DoNotOptimize(warnings.data());
+  }
+}
+
 BENCHMARK(FloorCopyWindow)->Name("Floor/CopyWindow/1024x720");
 BENCHMARK(DrawView)->Name("EditorView/1023x1023")->ArgName("zoom")->Arg(64)->Arg(32)->Arg(16)->Arg(8)
     ->Unit(benchmark::kMicrosecond);
@@ -132,6 +159,8 @@ BENCHMARK(FloorReadAndSplit)->Name("Floor/ReadAndSplitLines/1023x1023")->Unit(be
 BENCHMARK(OpenMap)->Name("EditorOpen/1023x1023")->Unit(benchmark::kMillisecond);
 BENCHMARK(FloorAtomicWrite)->Name("Floor/AtomicWrite/1023x1023")->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveEdited)->Name("EditorSave/1023x1023")->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorReadEveryCell)->Name("Floor/ReadEveryCell/1023x1023")->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckAfterPaint)->Name("EditorCheck/1023x1023")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -143,6 +172,7 @@ int main(int argc, char** argv) {
       {"EditorView/1023x1023/zoom:8", "Floor/CopyWindow/1024x720", 0},
       {"EditorOpen/1023x1023", "Floor/ReadAndSplitLines/1023x1023", 0},
       {"EditorSave/1023x1023", "Floor/AtomicWrite/1023x1023", 0},
+      {"EditorCheck/1023x1023", "Floor/ReadEveryCell/1023x1023", 0},
   });
   return qvbench::RunAndReport(argc, argv, reporter);
 }

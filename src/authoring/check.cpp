@@ -26,11 +26,13 @@ class GameCheck {
  public:
   GameCheck(Game& game, const MapLayout& layout) : game_(game), g_(game.g), layout_(layout) {}
 
-  std::vector<CheckNote> Run() {
-    CheckHeader();
-    CheckMap();
-    CheckSheet();
-    CheckSounds();
+  std::vector<CheckNote> Run(CheckPart part) {
+    if (part != CheckPart::Files) {
+      CheckHeader();
+      CheckMap();
+      CheckSheet();
+    }
+    if (part != CheckPart::InMemory) CheckSounds();
     std::stable_sort(notes_.begin(), notes_.end(),
                      [](const CheckNote& a, const CheckNote& b) { return a.line != b.line ? a.line < b.line : a.col < b.col; });
     return std::move(notes_);
@@ -75,8 +77,9 @@ class GameCheck {
     std::array<std::pair<long long, long long>, 5> outsideAt{};
     for (long long r = 0; r < rows; ++r) {
       const bool borderRow = r == 0 || r == rows - 1;
+      const Integer* cells = game_.g.tileMap.Row(r);  // a row at a time: an editor checks a large map often
       for (long long c = 0; c < cols; ++c) {
-        const int code = Code(r, c);
+        const int code = cells[c];
         if ((borderRow || c == 0 || c == cols - 1) && code != kTileWall) {
           if (!openBorder++) firstOpen = {{r, c}};
           if (code == kTileBouncerStart)
@@ -211,7 +214,16 @@ class GameCheck {
 
 }  // namespace
 
-std::vector<CheckNote> CheckLoadedGame(Game& game, const MapLayout& layout) { return GameCheck(game, layout).Run(); }
+std::vector<CheckNote> CheckLoadedGame(Game& game, const MapLayout& layout, CheckPart part) {
+  return GameCheck(game, layout).Run(part);
+}
+
+CheckNote LoadFailureNote(const LoadFailure& failure) {
+  std::string text = LoadFailureText(failure);
+  std::string advice = LoadFailureAdvice(failure);
+  if (!advice.empty()) text += ": " + advice;
+  return CheckNote{std::max<size_t>(failure.line, 1), std::max<size_t>(failure.col, 1), CheckLevel::Error, text};
+}
 
 std::vector<CheckNote> CheckGameFile(Platform& platform, const std::string& path) {
   Game game(platform);
@@ -219,10 +231,7 @@ std::vector<CheckNote> CheckGameFile(Platform& platform, const std::string& path
   MapLayout layout;
   std::optional<LoadFailure> failure = LoadGameFileQuietly(game, path, layout);
   if (!failure) return CheckLoadedGame(game, layout);
-  std::string text = LoadFailureText(*failure);
-  std::string advice = LoadFailureAdvice(*failure);
-  if (!advice.empty()) text += ": " + advice;
-  return {CheckNote{std::max<size_t>(failure->line, 1), std::max<size_t>(failure->col, 1), CheckLevel::Error, text}};
+  return {LoadFailureNote(*failure)};
 }
 
 std::string FormatCheckNote(const std::string& file, const CheckNote& note) {

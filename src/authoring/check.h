@@ -22,9 +22,16 @@ struct CheckNote {
 // Loads the file exactly as the player would and reports its failure or its warnings, in file order.
 std::vector<CheckNote> CheckGameFile(Platform& platform, const std::string& path);
 
+// Which warnings to look for: those about what the game holds in memory (header, map,
+// tileset size), those about the effects and tune it names (they touch files), or both.
+enum class CheckPart { Everything, InMemory, Files };
+
 // The warnings about a game already in memory (its record, sheet and folder), with `layout`
 // saying where its parts stand in the file; an editor calls it on the game it changes.
-std::vector<CheckNote> CheckLoadedGame(Game& game, const MapLayout& layout);
+std::vector<CheckNote> CheckLoadedGame(Game& game, const MapLayout& layout, CheckPart part = CheckPart::Everything);
+
+// A load failure as the checker reports it: its number and text, then what to fix.
+CheckNote LoadFailureNote(const LoadFailure& failure);
 
 // "FILE:LINE:COL: error: text", the line that editors and build tools read.
 std::string FormatCheckNote(const std::string& file, const CheckNote& note);

@@ -181,16 +181,12 @@ std::string GameDocument::FormatRow(const Row& row) const {
   return out;
 }
 
-std::string GameDocument::Serialize() const {
-  std::string out;
-  size_t total = header_.size() + rest_.size();
-  for (const Line& l : originalLines_) total += l.bytes.size() + l.end.size();
-  out.reserve(total + rows_.size() * 4);
-
+void GameDocument::AppendHeader(std::string& out, std::array<size_t, kHeaderItems>* begins) const {
   size_t from = 0;
   for (int item = 0; item < kHeaderItems; ++item) {
     const HeaderSlot& it = items_[item];
     out.append(header_, from, it.begin - from);
+    if (begins) (*begins)[static_cast<size_t>(item)] = out.size();
     bool same = IsNumberItem(item) ? NumberItem(item) == RoundedInteger(it.original) &&
                                          (item != kItemRows || std::floor(ParseLeadingNumber(it.original) - 1) + 1 == rows())
                                    : it.value == it.original;
@@ -199,6 +195,51 @@ std::string GameDocument::Serialize() const {
     from = it.end;
   }
   out.append(header_, from, std::string::npos);
+}
+
+HeaderPlaces GameDocument::Places() const {
+  std::string header;
+  std::array<size_t, kHeaderItems> begins{};
+  AppendHeader(header, &begins);
+  if (encoding_ == TextEncoding::Ascii && !IsAscii(header) && IsValidUtf8(header)) {
+    // Saved as UTF-8 throughout, as Serialize does.
+    GameDocument asUtf8 = *this;
+    asUtf8.encoding_ = TextEncoding::Utf8;
+    header.clear();
+    asUtf8.AppendHeader(header, &begins);
+  }
+  // Lines end at LF, CR LF or a lone CR; columns count characters, as the loader counts them.
+  HeaderPlaces places;
+  size_t line = 1, lineStart = 0, next = 0;
+  auto countTo = [&](size_t at) {
+    for (; next < at && next < header.size(); ++next) {
+      const char c = header[next];
+      if (c == '\n' || (c == '\r' && (next + 1 >= header.size() || header[next + 1] != '\n'))) {
+        ++line;
+        lineStart = next + 1;
+      }
+    }
+  };
+  for (int item = 0; item < kHeaderItems; ++item) {
+    size_t at = begins[static_cast<size_t>(item)];
+    countTo(at);
+    std::string before = header.substr(lineStart, at - lineStart);
+    if (encoding_ == TextEncoding::Cp932 && !IsAscii(before)) before = Cp932ToUtf8(before);
+    size_t col = 1;
+    for (unsigned char c : before) col += (c & 0xC0) != 0x80;
+    places.items[static_cast<size_t>(item)] = {line, col};
+  }
+  countTo(header.size());
+  places.firstMapLine = line;
+  return places;
+}
+
+std::string GameDocument::Serialize() const {
+  std::string out;
+  size_t total = header_.size() + rest_.size();
+  for (const Line& l : originalLines_) total += l.bytes.size() + l.end.size();
+  out.reserve(total + rows_.size() * 4);
+  AppendHeader(out, nullptr);
 
   for (size_t i = 0; i < rows_.size(); ++i) {
     const Row& row = rows_[i];

@@ -26,12 +26,23 @@ constexpr int kMinCode = -9, kMaxCode = 99;
 
 enum class TextEncoding { Ascii, Cp932, Utf8 };
 
+// Where the header items and the map stand in the file as it would be saved:
+// 1-based lines, and columns counted in characters.
+struct HeaderPlaces {
+  struct Place {
+    size_t line = 0, col = 0;
+  };
+  std::array<Place, kHeaderItems> items{};
+  size_t firstMapLine = 0;  // the line of map row 0
+};
+
 class GameDocument {
  public:
   // The file's bytes as read; nullopt and `error` set when they are no game file.
   static std::optional<GameDocument> Parse(const std::string& bytes, std::string& error);
   // The file's bytes: the original bytes wherever nothing changed.
   std::string Serialize() const;
+  HeaderPlaces Places() const;  // cheap: only the header is formatted
 
   int rows() const { return static_cast<int>(rows_.size()); }
   int cols() const { return cols_; }
@@ -71,6 +82,7 @@ class GameDocument {
     std::string end;    // "\r\n", "\n", "\r" or "" for a last line without one
     std::vector<int8_t> codes;  // the cells as read
   };
+  void AppendHeader(std::string& out, std::array<size_t, kHeaderItems>* begins) const;
   std::string EncodeText(const std::string& utf8) const;
   std::string FormatItem(int item) const;
   std::string FormatRow(const Row& row) const;

@@ -79,6 +79,7 @@ bool EditorModel::SetCellTracked(int row, int col, int8_t code, std::vector<Cell
   Count(before, -1);
   Count(code, 1);
   doc_.SetCell(row, col, code);
+  ++revision_;
   into.push_back(CellChange{row, col, before, code});
   return true;
 }
@@ -213,6 +214,8 @@ bool EditorModel::SetItem(int item, const std::string& utf8) {
 }
 
 void EditorModel::Apply(Change& change, bool forward) {
+  ++revision_;
+  if (change.kind == Change::Item) ++headerRevision_;
   switch (change.kind) {
     case Change::Cells:
       if (forward) {

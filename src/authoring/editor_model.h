@@ -53,6 +53,9 @@ class EditorModel {
   Clip Copy(const CellRect& rect) const;
   const std::string& problem() const { return problem_; }
   int startCount(int code) const;  // cells holding 1, 4 or 5
+  // Counters that grow with every change to the document, and to its header items alone.
+  uint64_t revision() const { return revision_; }
+  uint64_t headerRevision() const { return headerRevision_; }
 
  private:
   struct CellChange {
@@ -82,6 +85,7 @@ class EditorModel {
   size_t savedDepth_ = 0;       // undo depth when last saved
   bool savedReachable_ = true;  // that state can still be reached by undo and redo
   int players_ = 0, bouncers_ = 0, walkers_ = 0;
+  uint64_t revision_ = 0, headerRevision_ = 0;
 };
 
 }  // namespace qv

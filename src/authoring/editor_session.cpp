@@ -43,6 +43,8 @@ EditorSession::EditorSession(EditorHost& host, std::string path, EditorModel mod
   } catch (const RuntimeFailure& f) {
     Note("the tileset " + model_.doc().Item(kItemTileset) + " cannot be shown: " + f.description);
   }
+  checker_.Rebase(host_.platform(), path_, model_.doc());
+  RunCheck();
   Resize(kDefaultWidth, kDefaultHeight);
   host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
 }
@@ -71,6 +73,11 @@ bool EditorSession::Turn(const EditorInput& in) {
   } else {
     HandleMouse(in);
     HandleKeys(in);
+    // A check of a 1023 x 1023 map takes milliseconds: it waits for the first
+    // turn after a change with no key, button, wheel or text, and no drag under way.
+    const bool idle = in.keys.empty() && in.text.empty() && in.wheel == 0 && !dragging_ &&
+                      !in.pressed[kButtonLeft] && !in.pressed[kButtonMiddle] && !in.pressed[kButtonRight];
+    if (idle && model_.revision() != checkedRevision_) RunCheck();
   }
   DrawEditor(*this, window_, host_.platform());
   return !ended_;
@@ -172,6 +179,12 @@ void EditorSession::HandleKey(int vk, const EditorInput& in) {
     case kVkEscape: selection_.reset(); break;
     case kVkF1 + 1: BeginEditing(PanelItems().front()); break;  // F2
     case kVkF1 + 4: StartPlayTest(in.shift); break;             // F5
+    case kVkF1 + 7:                                             // F8
+      if (!warnings_.empty()) {
+        const int n = static_cast<int>(warnings_.size());
+        JumpToWarning(currentWarning_ < 0 ? (in.shift ? n - 1 : 0) : (currentWarning_ + (in.shift ? n - 1 : 1)) % n);
+      }
+      break;
     default: break;
   }
 }
@@ -292,6 +305,8 @@ void EditorSession::HandleMouse(const EditorInput& in) {
       const std::vector<int>& items = PanelItems();
       for (size_t i = 0; i < items.size(); ++i)
         if (layout_.ItemBox(static_cast<int>(i)).Contains(x, y)) BeginEditing(items[i]);
+      for (int i = 0; i < static_cast<int>(warnings_.size()) && i < layout_.WarningRows(); ++i)
+        if (layout_.WarningRow(i).Contains(x, y)) JumpToWarning(i);
     }
   }
   if (dragging_ && onCell) MapMouse(in, row, col);
@@ -333,6 +348,30 @@ void EditorSession::NoteProblem() {
   if (!model_.problem().empty()) Note(model_.problem());
 }
 
+// --- the checker's warnings ---
+
+void EditorSession::RunCheck() {
+  warnings_ = checker_.Check(model_.doc(), model_.headerRevision());
+  checkedRevision_ = model_.revision();
+  if (currentWarning_ >= static_cast<int>(warnings_.size())) currentWarning_ = -1;
+}
+
+// A warning on a map cell puts the cursor there; one on a header item names it.
+void EditorSession::JumpToWarning(int index) {
+  if (index < 0 || index >= static_cast<int>(warnings_.size())) return;
+  currentWarning_ = index;
+  const EditorWarning& w = warnings_[static_cast<size_t>(index)];
+  const long long row = w.line - static_cast<long long>(model_.doc().Places().firstMapLine);
+  const long long col = (w.col - 1) / 2;
+  if (row >= 0 && row < model_.doc().rows() && col >= 0 && col < model_.doc().cols()) {
+    selection_.reset();
+    cursorRow_ = static_cast<int>(row);
+    cursorCol_ = static_cast<int>(col);
+    KeepCursorVisible();
+  }
+  Note(std::to_string(w.line) + ":" + std::to_string(w.col) + " " + w.text);
+}
+
 // --- header items ---
 
 void EditorSession::BeginEditing(int item) {
@@ -355,6 +394,8 @@ bool EditorSession::Save() {
     WriteEditedFile(host_.platform().files(), path_, model_.doc().Serialize());
     host_.platform().NoteFile("write", path_);
     model_.MarkSaved();
+    checker_.Rebase(host_.platform(), path_, model_.doc());
+    RunCheck();
     Note("saved " + FileNameOf(path_));
     return true;
   } catch (const RuntimeFailure& f) {

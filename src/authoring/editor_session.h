@@ -2,25 +2,19 @@
 // selection and clipboard, the header item being typed, and a play-test.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "authoring/editor_check.h"
 #include "authoring/editor_host.h"
 #include "authoring/editor_model.h"
 #include "authoring/editor_view.h"
 #include "core/game.h"
 
 namespace qv {
-
-// One finding of the game checker, shown in the side panel; `line` and `col`
-// point into the file.
-struct EditorWarning {
-  int line = 0, col = 0;
-  std::string level;  // "error" or "warning"
-  std::string text;
-};
 
 class EditorSession {
  public:
@@ -43,6 +37,7 @@ class EditorSession {
   int scrollY() const { return scrollY_; }
   ViewRect mapView() const { return layout_.map; }
   const std::vector<EditorWarning>& warnings() const { return warnings_; }
+  int currentWarning() const { return currentWarning_; }  // the one last jumped to, or -1
   bool playTesting() const { return playGame_ != nullptr; }
   const Game* playGame() const { return playGame_.get(); }
   const std::optional<CellRect>& selection() const { return selection_; }
@@ -75,6 +70,8 @@ class EditorSession {
   void PlayTurn(const EditorInput& in);
   void EndPlayTest();
   void ClampCursor();
+  void RunCheck();
+  void JumpToWarning(int index);
 
   EditorHost& host_;
   std::string path_;
@@ -98,7 +95,10 @@ class EditorSession {
   int editingItem_ = -1;
   std::string editText_;
   std::string status_;
-  std::vector<EditorWarning> warnings_;  // filled by the game checker once it is wired in
+  EditorChecker checker_;
+  std::vector<EditorWarning> warnings_;  // the checker's, for the document as it stands
+  uint64_t checkedRevision_ = UINT64_MAX;  // the model revision they were made for
+  int currentWarning_ = -1;
   std::unique_ptr<Game> playGame_;
   bool ended_ = false;
 };

@@ -15,6 +15,9 @@ constexpr int kPanelWidth = 250;
 constexpr int kStatusHeight = 22;
 constexpr int kSlot = 28, kSlotTile = 24, kSlotsPerRow = 6, kSlotTop = 30;
 constexpr int kItemPitch = 38;
+constexpr int kWarningsTop = 64;   // below the last item box: map size, starts, the heading
+constexpr int kWarningPitch = 30;  // two lines of small text
+constexpr int kWarningLineChars = 38;
 constexpr int kTextPoints = 10;
 
 constexpr Colour kBackground = RGB(48, 48, 52);
@@ -27,6 +30,9 @@ constexpr Colour kGrid = RGB(0, 0, 0);
 constexpr Colour kCursor = RGB(255, 230, 0);
 constexpr Colour kSelection = RGB(0, 220, 255);
 constexpr Colour kHighlight = RGB(255, 255, 255);
+constexpr Colour kWarningText = RGB(255, 210, 120);
+constexpr Colour kErrorText = RGB(255, 120, 120);
+constexpr Colour kCurrentWarning = RGB(70, 60, 40);
 // Start cells show their actor over the floor inside a frame of their own colour.
 constexpr Colour kPlayerMark = RGB(0, 255, 0);
 constexpr Colour kBouncerMark = RGB(255, 160, 0);
@@ -63,6 +69,28 @@ void CodePicture(const Surface& sheet, int code, uint32_t* out) {
       out[t * kTileSize + i] = out[(kTileSize - 1 - t) * kTileSize + i] = mark;
       out[i * kTileSize + t] = out[i * kTileSize + kTileSize - 1 - t] = mark;
     }
+}
+
+// A warning's text on at most two panel lines, broken at a space; the rest is cut
+// (the status line shows it whole once jumped to).
+std::pair<std::string, std::string> WrapWarning(const std::string& text) {
+  auto cut = [](const std::string& s, size_t chars, bool atSpace) {
+    size_t n = 0, at = 0, lastSpace = std::string::npos;
+    for (; at < s.size(); ++at) {
+      if ((static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) continue;
+      if (n == chars) break;
+      if (s[at] == ' ') lastSpace = at;
+      ++n;
+    }
+    if (at >= s.size()) return s.size();
+    return atSpace && lastSpace != std::string::npos && lastSpace > 0 ? lastSpace : at;
+  };
+  const size_t first = cut(text, kWarningLineChars, true);
+  std::string rest = text.substr(first);
+  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  const size_t second = cut(rest, kWarningLineChars, false);
+  if (second < rest.size()) rest = rest.substr(0, cut(rest, kWarningLineChars - 3, false)) + "...";
+  return {text.substr(0, first), rest};
 }
 
 void Frame(Surface& s, int x, int y, int w, int h, int thick, Colour c) {
@@ -170,13 +198,23 @@ void DrawPanel(EditorSession& e, Surface& w, Platform& p, const EditorLayout& la
                  std::to_string(e.model().startCount(kTileBouncerStart)) + " bouncers, " +
                  std::to_string(e.model().startCount(kTileWalkerStart)) + " walkers");
   y += 46;
-  p.DrawText(w, layout.panel.x + 8, y, kTextPoints, kText, "Warnings");
-  y += 18;
-  if (e.warnings().empty()) p.DrawText(w, layout.panel.x + 8, y, 9, kDim, "(none)");
-  for (const EditorWarning& warning : e.warnings()) {
-    if (y > layout.panel.y + layout.panel.h - 16) break;
-    p.DrawText(w, layout.panel.x + 8, y, 9, kText, std::to_string(warning.line) + ":" + std::to_string(warning.col) + " " + warning.text);
-    y += 16;
+  const int count = static_cast<int>(e.warnings().size());
+  p.DrawText(w, layout.panel.x + 8, y, kTextPoints, kText,
+             count ? "Warnings (" + std::to_string(count) + ", F8 next)" : "Warnings");
+  if (!count) p.DrawText(w, layout.panel.x + 8, y + 18, 9, kDim, "(none)");
+  const int shown = std::min(count, layout.WarningRows());
+  for (int i = 0; i < shown; ++i) {
+    const EditorWarning& warning = e.warnings()[static_cast<size_t>(i)];
+    const ViewRect row = layout.WarningRow(i);
+    if (i == e.currentWarning()) FillRect(w, row, kCurrentWarning);
+    const auto lines = WrapWarning(std::to_string(warning.line) + ":" + std::to_string(warning.col) + " " + warning.text);
+    const Colour colour = warning.level == "error" ? kErrorText : kWarningText;
+    p.DrawText(w, row.x + 4, row.y + 1, 9, colour, lines.first);
+    p.DrawText(w, row.x + 4, row.y + 15, 9, kDim, lines.second);
+  }
+  if (shown < count) {
+    const ViewRect after = layout.WarningRow(shown);
+    p.DrawText(w, after.x + 4, after.y + 1, 9, kDim, "... " + std::to_string(count - shown) + " more");
   }
 }
 
@@ -235,6 +273,17 @@ int EditorLayout::PaletteSlotAt(int x, int y) const {
 ViewRect EditorLayout::ToolButton(int tool) const { return {palette.x + 4 + tool * 33, palette.y + 4, 31, 20}; }
 
 ViewRect EditorLayout::ItemBox(int row) const { return {panel.x + 8, panel.y + 24 + row * kItemPitch, panel.w - 16, 18}; }
+
+ViewRect EditorLayout::WarningRow(int index) const {
+  const int top = ItemBox(static_cast<int>(PanelItems().size())).y - 16 + kWarningsTop;
+  return {panel.x + 4, top + index * kWarningPitch, panel.w - 8, kWarningPitch - 2};
+}
+
+int EditorLayout::WarningRows() const {
+  // One row is kept for the "more" line.
+  const int room = panel.y + panel.h - WarningRow(0).y;
+  return std::max(0, room / kWarningPitch - 1);
+}
 
 int PaletteCode(int slot) { return slot <= kMaxCode ? slot : slot - kMaxCode - 1 + kMinCode; }
 int PaletteSlotOf(int code) { return code >= 0 ? code : code - kMinCode + kMaxCode + 1; }

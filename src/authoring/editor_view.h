@@ -26,6 +26,9 @@ struct EditorLayout {
   ViewRect PaletteSlot(int slot) const;
   ViewRect ToolButton(int tool) const;
   ViewRect ItemBox(int row) const;  // the value box of the row-th editable header item
+  // The index-th row of the warnings list (a click jumps to that warning), and how many fit.
+  ViewRect WarningRow(int index) const;
+  int WarningRows() const;
 };
 
 constexpr int kPaletteCodes = 109;  // -9 .. 99

@@ -74,10 +74,11 @@ const char* kRoom =
     " 2 1 0 0 0 0 6 2\r\n"
     " 2 2 2 2 2 2 2 2\r\n";
 
-// A game in a fresh folder, beside the sample tileset.
+// A game in a fresh folder, beside the sample tileset and effects.
 std::string MakeRoom(const std::string& map = kRoom) {
   std::string dir = qvtest::MakeTempDir();
-  qvtest::WriteFile(dir + "/tiles.png", qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png"));
+  for (const char* name : {"tiles.png", "jump.wav", "stomp.wav", "clear.wav", "miss.wav"})
+    qvtest::WriteFile(dir + "/" + name, qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/" + name));
   qvtest::WriteFile(dir + "/room.qvg", kHeader + map);
   return dir + "/room.qvg";
 }
@@ -209,6 +210,44 @@ TEST(EditorReplay, PlayTestReachesTheGoalOfTheUnsavedMapAndReturns) {
   lines = RunEditor({"--turns", "12", "--state", "9", "--state", "11", "--tap", "F5@8", "--tap", "Escape@10"}, game);
   EXPECT_EQ(Member(Member(StateAt(lines, 9), "editor"), "playTest"), "true");
   EXPECT_EQ(Member(Member(StateAt(lines, 11), "editor"), "playTest"), "false");
+}
+
+// The checker's warnings follow the edits a turn later, and F8 walks through their cells.
+TEST(EditorReplay, WarningsFollowEditsAndF8JumpsToTheirCells) {
+  const std::string dir = qvtest::MakeTempDir();
+  for (const char* name : {"meadow.qvg", "tiles.png", "jump.wav", "stomp.wav", "clear.wav", "miss.wav", "tune.mid"})
+    qvtest::WriteFile(dir + "/" + name, qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/" + name));
+  EXPECT_EQ(Member(StateAt(RunEditor({"--turns", "1", "--state", "1"}, dir + "/meadow.qvg"), 1), "warnings"), "[]");
+
+  const std::string game = MakeRoom();
+  const std::string first = StateAt(RunEditor({"--turns", "1", "--state", "1"}, game), 1);
+  EXPECT_EQ(Member(first, "warnings"), "[]");
+  auto at = [&](int r, int c) { return CellPoint(first, r, c); };
+  const std::string noGoal =
+      "{\"line\":4,\"col\":1,\"level\":\"warning\",\"text\":\"the map has no goal (06): the stage cannot be cleared\"}";
+  std::vector<std::string> script = {
+      "--turns", "19", "--state", "all",
+      // The goal at (4,6) erased with the right button, then painted back with code 6.
+      "--mouse", at(4, 6) + "@2", "--click", "right@2",
+      "--tap", "RightBracket@4", "--tap", "RightBracket@5", "--tap", "RightBracket@6", "--tap", "RightBracket@7",
+      "--click", "left@8",
+      // Erased again; a walker (code 5) put at (2,4) over an empty cell; the cursor sent home.
+      "--click", "right@10", "--tap", "F8@12", "--tap", "LeftBracket@13", "--mouse", at(2, 4) + "@14",
+      "--click", "left@14", "--tap", "Home@15", "--tap", "F8@17", "--hold", "Shift@18-18", "--tap", "F8@18"};
+  auto lines = RunEditor(script, game);
+  EXPECT_EQ(Member(StateAt(lines, 2), "warnings"), "[]");  // checked on the first turn without input
+  EXPECT_EQ(Member(StateAt(lines, 3), "warnings"), "[" + noGoal + "]");
+  EXPECT_EQ(Member(StateAt(lines, 9), "warnings"), "[]");
+  const std::string jumped = StateAt(lines, 12);
+  EXPECT_EQ(Member(jumped, "warnings"), "[" + noGoal + "]");
+  EXPECT_EQ(Member(jumped, "cursorRow") + "," + Member(jumped, "cursorCol"), "0,0");
+  const std::string two = Member(StateAt(lines, 16), "warnings");
+  EXPECT_EQ(two.rfind("[" + noGoal + ",{\"line\":6,\"col\":9,\"level\":\"warning\",\"text\":\"this walker has no floor", 0), 0u)
+      << two;
+  for (auto [turn, cell] : std::vector<std::pair<long, std::string>>{{15, "2,0"}, {17, "2,4"}, {18, "0,0"}}) {
+    const std::string s = StateAt(lines, turn);
+    EXPECT_EQ(Member(s, "cursorRow") + "," + Member(s, "cursorCol"), cell) << "turn " << turn;
+  }
 }
 
 TEST(EditorReplay, NewGameFromTheTemplate) {
