@@ -54,13 +54,7 @@ std::vector<EditorWarning> EditorChecker::Check(const GameDocument& doc, uint64_
   for (int r = 0; r < rows; ++r) std::copy_n(doc.RowCells(r), cols, g.tileMap.Row(r));
   g.mapLastRow = Variant::OfInteger(rows - 1);
   g.mapLastCol = static_cast<Integer>(cols - 1);
-  g.gameTitle = doc.Item(kItemTitle);
-  g.timeLimit = static_cast<Integer>(doc.NumberItem(kItemTimeLimit));
-  g.walkPeriod = static_cast<Integer>(doc.NumberItem(kItemWalkPeriod));
-  g.jumpSound = doc.Item(kItemJumpSound);
-  g.stompSound = doc.Item(kItemStompSound);
-  g.clearSound = doc.Item(kItemClearSound);
-  g.missSound = doc.Item(kItemMissSound);
+  TakeHeaderItems(g, doc);
 
   // The header as a save would write it; the extension block moves with the map's rows.
   MapLayout layout = base_;

@@ -292,6 +292,16 @@ std::vector<int8_t> GameDocument::RemoveCol(int at) {
   return codes;
 }
 
+void TakeHeaderItems(GameGlobals& g, const GameDocument& doc) {
+  g.gameTitle = doc.Item(kItemTitle);
+  g.timeLimit = static_cast<Integer>(doc.NumberItem(kItemTimeLimit));
+  g.walkPeriod = static_cast<Integer>(doc.NumberItem(kItemWalkPeriod));
+  g.jumpSound = doc.Item(kItemJumpSound);
+  g.stompSound = doc.Item(kItemStompSound);
+  g.clearSound = doc.Item(kItemClearSound);
+  g.missSound = doc.Item(kItemMissSound);
+}
+
 bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes) {
   return files.ReadFile(path, kAnyLength, bytes) == 0;
 }

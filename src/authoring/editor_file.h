@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_globals.h"
 #include "platform/files.h"
 
 namespace qv {
@@ -100,6 +101,10 @@ class GameDocument {
 };
 
 // File access of the editor, in one place each.
+// The edited header items a game record plays with: title, time limit, walk
+// period and the four effects. Raises RuntimeFailure for a number too large for its field.
+void TakeHeaderItems(GameGlobals& g, const GameDocument& doc);
+
 bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes);
 void WriteEditedFile(Files& files, const std::string& path, const std::string& bytes);  // atomic; raises RuntimeFailure
 

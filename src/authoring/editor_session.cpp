@@ -451,13 +451,7 @@ void EditorSession::StartPlayTest(bool fromCursor) {
     Note("play-test cannot start: " + f.description);
     return;
   }
-  g.gameTitle = doc.Item(kItemTitle);
-  g.timeLimit = static_cast<Integer>(doc.NumberItem(kItemTimeLimit));
-  g.walkPeriod = static_cast<Integer>(doc.NumberItem(kItemWalkPeriod));
-  g.jumpSound = doc.Item(kItemJumpSound);
-  g.stompSound = doc.Item(kItemStompSound);
-  g.clearSound = doc.Item(kItemClearSound);
-  g.missSound = doc.Item(kItemMissSound);
+  TakeHeaderItems(g, doc);
   if (fromCursor) {
     g.startX = static_cast<Integer>(cursorCol_ * kTileSize);
     g.startY = static_cast<Integer>(cursorRow_ * kTileSize);
