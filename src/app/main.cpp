@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/bind_command.h"
+#include "app/session_recorder.h"
 #include "authoring/check.h"
 #include "authoring/editor_host.h"
 #include "core/game.h"
@@ -38,6 +39,8 @@ void PrintUsage(std::FILE* out) {
                "                 without bindings it prints the current ones\n"
                "  --key-names    print every key name --bind takes, with its key code, and exit\n"
                "  --check GAME.qvg...  check game files and print their errors and warnings\n"
+               "  --record FILE.args   play as usual and write the session, as quorvelin-replay runs it,\n"
+               "                 to FILE.args when the program ends\n"
                "  --version      print the version and exit\n"
                "  -h, --help     print this help and exit\n"
                "  --             end of options (a game path that begins with '-' comes after it)\n"
@@ -59,6 +62,7 @@ struct Arguments {
   bool edit = false, makeNew = false;  // the level editor instead of the player
   bool exitNow = false;
   int exitStatus = 0;
+  std::string recordPath;  // --record: where the session's replay script goes
 };
 
 bool ParseScale(const char* text, int& scale) {
@@ -115,6 +119,11 @@ Arguments ParseArguments(int argc, char** argv) {
       args.exitNow = true;
       return args;
     }
+    if (arg == "--record") {
+      if (i + 1 >= argc) return Refuse("--record needs a file");
+      args.recordPath = argv[++i];
+      continue;
+    }
     if (arg == "--fullscreen") {
       args.platform.fullscreen = true;
       continue;
@@ -159,6 +168,29 @@ int CheckGames(int argc, char** argv) {
   return failed ? 1 : 0;
 }
 
+// The game played through a recorder; its script is written when the game has ended.
+int PlayRecorded(Arguments args) {
+  try {
+    qv::SdlPlatform platform(std::move(args.platform));
+    qv::SessionRecorder recorder(platform);
+    recorder.NoteStartFiles();
+    {
+      qv::Game game(recorder);
+      game.observer = &recorder;
+      qv::Main(game);
+    }
+    qv::Files& files = platform.files();
+    if (int failure = files.WriteFileAtomically(files.AbsolutePath(args.recordPath), recorder.Script())) {
+      std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", args.recordPath.c_str(), failure);
+      return 1;
+    }
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "quorvelin: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +199,7 @@ int main(int argc, char** argv) {
   if (args.exitNow) return args.exitStatus;
   SetSdlHints();
   if (args.makeNew && !args.edit) return Refuse("--new goes with --edit").exitStatus;
+  if (args.edit && !args.recordPath.empty()) return Refuse("--record goes with play, not --edit").exitStatus;
   if (args.edit) {
     if (args.platform.commandLine.empty()) return Refuse("--edit needs a game file").exitStatus;
     try {
@@ -177,6 +210,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (!args.recordPath.empty()) return PlayRecorded(std::move(args));
   try {
     qv::SdlPlatform platform(std::move(args.platform));
     qv::Game game(platform);

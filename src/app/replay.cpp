@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +15,7 @@
 
 #include "app/editor_json.h"
 #include "app/json_text.h"
+#include "app/session_script.h"
 #include "app/state_json.h"
 #include "core/keys.h"
 #include "core/main_loop.h"
@@ -39,6 +41,13 @@ const char* kUsage =
     "  --state-map         include the rows of tileMap in every state line\n"
     "  --shot T:FILE.png   write the presented picture of turn T as PNG\n"
     "  --log               print events as they happen\n"
+    "  --config-record B64 the configuration record (config.dat, base64) written into system/ before start\n"
+    "  --save-file NAME.sav:B64  a save file (base64) written into system/ before start\n"
+    "  --verify FILE.args  run a recorded session and compare its final state: exit 0 when it is the same,\n"
+    "                      1 with the first field that differs\n"
+    "\n"
+    "quorvelin-replay FILE.args runs a recorded session (quorvelin --record): one option and its value\n"
+    "a line, the command line's words on lines of their own, and a last line \"# final {STATE}\".\n"
     "\n"
     "quorvelin-replay --edit [--new] [options] -- GAME.qvg runs the editor; further options:\n"
     "  --mouse X,Y@T       the pointer is at (X, Y) from turn T on, in the editor window's pixels\n"
@@ -61,13 +70,7 @@ long ParseNumber(const std::string& text, const std::string& what) {
 }
 
 int ParseKey(const std::string& name) {
-  static const std::map<std::string, int> named = {
-      {"Space", qv::kVkSpace}, {"Left", qv::kVkLeft},     {"Up", qv::kVkUp},        {"Right", qv::kVkRight},
-      {"Down", qv::kVkDown},   {"Enter", qv::kVkReturn}, {"Escape", qv::kVkEscape},
-      {"Ctrl", qv::kVkControl}, {"Shift", qv::kVkShift}, {"Alt", qv::kVkMenu}, {"Delete", qv::kVkDelete},
-      {"Backspace", qv::kVkBack}, {"Tab", qv::kVkTab}, {"Home", qv::kVkHome}, {"End", qv::kVkEnd},
-      {"PageUp", qv::kVkPrior}, {"PageDown", qv::kVkNext}, {"LeftBracket", qv::kVkOem4},
-      {"RightBracket", qv::kVkOem6}};
+  const auto& named = qv::ReplayKeyNames();
   if (auto it = named.find(name); it != named.end()) return it->second;
   if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'))) return name[0];
   if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
@@ -129,6 +132,8 @@ void WritePng(const qv::Surface& s, const std::string& path) {
 struct Printer : qv::TurnObserver {
   qv::HeadlessPlatform* platform = nullptr;
   bool allStates = false, withMap = false;
+  bool keepLast = false;  // --verify: the state after the last turn
+  std::string lastState;
   std::set<long> stateTurns;
   std::multimap<long, std::string> shots;
 
@@ -136,6 +141,7 @@ struct Printer : qv::TurnObserver {
     long turn = platform->turn();
     if (allStates || stateTurns.count(turn))
       std::cout << qv::StateJson(game, turn, platform->caption(), withMap) << std::endl;
+    if (keepLast) lastState = qv::StateJson(game, turn, platform->caption(), false);
     auto [from, to] = shots.equal_range(turn);
     for (auto it = from; it != to; ++it) WritePng(platform->lastPresented(), it->second);
   }
@@ -149,15 +155,42 @@ int main(int argc, char** argv) {
   Printer printer;
   bool log = false, edit = false, makeNew = false;
   std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
+  std::vector<std::string> argList(argv + 1, argv + argc);
+  std::string configRecord, expectedFinal, verifyPath;
+  bool haveConfig = false, verify = false;
+  std::vector<std::pair<std::string, std::string>> saveFiles;
+  // A recorded session: its lines take the place of the file's name among the arguments.
+  auto expand = [&](size_t at, const std::string& path) {
+    std::string text;
+    qv::PosixFiles files;
+    if (files.ReadFile(path, qv::kAnyLength, text) != 0) Usage("cannot read " + path);
+    qv::SessionScript session = qv::ParseSessionScript(text);
+    expectedFinal = session.finalState;
+    std::vector<std::string> lines = session.options;
+    if (!session.words.empty()) lines.push_back("--");
+    lines.insert(lines.end(), session.words.begin(), session.words.end());
+    argList.insert(argList.begin() + static_cast<long>(at), lines.begin(), lines.end());
+  };
+  const int argCount = static_cast<int>(argList.size());
+  if (argCount >= 1) {
+    const std::string& last = argList.back();
+    bool script = last.size() > 5 && last.compare(last.size() - 5, 5, ".args") == 0 && last.rfind("--", 0) != 0;
+    bool afterVerify = argCount >= 2 && argList[argCount - 2] == "--verify";
+    if (script && !afterVerify && std::find(argList.begin(), argList.end(), "--") == argList.end()) {
+      verifyPath = last;
+      argList.pop_back();
+      expand(argList.size(), verifyPath);
+    }
+  }
+  for (size_t i = 0; i < argList.size(); ++i) {
+    std::string a = argList[i];
     auto value = [&]() -> std::string {
-      if (i + 1 >= argc) Usage(a + " needs a value");
-      return argv[++i];
+      if (i + 1 >= argList.size()) Usage(a + " needs a value");
+      return argList[++i];
     };
     if (!words.empty() || a == "--") {
       if (a == "--" && words.empty()) {
-        for (++i; i < argc; ++i) words.push_back(argv[i]);
+        for (++i; i < argList.size(); ++i) words.push_back(argList[i]);
         break;
       }
       words.push_back(a);
@@ -206,6 +239,21 @@ int main(int argc, char** argv) {
       printer.shots.emplace(ParseTurn(v.substr(0, colon)), v.substr(colon + 1));
     } else if (a == "--log") {
       log = true;
+    } else if (a == "--verify") {
+      verify = true;
+      verifyPath = value();
+      expand(i + 1, verifyPath);
+    } else if (a == "--config-record") {
+      if (!qv::DecodeBase64(value(), configRecord)) Usage("--config-record is not base64");
+      haveConfig = true;
+    } else if (a == "--save-file") {
+      std::string v = value();
+      auto colon = v.find(':');
+      std::string name = v.substr(0, colon), bytes;
+      // Only a plain name: the script decides what is written, never where outside system/.
+      if (colon == std::string::npos || !qv::IsPlainSaveName(name)) Usage("bad --save-file name: " + name);
+      if (!qv::DecodeBase64(v.substr(colon + 1), bytes)) Usage("--save-file is not base64: " + name);
+      saveFiles.emplace_back(name, bytes);
     } else if (a == "--edit") {
       edit = true;
     } else if (a == "--new") {
@@ -260,10 +308,29 @@ int main(int argc, char** argv) {
     std::cout.flush();
     return status;
   }
+  if (haveConfig || !saveFiles.empty()) {
+    const std::string system = platform.ProgramFolder() + "/system";
+    qv::Files& files = platform.files();
+    bool written = files.MakeFolder(system) == 0;
+    if (haveConfig) written = written && files.WriteFileAtomically(system + "/config.dat", configRecord) == 0;
+    for (const auto& [name, bytes] : saveFiles)
+      written = written && files.WriteFileAtomically(system + "/" + name, bytes) == 0;
+    if (!written) {
+      std::cerr << "quorvelin-replay: cannot write the session's files into " << system << "\n";
+      return 1;
+    }
+  }
+  if (verify && expectedFinal.empty()) Usage(verifyPath + " has no \"# final\" line");
   qv::Game game(platform);
   printer.platform = &platform;
+  printer.keepLast = verify;
   game.observer = &printer;
   qv::Main(game);
   std::cout.flush();
-  return 0;
+  if (!verify) return 0;
+  // The music device's position depends on the sound card's clock, which a replay does not have.
+  std::string difference = qv::FirstStateDifference(expectedFinal, printer.lastState, {"mciReply"});
+  if (difference.empty()) return 0;
+  std::cerr << "quorvelin-replay: " << verifyPath << ": the final state differs at " << difference << "\n";
+  return 1;
 }

@@ -1,0 +1,130 @@
+#include "app/session_recorder.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "app/session_script.h"
+#include "app/state_json.h"
+
+namespace qv {
+
+void SessionRecorder::NoteStartFiles() {
+  const std::string system = inner_.ProgramFolder() + "/system/";
+  Files& f = inner_.files();
+  haveConfig_ = f.ReadFile(system + "config.dat", kAnyLength, config_) == 0;
+  // The game starts from the configuration beside the program while its folder has none; so does the replay.
+  if (!haveConfig_ && !inner_.ConfigBesideProgram().empty())
+    haveConfig_ = f.ReadFile(inner_.ConfigBesideProgram(), kAnyLength, config_) == 0;
+  std::vector<std::string> names;
+  if (!f.ListFolder(system, names)) return;
+  for (const std::string& name : names) {
+    std::string bytes;
+    if (IsPlainSaveName(name) && f.ReadFile(system + name, kAnyLength, bytes) == 0) saves_[name] = bytes;
+  }
+}
+
+// A key's answers in one turn decide what the replay must do for it: down in
+// every query is a hold, down only in the first is a tap (a press latched
+// between two turns), never down is nothing. Unqueried turns change nothing.
+void SessionRecorder::EndTurn() {
+  for (int vk = 0; vk < 256; ++vk) {
+    Answers& a = answers_[vk];
+    if (a.count == 0) continue;
+    bool down = a.first && a.allDown;
+    if (down) {
+      if (holdFrom_[vk] == 0) holdFrom_[vk] = turn_;
+      holdTo_[vk] = turn_;
+    } else {
+      if (holdFrom_[vk] != 0) holds_.push_back({vk, {holdFrom_[vk], holdTo_[vk]}});
+      holdFrom_[vk] = 0;
+      if (a.first) taps_.push_back({vk, turn_});
+    }
+    a = {};
+  }
+}
+
+int SessionRecorder::PumpEvents() {
+  if (turn_ > 0) EndTurn();
+  ++turn_;
+  int closes = inner_.PumpEvents();
+  for (int i = 0; i < closes; ++i) closes_.push_back(turn_);
+  // Focus changes only as events are pumped, so one look a turn sees every change the game can.
+  if (!inner_.IsWindowActive()) {
+    if (!inactive_.empty() && inactive_.back().to == turn_ - 1) inactive_.back().to = turn_;
+    else inactive_.push_back({turn_, turn_});
+  }
+  return closes;
+}
+
+bool SessionRecorder::QueryKey(int vk) {
+  bool down = inner_.QueryKey(vk);
+  // A script addresses turns from 1: queries before the first turn are not its to repeat.
+  if (vk < 0 || vk > 255 || turn_ < 1) return down;
+  Answers& a = answers_[vk];
+  if (a.count++ == 0) a.first = down;
+  a.allDown = a.allDown && down;
+  return down;
+}
+
+std::string SessionRecorder::TakeDroppedFile() {
+  std::string path = inner_.TakeDroppedFile();
+  if (!path.empty() && turn_ >= 1) drops_.push_back({path, turn_});
+  return path;
+}
+
+std::string SessionRecorder::AskOpenFile(const std::string& title, const std::string& filterName,
+                                         const std::string& pattern, const std::string& startFolder,
+                                         const std::string& secondName, const std::string& secondPattern) {
+  std::string path = inner_.AskOpenFile(title, filterName, pattern, startFolder, secondName, secondPattern);
+  opens_.push_back(path);
+  return path;
+}
+
+uint32_t SessionRecorder::TimeOfDaySeed() {
+  seed_ = inner_.TimeOfDaySeed();
+  seedAsked_ = true;
+  return seed_;
+}
+
+void SessionRecorder::SetCaption(const std::string& utf8) {
+  caption_ = utf8;
+  inner_.SetCaption(utf8);
+}
+
+void SessionRecorder::AfterTurn(Game& game) { finalState_ = StateJson(game, turn_, caption_, false); }
+
+std::string SessionRecorder::Script() {
+  EndTurn();
+  for (int vk = 0; vk < 256; ++vk)
+    if (holdFrom_[vk] != 0) holds_.push_back({vk, {holdFrom_[vk], holdTo_[vk]}}), holdFrom_[vk] = 0;
+
+  std::string out;
+  auto line = [&out](const std::string& text) { out += text + "\n"; };
+  // One line holds the command line: the replay joins its words by single spaces.
+  const std::string commandLine = inner_.CommandLine();
+  if (!commandLine.empty()) line(commandLine);
+  if (seedAsked_) line("--seed " + std::to_string(seed_));
+  if (haveConfig_) line("--config-record " + EncodeBase64(config_));
+  for (const auto& [name, bytes] : saves_) line("--save-file " + name + ":" + EncodeBase64(bytes));
+  line("--turns " + std::to_string(turn_));
+  for (const Hold& r : inactive_) line("--inactive " + std::to_string(r.from) + "-" + std::to_string(r.to));
+
+  // Keys in the order they happen, so the file reads as the session went.
+  std::vector<std::tuple<long, int, std::string>> keys;
+  for (const auto& [vk, h] : holds_)
+    keys.emplace_back(h.from, vk, "--hold " + ReplayKeyName(vk) + "@" + std::to_string(h.from) + "-" + std::to_string(h.to));
+  for (const auto& [vk, t] : taps_) keys.emplace_back(t, vk, "--tap " + ReplayKeyName(vk) + "@" + std::to_string(t));
+  std::sort(keys.begin(), keys.end());
+  for (const auto& k : keys) line(std::get<2>(k));
+
+  // Dialogs cancelled after the last answer need no line: without one the replay cancels.
+  size_t answered = opens_.size();
+  while (answered > 0 && opens_[answered - 1].empty()) --answered;
+  for (size_t i = 0; i < answered; ++i) line("--open " + opens_[i]);
+  for (const auto& [path, t] : drops_) line("--drop " + path + "@" + std::to_string(t));
+  for (long t : closes_) line("--close " + std::to_string(t));
+  if (!finalState_.empty()) line("# final " + finalState_);
+  return out;
+}
+
+}  // namespace qv

@@ -1,0 +1,162 @@
+#include "app/session_script.h"
+
+#include <glib.h>
+
+#include "core/keys.h"
+
+#include <algorithm>
+#include <sstream>
+#include <utility>
+
+namespace qv {
+
+const std::map<std::string, int>& ReplayKeyNames() {
+  static const std::map<std::string, int> named = {
+      {"Space", kVkSpace}, {"Left", kVkLeft},     {"Up", kVkUp},        {"Right", kVkRight},
+      {"Down", kVkDown},   {"Enter", kVkReturn}, {"Escape", kVkEscape},
+      {"Ctrl", kVkControl}, {"Shift", kVkShift}, {"Alt", kVkMenu}, {"Delete", kVkDelete},
+      {"Backspace", kVkBack}, {"Tab", kVkTab}, {"Home", kVkHome}, {"End", kVkEnd},
+      {"PageUp", kVkPrior}, {"PageDown", kVkNext}, {"LeftBracket", kVkOem4},
+      {"RightBracket", kVkOem6}};
+  return named;
+}
+
+std::string ReplayKeyName(int vk) {
+  for (const auto& [name, code] : ReplayKeyNames())
+    if (code == vk) return name;
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk));
+  if (vk >= kVkF1 && vk < kVkF1 + 12) return "F" + std::to_string(vk - kVkF1 + 1);
+  return std::to_string(vk);
+}
+
+std::string EncodeBase64(const std::string& bytes) {
+  gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string out = text;
+  g_free(text);
+  return out;
+}
+
+bool DecodeBase64(const std::string& text, std::string& bytes) {
+  // g_base64_decode skips what is not base64; a mistyped script must not pass unnoticed.
+  if (text.size() % 4 != 0) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    bool pad = c == '=' && i + 2 >= text.size();
+    if (!digit && !pad) return false;
+  }
+  gsize n = 0;
+  guchar* data = g_base64_decode(text.c_str(), &n);
+  bytes.assign(reinterpret_cast<const char*>(data), n);
+  g_free(data);
+  return true;
+}
+
+bool IsPlainSaveName(const std::string& name) {
+  const std::string ending = ".sav";
+  if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) return false;
+  return name.find('/') == std::string::npos && name.find('\0') == std::string::npos && name[0] != '.';
+}
+
+SessionScript ParseSessionScript(const std::string& text) {
+  SessionScript script;
+  std::istringstream in(text);
+  const std::string finalMark = "# final ";
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line.rfind(finalMark, 0) == 0) {
+      script.finalState = line.substr(finalMark.size());
+      continue;
+    }
+    if (line[0] == '#') continue;
+    if (line.rfind("--", 0) == 0) {
+      auto space = line.find(' ');
+      script.options.push_back(line.substr(0, space));
+      if (space != std::string::npos) script.options.push_back(line.substr(space + 1));
+      continue;
+    }
+    script.words.push_back(line);
+  }
+  return script;
+}
+
+namespace {
+
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+// The end of the JSON value starting at `i`: the index of the ',' or closing
+// bracket after it, strings and nested brackets skipped.
+size_t ValueEnd(const std::string& s, size_t i) {
+  for (int depth = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '"') {
+      for (++i; i < s.size() && s[i] != '"'; ++i)
+        if (s[i] == '\\') ++i;
+      continue;
+    }
+    if (c == '[' || c == '{') ++depth;
+    if ((c == ']' || c == '}') && depth-- == 0) return i;
+    if (c == ',' && depth == 0) return i;
+  }
+  return s.size();
+}
+
+// The members of a one-line object, values as their text; named by index for an array.
+Members SplitValue(const std::string& s) {
+  Members out;
+  if (s.size() < 2) return out;
+  bool array = s[0] == '[';
+  size_t i = 1;
+  for (size_t index = 0; i < s.size() - 1; ++index) {
+    std::string name = std::to_string(index);
+    if (!array) {
+      size_t close = ValueEnd(s, i);  // the key's string, then its colon
+      size_t colon = s.find(':', i);
+      if (colon == std::string::npos || colon > close) break;
+      name = s.substr(i + 1, colon - i - 2);
+      i = colon + 1;
+    }
+    size_t end = ValueEnd(s, i);
+    out.emplace_back(name, s.substr(i, end - i));
+    i = end + 1;
+  }
+  return out;
+}
+
+std::string Find(const Members& m, const std::string& name) {
+  for (const auto& [n, v] : m)
+    if (n == name) return v;
+  return "(absent)";
+}
+
+std::string Difference(const std::string& path, const std::string& a, const std::string& b) {
+  if (a == b) return {};
+  bool nested = !a.empty() && !b.empty() && a[0] == b[0] && (a[0] == '[' || a[0] == '{');
+  if (!nested) return path + ": recorded " + a + ", replayed " + b;
+  Members ma = SplitValue(a), mb = SplitValue(b);
+  const bool array = a[0] == '[';
+  for (const auto& [name, value] : ma) {
+    std::string at = array ? path + "[" + name + "]" : path + "." + name;
+    if (std::string d = Difference(at, value, Find(mb, name)); !d.empty()) return d;
+  }
+  for (const auto& [name, value] : mb)
+    if (Find(ma, name) == "(absent)") return (array ? path + "[" + name + "]" : path + "." + name) + ": recorded (absent), replayed " + value;
+  return path + ": recorded " + a + ", replayed " + b;
+}
+
+}  // namespace
+
+std::string FirstStateDifference(const std::string& recorded, const std::string& replayed,
+                                 const std::vector<std::string>& ignore) {
+  Members a = SplitValue(recorded), b = SplitValue(replayed);
+  auto ignored = [&](const std::string& name) { return std::find(ignore.begin(), ignore.end(), name) != ignore.end(); };
+  for (const auto& [name, value] : a)
+    if (!ignored(name))
+      if (std::string d = Difference(name, value, Find(b, name)); !d.empty()) return d;
+  for (const auto& [name, value] : b)
+    if (!ignored(name) && Find(a, name) == "(absent)") return name + ": recorded (absent), replayed " + value;
+  return {};
+}
+
+}  // namespace qv
