@@ -329,7 +329,7 @@ int main(int argc, char** argv) {
   std::cout.flush();
   if (!verify) return 0;
   // The music device's position depends on the sound card's clock, which a replay does not have.
-  std::string difference = qv::FirstStateDifference(expectedFinal, printer.lastState, {"mciReply"});
+  std::string difference = qv::FirstStateDifference(expectedFinal, qv::StateRelativeToCurrentFolder(printer.lastState), {"mciReply"});
   if (difference.empty()) return 0;
   std::cerr << "quorvelin-replay: " << verifyPath << ": the final state differs at " << difference << "\n";
   return 1;

@@ -123,7 +123,7 @@ std::string SessionRecorder::Script() {
   for (size_t i = 0; i < answered; ++i) line("--open " + opens_[i]);
   for (const auto& [path, t] : drops_) line("--drop " + path + "@" + std::to_string(t));
   for (long t : closes_) line("--close " + std::to_string(t));
-  if (!finalState_.empty()) line("# final " + finalState_);
+  if (!finalState_.empty()) line("# final " + StateRelativeToCurrentFolder(finalState_));
   return out;
 }
 

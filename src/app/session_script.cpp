@@ -2,7 +2,10 @@
 
 #include <glib.h>
 
+#include "app/json_text.h"
 #include "core/keys.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -157,6 +160,18 @@ std::string FirstStateDifference(const std::string& recorded, const std::string&
   for (const auto& [name, value] : b)
     if (!ignored(name) && Find(a, name) == "(absent)") return name + ": recorded (absent), replayed " + value;
   return {};
+}
+
+std::string StateRelativeToCurrentFolder(const std::string& stateJson) {
+  char buffer[4096];
+  if (!::getcwd(buffer, sizeof buffer)) return stateJson;
+  std::string prefix = JsonString(std::string(buffer) + "/");
+  prefix.pop_back();  // the opening quote and the folder, without the closing quote
+  std::string out;
+  size_t at = 0;
+  for (size_t hit; (hit = stateJson.find(prefix, at)) != std::string::npos; at = hit + prefix.size())
+    out.append(stateJson, at, hit - at) += '"';
+  return out.append(stateJson, at, std::string::npos);
 }
 
 }  // namespace qv

@@ -36,4 +36,8 @@ SessionScript ParseSessionScript(const std::string& text);
 std::string FirstStateDifference(const std::string& recorded, const std::string& replayed,
                                  const std::vector<std::string>& ignore);
 
+// `stateJson` with every text that begins with the current folder written
+// relative to it, so a session recorded in one checkout verifies in another.
+std::string StateRelativeToCurrentFolder(const std::string& stateJson);
+
 }  // namespace qv

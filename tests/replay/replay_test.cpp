@@ -295,3 +295,13 @@ TEST(Replay, EachLineIsOutAsSoonAsItIsWritten) {
   close(out[0]);
   EXPECT_NE(got.find("{\"turn\":1,\"state\":true"), std::string::npos) << got;
 }
+
+// The committed solutions are recorded sessions: each verifies against its own
+// final state from the source folder, wherever that folder lies.
+TEST(Replay, RecordedSampleGameSolutionsVerify) {
+  for (const char* name : {"meadow", "caverns", "skyfort"}) {
+    std::string command = "cd '" + qvtest::SourceDir() + "' && '" QV_BINARY_DIR "/quorvelin-replay' --program-dir '" +
+                          qvtest::MakeTempDir() + "' --verify tests/replays/" + name + ".args >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+  }
+}
