@@ -1,5 +1,7 @@
 #include "core/main_loop.h"
 
+#include <new>
+
 #include "audio/sound.h"
 #include "core/keyboard.h"
 #include "data/config_file.h"
@@ -27,6 +29,7 @@ void Step(F&& f) {
   try {
     f();
   } catch (const RuntimeFailure&) {
+  } catch (const std::bad_alloc&) {
   }
 }
 
@@ -36,6 +39,9 @@ void RunScreen(Game& game, const char* name, void (*routine)(Game&)) {
     routine(game);
   } catch (const RuntimeFailure& f) {
     game.platform.ReportFrameFailure(name, f);
+  } catch (const std::bad_alloc&) {
+    // Memory that ran out is a failure of the frame, not the end of the program.
+    game.platform.ReportFrameFailure(name, RuntimeFailure{kErrOutOfMemory, FailureDescription(kErrOutOfMemory)});
   }
 }
 
@@ -89,7 +95,7 @@ void Main(Game& game) {
   }
 
   std::string config;
-  if (game.platform.files().ReadFile(ConfigFilePath(game), kAnyLength, config) == 0) {
+  if (game.platform.files().ReadFile(ConfigFilePath(game), kMaxConfigFileBytes, config) == 0) {
     Step([&] { ReadConfigFile(game, config); });
     if (!game.g.autoStartGame.empty()) {
       std::string name = game.g.autoStartGame;
@@ -149,6 +155,7 @@ void Form_Unload(Game& game, int& cancel) {
     WriteConfigFile(game);
     CloseBgm(game);
   } catch (const RuntimeFailure&) {
+  } catch (const std::bad_alloc&) {
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 
 #include "audio/sound.h"
@@ -26,6 +27,20 @@ struct LoadFailure {
   std::string description;
   std::string where;
 };
+
+// Where a failure happened, with what was wrong with the file when the failure says so.
+std::string WhereWith(const std::string& where, const RuntimeFailure& e) {
+  return e.detail.empty() ? where : where + " " + e.detail;
+}
+
+// An allocation that failed is the load's failure 7, like any other: the
+// program goes on with the game loaded before.
+LoadFailure OutOfMemoryAt(const std::string& where) {
+  return LoadFailure{kErrOutOfMemory, FailureDescription(kErrOutOfMemory), where};
+}
+
+// "64 MB" for the limits in messages.
+std::string Megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
 // One character per cell position: non-ASCII characters stand as a byte that
 // cannot be part of a number, so positions count characters, not bytes.
@@ -101,7 +116,9 @@ class GameFileLoad {
     try {
       step();
     } catch (const RuntimeFailure& e) {
-      throw LoadFailure{e.number, e.description, where};
+      throw LoadFailure{e.number, e.description, WhereWith(where, e)};
+    } catch (const std::bad_alloc&) {
+      throw OutOfMemoryAt(where);
     }
   }
   // A reading step: a failure is reported at the line being read.
@@ -111,6 +128,8 @@ class GameFileLoad {
       step();
     } catch (const RuntimeFailure& e) {
       throw LoadFailure{e.number, e.description, AtLine(reader_->LineNumber())};
+    } catch (const std::bad_alloc&) {
+      throw OutOfMemoryAt(AtLine(reader_->LineNumber()));
     }
   }
 
@@ -139,7 +158,9 @@ class GameFileLoad {
       TextScan scan;
       std::string bytes;
       auto scanPiece = [&scan](const char* piece, size_t n) { scan.Add(piece, n); };
-      if (int failure = files().ReadFile(path_, kAnyLength, bytes, scanPiece)) Fail(failure);
+      int failure = files().ReadFile(path_, kMaxGameFileBytes, bytes, scanPiece);
+      if (failure == kErrOutOfMemory) Fail(failure, "is over " + Megabytes(kMaxGameFileBytes) + ", the limit for a game file");
+      if (failure) Fail(failure);
       reader_.emplace(std::move(bytes), scan);
     });  // the file is closed here, whatever happens next
   }
@@ -186,10 +207,18 @@ class GameFileLoad {
     // A map too wide for the canvas fails when the canvas is sized; its
     // cells are read past but not kept.
     keepCells_ = g.mapLastCol * kTileSize + kTileSize + kCanvasFrame <= 32767;
+    // Lines of a few bytes can claim a map of gigabytes: its cells are
+    // counted before they take memory.
+    if (keepCells_ && rowCount * colCount > kMaxMapCells)
+      throw LoadFailure{kErrOutOfMemory, FailureDescription(kErrOutOfMemory),
+                        AtLine(rowsLine_) + ": " + std::to_string(rowCount) + " x " + std::to_string(colCount) +
+                            " cells, over the limit of " + std::to_string(kMaxMapCells)};
     // The rows read below are written whole; only those past the lines are set here.
     if (keepCells_) {
-      g.tileMap.RedimUnset(rowCount, colCount);
-      staged_.picture2.SetCellsUnset(static_cast<int>(rowCount), static_cast<int>(colCount));
+      Step(AtLine(rowsLine_), [&] {
+        g.tileMap.RedimUnset(rowCount, colCount);
+        staged_.picture2.SetCellsUnset(static_cast<int>(rowCount), static_cast<int>(colCount));
+      });
       ClearRowsFrom(lineRows_);
     }
     ClearStarts(staged_.g);
@@ -361,7 +390,9 @@ void LoadGameFile(Game& game, const std::string& path) {
   } catch (const LoadFailure& f) {
     ShowLoadFailure(game, f);
   } catch (const RuntimeFailure& e) {
-    ShowLoadFailure(game, LoadFailure{e.number, e.description, FileNameOf(gameFilePath)});
+    ShowLoadFailure(game, LoadFailure{e.number, e.description, WhereWith(FileNameOf(gameFilePath), e)});
+  } catch (const std::bad_alloc&) {
+    ShowLoadFailure(game, OutOfMemoryAt(FileNameOf(gameFilePath)));
   }
 }
 

@@ -220,7 +220,7 @@ bool RestoreFromSave(Game& game) {
   GameGlobals& g = game.g;
   if (!IsUsableSaveTitle(g.gameTitle)) return false;
   std::string bytes;
-  if (game.platform.files().ReadFile(SaveFilePath(game), kAnyLength, bytes) != 0) return false;
+  if (game.platform.files().ReadFile(SaveFilePath(game), kMaxSaveFileBytes, bytes) != 0) return false;
   FixedArray<Variant, kSaveSlots> slot;
   if (!DecodeSaveRecord(bytes, slot)) return false;
   g.saveRecord = slot;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint32_t kDefaultTempo = 500000;  // microseconds per quarter note
 constexpr uint32_t kMaxDelta = 0x0FFFFFFF;  // four bytes of variable-length quantity
-constexpr int kErrTooLong = 7;              // the failure of a read past its bound
 
 // A bounded cursor over the file's bytes: every read checks the end.
 class Reader {
@@ -279,7 +278,7 @@ bool ReadMidiFile(Files& files, const std::string& path, MidiSong& song, std::st
     case kErrFileNotFound:
     case kErrPathNotFound:
     case kErrPathFileAccess: return Fail(error, "no such file");
-    case kErrTooLong: return Fail(error, "too large for a MIDI file");
+    case kErrOutOfMemory: return Fail(error, "too large for a MIDI file");
     default: return Fail(error, "cannot be read");
   }
 }

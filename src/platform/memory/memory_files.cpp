@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/values.h"
 #include "platform/posix/posix_files.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int kErrOutOfMemory = 7;
 
 std::string ParentOf(const std::string& normal) {
   size_t cut = normal.rfind('/');

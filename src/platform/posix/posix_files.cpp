@@ -33,7 +33,6 @@ int FailureNumberForErrno(int err) {
 namespace {
 
 constexpr int kErrDeviceIo = 57;
-constexpr int kErrOutOfMemory = 7;
 
 // Closes the descriptor on every way out.
 struct Descriptor {

@@ -27,7 +27,6 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBufferFrames = 1024;
 constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/default-GM.sf2";
-constexpr int kErrTooLong = 7;  // the failure of a read past its bound
 
 // The longest effect file read.
 constexpr size_t kMaxEffectFileBytes = 16u << 20;
@@ -145,7 +144,7 @@ struct SdlAudio::Impl {
       case kErrFileNotFound:
       case kErrPathNotFound:
       case kErrPathFileAccess: return Failed(path, "no such file");
-      case kErrTooLong: return Failed(path, "too long");
+      case kErrOutOfMemory: return Failed(path, "too long");
       default: return Failed(path, "cannot be read");
     }
     auto cached = clipCache.find(path);
