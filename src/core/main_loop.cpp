@@ -95,7 +95,13 @@ void Main(Game& game) {
   }
 
   std::string config;
-  if (game.platform.files().ReadFile(ConfigFilePath(game), kMaxConfigFileBytes, config) == 0) {
+  const std::string configPath = ConfigFilePath(game);
+  const int configFailure = game.platform.files().ReadFile(configPath, kMaxConfigFileBytes, config);
+  Step([&] {
+    ReportUnreadFile(game, configPath, configFailure, kMaxConfigFileBytes, "a configuration file",
+                     "the settings start from their defaults");
+  });
+  if (configFailure == 0) {
     Step([&] { ReadConfigFile(game, config); });
     if (!game.g.autoStartGame.empty()) {
       std::string name = game.g.autoStartGame;

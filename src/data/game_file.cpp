@@ -149,6 +149,8 @@ class GameFileLoad {
       staged_.g.gameFolder = path_.substr(0, cut + 1);
     });
     fileName_ = FileNameOf(path_);
+    // A path that ends in '/' is named by its last part, so its message says what it names.
+    if (fileName_.empty() && !staged_.g.gameFolder.empty()) fileName_ = path_.substr(staged_.g.gameFolder.size());
   }
 
   void OpenFile() {
@@ -160,7 +162,7 @@ class GameFileLoad {
       auto scanPiece = [&scan](const char* piece, size_t n) { scan.Add(piece, n); };
       int failure = files().ReadFile(path_, kMaxGameFileBytes, bytes, scanPiece);
       if (failure == kErrOutOfMemory) Fail(failure, "is over " + Megabytes(kMaxGameFileBytes) + ", the limit for a game file");
-      if (failure) Fail(failure);
+      if (failure) Fail(failure, ReadFailureDetail(files(), path_, failure));
       reader_.emplace(std::move(bytes), scan);
     });  // the file is closed here, whatever happens next
   }
@@ -326,8 +328,10 @@ class GameFileLoad {
   }
 
   void LoadSheet() {
+    // No name names no picture (the folder it would read is no file of the game).
+    if (tilesetFile_.empty()) throw LoadFailure{kErrFileNotFound, FailureDescription(kErrFileNotFound), fileName_};
     std::string sheet = ResolveGamePath(files(), staged_.g.gameFolder + tilesetFile_);
-    Step(tilesetFile_.empty() ? fileName_ : tilesetFile_, [&] { game_.platform.LoadPicture(sheet, staged_.picture3); });
+    Step(tilesetFile_, [&] { game_.platform.LoadPicture(sheet, staged_.picture3); });
   }
 
   void RaiseStartFailure() {

@@ -273,13 +273,16 @@ bool ParseMidi(const std::string& bytes, MidiSong& song, std::string* error) {
 bool ReadMidiFile(Files& files, const std::string& path, MidiSong& song, std::string* error) {
   song = MidiSong{};
   std::string bytes;
-  switch (files.ReadFile(path, kMaxMidiFileBytes, bytes)) {
+  int failure = files.ReadFile(path, kMaxMidiFileBytes, bytes);
+  switch (failure) {
     case 0: return ParseMidi(bytes, song, error);
     case kErrFileNotFound:
-    case kErrPathNotFound:
-    case kErrPathFileAccess: return Fail(error, "no such file");
+    case kErrPathNotFound: return Fail(error, "no such file");
     case kErrOutOfMemory: return Fail(error, "too large for a MIDI file");
-    default: return Fail(error, "cannot be read");
+    default: {
+      std::string detail = ReadFailureDetail(files, path, failure);
+      return Fail(error, detail.empty() ? "cannot be read" : detail.c_str());
+    }
   }
 }
 

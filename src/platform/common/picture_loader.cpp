@@ -37,13 +37,10 @@ bool CopyTrueColour(SDL_Surface* s, Surface& out) {
 
 void LoadPictureFile(Files& files, const std::string& path, Surface& out) {
   std::string bytes;
-  switch (files.ReadFile(path, kMaxPictureFileBytes, bytes)) {
-    case 0: break;
-    case kErrPathNotFound: Fail(kErrPathNotFound);
-    case kErrFileNotFound:
-    case kErrPathFileAccess: Fail(kErrFileNotFound);  // a folder in its place is no picture file either
-    default: Fail(kErrInvalidPicture);
-  }
+  int failure = files.ReadFile(path, kMaxPictureFileBytes, bytes);
+  if (failure == kErrOutOfMemory)
+    Fail(failure, "is over " + std::to_string(kMaxPictureFileBytes >> 20) + " MB, the limit for a picture file");
+  if (failure) Fail(failure, ReadFailureDetail(files, path, failure));
   DecodePicture(bytes, out);
 }
 

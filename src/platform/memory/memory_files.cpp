@@ -108,6 +108,10 @@ int MemoryFiles::WriteFileAtomically(const std::string& path, const std::string&
   return 0;
 }
 
+std::string MemoryFiles::NonFileKind(const std::string& path) {
+  return folders_.count(Normal(path)) ? "a folder" : "";
+}
+
 bool MemoryFiles::HasFileNamed(std::string_view folder, std::string_view name) {
   // Compared piece by piece, so that nothing is taken from the heap.
   while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);

@@ -139,13 +139,16 @@ struct SdlAudio::Impl {
 
   std::shared_ptr<const Clip> ClipFor(const std::string& path) {
     std::string bytes;
-    switch (files.ReadFile(path, kMaxEffectFileBytes, bytes)) {
+    int failure = files.ReadFile(path, kMaxEffectFileBytes, bytes);
+    switch (failure) {
       case 0: break;
       case kErrFileNotFound:
-      case kErrPathNotFound:
-      case kErrPathFileAccess: return Failed(path, "no such file");
+      case kErrPathNotFound: return Failed(path, "no such file");
       case kErrOutOfMemory: return Failed(path, "too long");
-      default: return Failed(path, "cannot be read");
+      default: {
+        std::string detail = ReadFailureDetail(files, path, failure);
+        return Failed(path, detail.empty() ? "cannot be read" : detail.c_str());
+      }
     }
     auto cached = clipCache.find(path);
     if (cached != clipCache.end() && cached->second.bytes == bytes) return cached->second.clip;
