@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "core/values.h"
@@ -275,10 +276,17 @@ bool ReadMidiFile(Files& files, const std::string& path, MidiSong& song, std::st
   std::string bytes;
   int failure = files.ReadFile(path, kMaxMidiFileBytes, bytes);
   switch (failure) {
-    case 0: return ParseMidi(bytes, song, error);
+    case 0:
+      try {
+        return ParseMidi(bytes, song, error);
+      } catch (const std::bad_alloc&) {
+        song = MidiSong{};
+        return Fail(error, "out of memory");
+      }
     case kErrFileNotFound:
     case kErrPathNotFound: return Fail(error, "no such file");
-    case kErrOutOfMemory: return Fail(error, "too large for a MIDI file");
+    case kErrOutOfMemory:
+      return Fail(error, ("over " + std::to_string(kMaxMidiFileBytes >> 20) + " MB, the limit for a tune").c_str());
     default: {
       std::string detail = ReadFailureDetail(files, path, failure);
       return Fail(error, detail.empty() ? "cannot be read" : detail.c_str());

@@ -4,17 +4,14 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstring>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "core/values.h"
+#include "platform/common/effects.h"
 #include "platform/common/midi.h"
 
 namespace fs = std::filesystem;
@@ -27,18 +24,6 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBufferFrames = 1024;
 constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/default-GM.sf2";
-
-// The longest effect file read.
-constexpr size_t kMaxEffectFileBytes = 16u << 20;
-
-using Clip = std::vector<float>;  // interleaved stereo at the device's rate
-
-// A decoded effect with the file bytes it was decoded from: the file is read
-// at every play, and a changed file is decoded again.
-struct CachedClip {
-  std::string bytes;
-  std::shared_ptr<const Clip> clip;
-};
 
 }  // namespace
 
@@ -55,7 +40,7 @@ struct SdlAudio::Impl {
 
   // Game thread only.
   bool reportFailures = false;
-  std::map<std::string, CachedClip> clipCache;
+  EffectCache effects;
   std::shared_ptr<const Clip> requested;  // decoded, waiting for StartRequestedEffect
   bool effectRequested = false;
   long lengthMs = 0;
@@ -138,60 +123,9 @@ struct SdlAudio::Impl {
   // --- effects ---
 
   std::shared_ptr<const Clip> ClipFor(const std::string& path) {
-    std::string bytes;
-    int failure = files.ReadFile(path, kMaxEffectFileBytes, bytes);
-    switch (failure) {
-      case 0: break;
-      case kErrFileNotFound:
-      case kErrPathNotFound: return Failed(path, "no such file");
-      case kErrOutOfMemory: return Failed(path, "too long");
-      default: {
-        std::string detail = ReadFailureDetail(files, path, failure);
-        return Failed(path, detail.empty() ? "cannot be read" : detail.c_str());
-      }
-    }
-    auto cached = clipCache.find(path);
-    if (cached != clipCache.end() && cached->second.bytes == bytes) return cached->second.clip;
-    std::shared_ptr<const Clip> clip = DecodeWav(path, bytes);
-    if (!clip) return nullptr;
-    clipCache[path] = CachedClip{std::move(bytes), clip};
-    return clip;
-  }
-
-  std::shared_ptr<const Clip> Failed(const std::string& path, const char* why) {
-    clipCache.erase(path);
-    Report(path, why);
-    return nullptr;
-  }
-
-  // The whole file in one conversion: SDL's audio stream, even flushed, drops the
-  // resampler's last block, and short effects lost their ends.
-  std::shared_ptr<const Clip> DecodeWav(const std::string& path, const std::string& file) {
-    SDL_AudioSpec spec{};
-    Uint8* wav = nullptr;
-    Uint32 wavBytes = 0;
-    SDL_RWops* source = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-    if (!source || !SDL_LoadWAV_RW(source, 1, &spec, &wav, &wavBytes)) return Failed(path, SDL_GetError());
-    SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, rate) < 0) {
-      SDL_FreeWAV(wav);
-      return Failed(path, SDL_GetError());
-    }
-    const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    const Uint32 bytes = frameBytes ? wavBytes / frameBytes * frameBytes : 0;
-    if (cvt.len_mult < 1 || bytes > static_cast<Uint32>(INT_MAX / cvt.len_mult)) {
-      SDL_FreeWAV(wav);
-      return Failed(path, "too long");
-    }
-    cvt.len = static_cast<int>(bytes);
-    auto clip = std::make_shared<Clip>((static_cast<size_t>(cvt.len) * cvt.len_mult + sizeof(float) - 1) / sizeof(float));
-    std::memcpy(clip->data(), wav, bytes);
-    SDL_FreeWAV(wav);
-    cvt.buf = reinterpret_cast<Uint8*>(clip->data());
-    if (SDL_ConvertAudio(&cvt) != 0) return Failed(path, "cannot convert its samples");
-    const int converted = cvt.needed ? cvt.len_cvt : cvt.len;
-    clip->resize(static_cast<size_t>(converted) / sizeof(float) / kChannels * kChannels);
-    clip->shrink_to_fit();
+    std::string why;
+    std::shared_ptr<const Clip> clip = effects.Get(files, path, rate, why);
+    if (!clip) Report(path, why.c_str());
     return clip;
   }
 
