@@ -25,9 +25,12 @@ uint32_t Little32(const std::string& b, size_t at) {
 // a copy in `out`, to what the file holds, which is what the decoder plays
 // of them anyway. False when nothing needed cutting.
 bool CutClaimsToTheFile(const std::string& file, std::string& out) {
-  if (file.size() < 12 || file.compare(0, 4, "RIFF") != 0) return false;
+  // The chunks follow the RIFF header, or the bare form type the decoder also takes.
+  size_t at = 0;
+  if (file.size() >= 12 && file.compare(0, 4, "RIFF") == 0) at = 12;
+  else if (file.size() >= 4 && file.compare(0, 4, "WAVE") == 0) at = 4;
+  else return false;
   bool cut = false;
-  size_t at = 12;
   while (file.size() - at >= 8) {
     const size_t there = file.size() - at - 8;
     size_t length = Little32(file, at + 4);
@@ -63,8 +66,12 @@ std::shared_ptr<const Clip> DecodeEffect(const std::string& file, int rate, std:
   if (!source || !SDL_LoadWAV_RW(source, 1, &spec, &wav, &wavBytes)) return Refused(why, SDL_GetError());
   const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
   const Uint32 bytes = frameBytes ? wavBytes / frameBytes * frameBytes : 0;
+  if (bytes == 0) {
+    SDL_FreeWAV(wav);
+    return Refused(why, "no samples");
+  }
   // Checked before the samples are converted, which for a long sound takes seconds and gigabytes.
-  if (frameBytes && spec.freq > 0 && bytes / frameBytes > static_cast<uint64_t>(kMaxEffectSeconds) * spec.freq) {
+  if (spec.freq > 0 && bytes / frameBytes > static_cast<uint64_t>(kMaxEffectSeconds) * spec.freq) {
     SDL_FreeWAV(wav);
     return Refused(why, "longer than " + std::to_string(kMaxEffectSeconds) + " s, the limit for an effect");
   }

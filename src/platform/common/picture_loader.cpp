@@ -47,30 +47,48 @@ bool ReadPngHeader(std::string_view b, PictureHeader& out) {
 }
 
 // GIF: the logical screen, and the first image in it, found the way the
-// decoder finds it (extensions skipped block by block, stray bytes one by one).
+// decoder finds it (extensions skipped block by block, stray bytes one by
+// one). The decoder passes over an image it cannot make and takes a later
+// one, from wherever it stopped reading: so the first image must be one it
+// makes, or the file is refused.
 bool ReadGifHeader(std::string_view b, PictureHeader& out) {
   if (b.size() < 13 || (b.substr(0, 6) != "GIF87a" && b.substr(0, 6) != "GIF89a")) return false;
   const uint32_t screenWidth = Little16(b, 6), screenHeight = Little16(b, 8);
   const uint8_t flags = static_cast<uint8_t>(b[10]);
   size_t at = 13;
   if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+  // One data block: false when the file ends inside it. `empty` tells a terminator.
+  auto block = [&](bool& empty) {
+    if (at >= b.size()) return false;
+    const uint8_t count = static_cast<uint8_t>(b[at++]);
+    empty = count == 0;
+    at += count;
+    return at <= b.size();
+  };
   while (at < b.size()) {
     const char c = b[at++];
     if (c == ';') return false;  // the end, and no image
     if (c == '!') {
-      ++at;  // the extension's label
-      for (;;) {
-        if (at >= b.size()) return false;
-        const uint8_t count = static_cast<uint8_t>(b[at++]);
-        if (count == 0) break;
-        at += count;
-      }
+      if (at >= b.size()) return false;
+      const uint8_t label = static_cast<uint8_t>(b[at++]);
+      bool empty = false;
+      // A graphic control extension's first block is read whatever its size.
+      if (label == 0xF9 && !block(empty)) return false;
+      do {
+        if (!block(empty)) return false;
+      } while (!empty);
       continue;
     }
     if (c != ',') continue;
-    if (b.size() - at < 9) return false;
-    out.width = std::max(screenWidth, Little16(b, at + 4));
-    out.height = std::max(screenHeight, Little16(b, at + 6));
+    if (at > b.size() || b.size() - at < 9) return false;
+    const uint32_t width = Little16(b, at + 4), height = Little16(b, at + 6);
+    const uint8_t imageFlags = static_cast<uint8_t>(b[at + 8]);
+    at += 9;
+    if (imageFlags & 0x80) at += 3u << ((imageFlags & 7) + 1);
+    constexpr uint8_t kMaxCodeBits = 12;  // the decoder's limit on the first code size
+    if (width == 0 || height == 0 || at >= b.size() || static_cast<uint8_t>(b[at]) > kMaxCodeBits) return false;
+    out.width = std::max(screenWidth, width);
+    out.height = std::max(screenHeight, height);
     return true;
   }
   return false;
