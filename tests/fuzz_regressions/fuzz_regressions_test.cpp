@@ -69,6 +69,22 @@ TEST(FuzzRegressions, AGifIsDecodedOnlyAtTheSizeItsHeaderGave) {
   }
 }
 
+// A GIF with a minimum code size of 1: the picture library's decoder ran its
+// code stack past its end and freed what it had not allocated. GIFs have
+// their own decoder now, which takes the sizes GIF allows (2 to 8).
+TEST(FuzzRegressions, AGifWithACodeSizeOfOneIsRefused) {
+  std::string bytes = FuzzInput("picture_gif_code_size_one.bin");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(qvfuzz::CheckPicture(bytes), "");
+  qv::Surface out;
+  try {
+    qv::DecodePicture(bytes, out);
+    ADD_FAILURE() << "decoded at " << out.width << " x " << out.height;
+  } catch (const qv::RuntimeFailure& f) {
+    EXPECT_EQ(f.number, 481);
+  }
+}
+
 // A wave without a RIFF header and with no samples: an empty copy was made
 // from a null buffer.
 TEST(FuzzRegressions, AnEffectWithoutSamplesIsRefused) {

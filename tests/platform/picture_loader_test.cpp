@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "support/test_support.h"
 
@@ -170,6 +171,132 @@ TEST(PictureLoader, AGifIsSizedByItsScreenAndItsFirstImage) {
   EXPECT_EQ(Decoded(stray), "481 is 9000 x 2 pixels, over the limit of 8192 a side and 16777216 in all");
   EXPECT_EQ(Decoded(gif.substr(0, 36)), "481");  // cut inside the image's descriptor
   EXPECT_EQ(Decoded(gif.substr(0, 34) + ";"), "481");  // the end before any image
+}
+
+namespace {
+
+// A GIF encoder for the tests: indices in row order (or interlaced), LZW
+// compressed with the code size growing to 12 bits and a clear code when
+// the table is full.
+std::string EncodeGif(int width, int height, const std::vector<uint8_t>& indices, int minimumBits, bool interlaced,
+                      const std::vector<uint32_t>& palette, bool localTable) {
+  std::vector<uint8_t> order;
+  const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass)
+    for (int y = interlaced ? starts[pass] : 0; y < height; y += interlaced ? steps[pass] : 1)
+      for (int x = 0; x < width; ++x) order.push_back(indices[static_cast<size_t>(y) * width + x]);
+  std::string bits;
+  uint32_t buffer = 0;
+  int filled = 0;
+  auto emit = [&](int code, int size) {
+    buffer |= static_cast<uint32_t>(code) << filled;
+    filled += size;
+    while (filled >= 8) bits += static_cast<char>(buffer & 0xFF), buffer >>= 8, filled -= 8;
+  };
+  const int clear = 1 << minimumBits;
+  std::map<std::pair<int, uint8_t>, int> table;
+  int next = clear + 2, size = minimumBits + 1, current = -1;
+  emit(clear, size);
+  for (uint8_t index : order) {
+    if (current < 0) {
+      current = index;
+      continue;
+    }
+    auto found = table.find({current, index});
+    if (found != table.end()) {
+      current = found->second;
+      continue;
+    }
+    emit(current, size);
+    if (next < 4096) {
+      table[{current, index}] = next++;
+      if (next > (1 << size) && size < 12) ++size;
+    } else {
+      emit(clear, size);
+      table.clear();
+      next = clear + 2;
+      size = minimumBits + 1;
+    }
+    current = index;
+  }
+  emit(current, size);
+  emit(clear + 1, size);
+  if (filled > 0) bits += static_cast<char>(buffer & 0xFF);
+  int tableBits = 0;
+  while ((2u << tableBits) < palette.size()) ++tableBits;
+  std::string colours;
+  for (size_t i = 0; i < (2u << tableBits); ++i) {
+    uint32_t c = i < palette.size() ? palette[i] : 0;
+    colours += {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF), static_cast<char>((c >> 16) & 0xFF)};
+  }
+  auto le = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  std::string gif = "GIF89a" + le(width) + le(height);
+  gif += static_cast<char>(localTable ? 0 : 0x80 | tableBits);
+  gif += std::string("\0\0", 2);
+  if (!localTable) gif += colours;
+  gif += "," + le(0) + le(0) + le(width) + le(height);
+  gif += static_cast<char>((localTable ? 0x80 | tableBits : 0) | (interlaced ? 0x40 : 0));
+  if (localTable) gif += colours;
+  gif += static_cast<char>(minimumBits);
+  for (size_t at = 0; at < bits.size(); at += 255) {
+    std::string piece = bits.substr(at, 255);
+    gif += static_cast<char>(piece.size()) + piece;
+  }
+  return gif + std::string("\0;", 2);
+}
+
+// The picture library's reading of a GIF, as a surface, for comparing.
+qv::Surface LibraryGif(const std::string& bytes) {
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* loaded = IMG_LoadGIF_RW(source);
+  SDL_RWclose(source);
+  qv::Surface out;
+  if (!loaded) return out;
+  SDL_Surface* conv = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(loaded);
+  out.Resize(conv->w, conv->h);
+  for (int y = 0; y < conv->h; ++y)
+    for (int x = 0; x < conv->w; ++x)
+      out.At(x, y) = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch)[x] &
+                     0x00FFFFFFu;
+  SDL_FreeSurface(conv);
+  return out;
+}
+
+}  // namespace
+
+// GIFs are decoded by their own bounded decoder: on well-made files it reads
+// every pixel as the picture library does.
+TEST(PictureLoader, GifsDecodeAsThePictureLibraryReadsThem) {
+  struct Kind {
+    int width, height, colours, minimumBits;
+    bool interlaced, localTable;
+  };
+  const Kind kKinds[] = {{2, 2, 2, 2, false, false},   {37, 23, 4, 2, true, false},  {300, 200, 256, 8, false, false},
+                         {64, 90, 16, 4, true, true},  {1, 1, 2, 2, false, true},    {513, 3, 32, 5, false, false}};
+  for (const Kind& k : kKinds) {
+    SCOPED_TRACE(std::to_string(k.width) + "x" + std::to_string(k.height) + ", " + std::to_string(k.colours) + " colours");
+    std::vector<uint32_t> palette;
+    for (int i = 0; i < k.colours; ++i) palette.push_back(static_cast<uint32_t>(i * 0x010305 + 0x102030) & 0xFFFFFF);
+    std::vector<uint8_t> indices;
+    uint32_t seed = 7;
+    for (int i = 0; i < k.width * k.height; ++i) {
+      seed = seed * 1103515245 + 12345;
+      // Runs and noise, so the table grows, fills and is cleared.
+      indices.push_back(static_cast<uint8_t>((i / 7 % 3 == 0 ? (seed >> 16) : (i / 5)) % k.colours));
+    }
+    std::string gif = EncodeGif(k.width, k.height, indices, k.minimumBits, k.interlaced, palette, k.localTable);
+    qv::Surface ours;
+    qv::DecodePicture(gif, ours);
+    qv::Surface library = LibraryGif(gif);
+    ASSERT_EQ(ours.width, k.width);
+    ASSERT_EQ(ours.height, k.height);
+    EXPECT_EQ(library.width, k.width);
+    EXPECT_TRUE(ours.pixels == library.pixels);
+    size_t wrong = 0;
+    for (size_t i = 0; i < indices.size(); ++i) wrong += ours.pixels[i] != palette[indices[i]];
+    EXPECT_EQ(wrong, 0u);
+  }
 }
 
 TEST(PictureLoader, OtherFormatsAndCutHeadersAreNoPicture) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/values.h"
+#include "platform/common/gif_decoder.h"
 
 namespace qv {
 
@@ -46,52 +47,13 @@ bool ReadPngHeader(std::string_view b, PictureHeader& out) {
   return true;
 }
 
-// GIF: the logical screen, and the first image in it, found the way the
-// decoder finds it (extensions skipped block by block, stray bytes one by
-// one). The decoder passes over an image it cannot make and takes a later
-// one, from wherever it stopped reading: so the first image must be one it
-// makes, or the file is refused.
+// GIF: the logical screen and the first image in it, the one decoded.
 bool ReadGifHeader(std::string_view b, PictureHeader& out) {
-  if (b.size() < 13 || (b.substr(0, 6) != "GIF87a" && b.substr(0, 6) != "GIF89a")) return false;
-  const uint32_t screenWidth = Little16(b, 6), screenHeight = Little16(b, 8);
-  const uint8_t flags = static_cast<uint8_t>(b[10]);
-  size_t at = 13;
-  if (flags & 0x80) at += 3u << ((flags & 7) + 1);
-  // One data block: false when the file ends inside it. `empty` tells a terminator.
-  auto block = [&](bool& empty) {
-    if (at >= b.size()) return false;
-    const uint8_t count = static_cast<uint8_t>(b[at++]);
-    empty = count == 0;
-    at += count;
-    return at <= b.size();
-  };
-  while (at < b.size()) {
-    const char c = b[at++];
-    if (c == ';') return false;  // the end, and no image
-    if (c == '!') {
-      if (at >= b.size()) return false;
-      const uint8_t label = static_cast<uint8_t>(b[at++]);
-      bool empty = false;
-      // A graphic control extension's first block is read whatever its size.
-      if (label == 0xF9 && !block(empty)) return false;
-      do {
-        if (!block(empty)) return false;
-      } while (!empty);
-      continue;
-    }
-    if (c != ',') continue;
-    if (at > b.size() || b.size() - at < 9) return false;
-    const uint32_t width = Little16(b, at + 4), height = Little16(b, at + 6);
-    const uint8_t imageFlags = static_cast<uint8_t>(b[at + 8]);
-    at += 9;
-    if (imageFlags & 0x80) at += 3u << ((imageFlags & 7) + 1);
-    constexpr uint8_t kMaxCodeBits = 12;  // the decoder's limit on the first code size
-    if (width == 0 || height == 0 || at >= b.size() || static_cast<uint8_t>(b[at]) > kMaxCodeBits) return false;
-    out.width = std::max(screenWidth, width);
-    out.height = std::max(screenHeight, height);
-    return true;
-  }
-  return false;
+  GifImage image;
+  if (!FindGifImage(b, image)) return false;
+  out.width = std::max(image.screenWidth, image.width);
+  out.height = std::max(image.screenHeight, image.height);
+  return true;
 }
 
 // JPEG: the first start-of-frame marker, found by walking the markers before
@@ -180,14 +142,21 @@ void DecodePicture(const std::string& bytes, Surface& out) {
     Fail(kErrInvalidPicture, "is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
                                  " pixels, over the limit of " + std::to_string(kMaxPictureSide) + " a side and " +
                                  std::to_string(kMaxPicturePixels) + " in all");
+  if (header.format == PictureFormat::Gif) {
+    Surface result;
+    if (!DecodeGif(bytes, result)) Fail(kErrInvalidPicture);
+    result.fillColour = out.fillColour;
+    out = std::move(result);
+    return;
+  }
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!source) Fail(kErrInvalidPicture);
   SDL_Surface* loaded = nullptr;
   switch (header.format) {
     case PictureFormat::Bmp: loaded = IMG_LoadBMP_RW(source); break;
     case PictureFormat::Png: loaded = IMG_LoadPNG_RW(source); break;
-    case PictureFormat::Gif: loaded = IMG_LoadGIF_RW(source); break;
     case PictureFormat::Jpeg: loaded = IMG_LoadJPG_RW(source); break;
+    case PictureFormat::Gif: break;
   }
   SDL_RWclose(source);
   if (!loaded) Fail(kErrInvalidPicture);
