@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/ from
 the test fixtures and the sample games (games/*/), plus a few hand-made
-configuration records and archives (ZIP and LZH with code page 932 names). Saves are made by running the replay tool on the save
-fixture, so the seeds pass the integrity check and reach the restore itself.
+configuration records, archives (ZIP and LZH with code page 932 names),
+pictures, effects and tunes. Saves are made by running the replay tool on the
+save fixture, so the seeds pass the integrity check and reach the restore
+itself; effects in compressed forms are made with sox when it is installed.
 
 usage: fuzz/seed_corpus.py [path/to/quorvelin-replay]
 """
 import glob
 import hashlib
 import os
+import base64
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -194,6 +199,105 @@ def seed_archives():
     meadow = os.path.join(ROOT, "games", "meadow")
     put("fuzz_archive", zip_of([(("meadow/" + f).encode(), open(os.path.join(meadow, f), "rb").read())
                                 for f in sorted(os.listdir(meadow))]))
+def bmp(width, height, bits=24, palette=b"", compression=0, pixels=None):
+    row = (width * bits + 31) // 32 * 4
+    if pixels is None:
+        pixels = bytes((x * 37 + y * 11) & 0xFF for y in range(abs(height)) for x in range(row))
+    offset = 14 + 40 + len(palette)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, len(pixels), 2835, 2835,
+                       len(palette) // 4, 0)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + palette + pixels
+
+
+def png(width, height, colour_type=2, depth=8):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
+    row = (width * channels * depth + 7) // 8
+    raw = b"".join(b"\0" + bytes((x * 29 + y * 7) & 0xFF for x in range(row)) for y in range(height))
+    body = chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0))
+    if colour_type == 3:
+        body += chunk(b"PLTE", bytes(range(48)))
+    return b"\x89PNG\r\n\x1a\n" + body + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+# A 2x2 GIF of two colours with a comment and a graphic control block, and a
+# 16x16 JPEG the picture library wrote.
+GIF = (b"GIF89a\x02\x00\x02\x00\x80\x00\x00\x00\x00\xff\xff\x00\x00!\xfe\x03hi!\x00"
+       b"!\xf9\x04\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x04\x04\xc3\x10\x05\x00;")
+JPEG = base64.b64decode("/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDABALDA4MChAODQ4SERATGCgaGBYWGDEjJR0oOjM9PDkzODdASFxOQERXRTc4UG1RV19iZ2hnPk1xeXBkeFxlZ2P/2wBDARESEhgVGC8aGi9jQjhCY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2P/wAARCAAQABADASIAAhEBAxEB/8QAHwAAAQUBAQEBAQEAAAAAAAAAAAECAwQFBgcICQoL/8QAtRAAAgEDAwIEAwUFBAQAAAF9AQIDAAQRBRIhMUEGE1FhByJxFDKBkaEII0KxwRVS0fAkM2JyggkKFhcYGRolJicoKSo0NTY3ODk6Q0RFRkdISUpTVFVWV1hZWmNkZWZnaGlqc3R1dnd4eXqDhIWGh4iJipKTlJWWl5iZmqKjpKWmp6ipqrKztLW2t7i5usLDxMXGx8jJytLT1NXW19jZ2uHi4+Tl5ufo6erx8vP09fb3+Pn6/8QAHwEAAwEBAQEBAQEBAQAAAAAAAAECAwQFBgcICQoL/8QAtREAAgECBAQDBAcFBAQAAQJ3AAECAxEEBSExBhJBUQdhcRMiMoEIFEKRobHBCSMzUvAVYnLRChYkNOEl8RcYGRomJygpKjU2Nzg5OkNERUZHSElKU1RVVldYWVpjZGVmZ2hpanN0dXZ3eHl6goOEhYaHiImKkpOUlZaXmJmaoqOkpaanqKmqsrO0tba3uLm6wsPExcbHyMnK0tPU1dbX2Nna4uPk5ebn6Onq8vP09fb3+Pn6/9oADAMBAAIRAxEAPwDm7ex244rat7HbjitO3sduOKuW9jtxxRVxf1Tzv+H+d/w/Iy/Hc1tT/9k=")
+
+
+def seed_pictures():
+    put("fuzz_picture", open(os.path.join(FIXTURES, "play_tiles.bmp"), "rb").read())
+    for path in sorted(glob.glob(os.path.join(ROOT, "games", "*", "tiles.png"))):
+        put("fuzz_picture", open(path, "rb").read())
+    put("fuzz_picture", bmp(5, 3))
+    put("fuzz_picture", bmp(4, -3, bits=32))
+    put("fuzz_picture", bmp(6, 2, bits=8, palette=bytes(range(16)) * 4))
+    put("fuzz_picture", bmp(4, 2, bits=8, palette=bytes(range(16)) * 4, compression=1,
+                            pixels=b"\x04\x01\x00\x00\x04\x02\x00\x01"))
+    for colour_type, depth in ((2, 8), (6, 8), (0, 1), (3, 4), (4, 16)):
+        put("fuzz_picture", png(5, 4, colour_type, depth))
+    put("fuzz_picture", GIF)
+    put("fuzz_picture", JPEG)
+    # At the limit and past it, by the header's claim.
+    put("fuzz_picture", png(8192, 1, 0, 1))
+    put("fuzz_picture", bmp(30000, 30000, pixels=b"\0" * 64))
+
+
+def wav(rate, channels, bits, frames, tag=1):
+    block = channels * bits // 8
+    data = bytes((i * 13) & 0xFF for i in range(frames * block))
+    fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * block, block, bits)
+    return (b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(data)) + b"WAVE" + b"fmt " +
+            struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data)
+
+
+def seed_effects():
+    for path in sorted(glob.glob(os.path.join(ROOT, "games", "*", "*.wav"))):
+        data = open(path, "rb").read()
+        if len(data) <= 16384:
+            put("fuzz_wav", data)
+    for rate, channels, bits in ((8000, 1, 8), (22050, 1, 16), (44100, 2, 16), (48000, 2, 32)):
+        put("fuzz_wav", wav(rate, channels, bits, 64))
+    put("fuzz_wav", wav(44100, 1, 32, 64, tag=3))
+    claimed = bytearray(wav(11025, 1, 8, 40))
+    claimed[40:44] = struct.pack("<I", 0x7FFFFFFF)  # a data chunk claiming far more than it holds
+    put("fuzz_wav", bytes(claimed))
+    if shutil.which("sox"):
+        with tempfile.TemporaryDirectory() as folder:
+            for encoding in ("ima-adpcm", "ms-adpcm", "u-law", "a-law"):
+                out = os.path.join(folder, encoding + ".wav")
+                subprocess.run(["sox", "-n", "-r", "8000", "-c", "1", "-e", encoding, out, "synth", "0.05", "sine", "440"],
+                               check=True, stderr=subprocess.DEVNULL)
+                put("fuzz_wav", open(out, "rb").read())
+    else:
+        print("no sox: compressed effect seeds skipped", file=sys.stderr)
+
+
+def midi(fmt, tracks, division, bodies):
+    out = b"MThd" + struct.pack(">IHHH", 6, fmt, tracks, division)
+    for body in bodies:
+        out += b"MTrk" + struct.pack(">I", len(body)) + body
+    return out
+
+
+END = b"\x00\xff\x2f\x00"
+
+
+def seed_tunes():
+    for path in sorted(glob.glob(os.path.join(ROOT, "games", "*", "tune.mid"))):
+        put("fuzz_midi", open(path, "rb").read())
+    notes = b"\x00\xc0\x05\x00\x90\x3c\x64\x60\x3c\x00\x00\x40\x64\x60\x80\x40\x40"
+    put("fuzz_midi", midi(0, 1, 96, [notes + END]))
+    put("fuzz_midi", midi(1, 2, 480, [b"\x00\xff\x51\x03\x07\xa1\x20\x83\x60\xff\x51\x03\x03\xd0\x90" + END,
+                                      notes + b"\x00\xf0\x05\x7e\x7f\x09\x01\xf7" + END]))
+    put("fuzz_midi", midi(2, 2, 96, [notes + END, notes + END]))
+    put("fuzz_midi", midi(0, 1, 0xE728, [notes + END]))  # 25 frames a second, 40 ticks a frame
+    smf = midi(0, 1, 96, [notes + END])
+    body = b"RMID" + b"data" + struct.pack("<I", len(smf)) + smf
+    put("fuzz_midi", b"RIFF" + struct.pack("<I", len(body)) + body)
 
 
 def main():
@@ -204,6 +308,9 @@ def main():
     seed_configs()
     seed_saves(replay)
     seed_archives()
+    seed_pictures()
+    seed_effects()
+    seed_tunes()
     for target in sorted(os.listdir(CORPUS)):
         print(target, len(os.listdir(os.path.join(CORPUS, target))))
 

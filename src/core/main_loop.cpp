@@ -1,5 +1,7 @@
 #include "core/main_loop.h"
 
+#include <new>
+
 #include "audio/sound.h"
 #include "core/keyboard.h"
 #include "data/config_file.h"
@@ -27,6 +29,7 @@ void Step(F&& f) {
   try {
     f();
   } catch (const RuntimeFailure&) {
+  } catch (const std::bad_alloc&) {
   }
 }
 
@@ -36,6 +39,9 @@ void RunScreen(Game& game, const char* name, void (*routine)(Game&)) {
     routine(game);
   } catch (const RuntimeFailure& f) {
     game.platform.ReportFrameFailure(name, f);
+  } catch (const std::bad_alloc&) {
+    // Memory that ran out is a failure of the frame, not the end of the program.
+    game.platform.ReportFrameFailure(name, RuntimeFailure{kErrOutOfMemory, FailureDescription(kErrOutOfMemory)});
   }
 }
 
@@ -91,11 +97,18 @@ void Main(Game& game) {
   }
 
   std::string config;
-  int read = p.files().ReadFile(ConfigFilePath(game), kAnyLength, config);
+  std::string configPath = ConfigFilePath(game);
+  int configFailure = p.files().ReadFile(configPath, kMaxConfigFileBytes, config);
   // Linux adaptation: a program kept per user starts from the configuration beside it until it has its own.
-  if ((read == kErrFileNotFound || read == kErrPathNotFound) && !p.ConfigBesideProgram().empty())
-    read = p.files().ReadFile(p.ConfigBesideProgram(), kAnyLength, config);
-  if (read == 0) {
+  if ((configFailure == kErrFileNotFound || configFailure == kErrPathNotFound) && !p.ConfigBesideProgram().empty()) {
+    configPath = p.ConfigBesideProgram();
+    configFailure = p.files().ReadFile(configPath, kMaxConfigFileBytes, config);
+  }
+  Step([&] {
+    ReportUnreadFile(game, configPath, configFailure, kMaxConfigFileBytes, "a configuration file",
+                     "the settings start from their defaults");
+  });
+  if (configFailure == 0) {
     Step([&] { ReadConfigFile(game, config); });
     if (!game.g.autoStartGame.empty()) {
       std::string name = StartGameFileName(game);
@@ -166,6 +179,7 @@ void Form_Unload(Game& game, int& cancel) {
     WriteConfigFile(game);
     CloseBgm(game);
   } catch (const RuntimeFailure&) {
+  } catch (const std::bad_alloc&) {
   }
 }
 

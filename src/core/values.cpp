@@ -25,6 +25,7 @@ std::string FailureDescription(int number) {
 }
 
 void Fail(int number) { throw RuntimeFailure{number, FailureDescription(number)}; }
+void Fail(int number, std::string detail) { throw RuntimeFailure{number, FailureDescription(number), std::move(detail)}; }
 
 void TileMapArray::Redim(long long rows, long long cols) {
   if (rows < 1 || cols < 1) Fail(kErrSubscript);

@@ -18,15 +18,20 @@ namespace qv {
 struct RuntimeFailure {
   int number;
   std::string description;
+  // What was wrong with the file that failed, said after its name in a load's
+  // message ("is a named pipe, not a file"); mostly empty.
+  std::string detail = {};
 };
 
 // The standard English text of a failure number ("Overflow", ...).
 std::string FailureDescription(int number);
 [[noreturn]] void Fail(int number);
+[[noreturn]] void Fail(int number, std::string detail);
 
 enum : int {
   kErrInvalidCall = 5,
   kErrOverflow = 6,
+  kErrOutOfMemory = 7,
   kErrSubscript = 9,
   kErrDivisionByZero = 11,
   kErrTypeMismatch = 13,

@@ -8,6 +8,10 @@
 
 namespace qv {
 
+// The longest configuration file read: its eleven items take a few hundred
+// bytes; a longer file is no configuration.
+inline constexpr size_t kMaxConfigFileBytes = 64u << 10;
+
 // Reads the eleven items from the file's bytes into their fields; a failure
 // at an item stops the reading there, leaving that field and the later ones
 // as they were.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <optional>
 
 #include "audio/sound.h"
@@ -22,6 +23,24 @@ constexpr const char* kNoTune = "null.mid";
 constexpr std::string_view kGameFileExtension = ".qvg";
 constexpr int kCanvasFrame = 4;          // the canvas's outer size adds a 2-pixel frame on each side
 constexpr int kNoMessageFailure = 32755; // the dialog's own cancel: no message
+
+// Where a failure happened, with what was wrong with the file when the failure says so.
+std::string WhereWith(const std::string& where, const RuntimeFailure& e) {
+  return e.detail.empty() ? where : where + " " + e.detail;
+}
+
+// An allocation that failed is the load's failure 7, like any other: the
+// program goes on with the game loaded before.
+LoadFailure OutOfMemoryAt(const std::string& where) {
+  LoadFailure f;
+  f.number = kErrOutOfMemory;
+  f.description = FailureDescription(kErrOutOfMemory);
+  f.where = where;
+  return f;
+}
+
+// "64 MB" for the limits in messages.
+std::string Megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
 // One character per cell position: non-ASCII characters stand as a byte that
 // cannot be part of a number, so positions count characters, not bytes.
@@ -106,9 +125,11 @@ class GameFileLoad {
     try {
       step();
     } catch (const RuntimeFailure& e) {
-      LoadFailure f = Failure(e.number, where, kind, place);
+      LoadFailure f = Failure(e.number, WhereWith(where, e), kind, place);
       f.description = e.description;
       throw f;
+    } catch (const std::bad_alloc&) {
+      throw Failure(kErrOutOfMemory, where, kind, place);
     }
   }
   // A reading step: a failure is reported at the line being read.
@@ -118,9 +139,12 @@ class GameFileLoad {
       step();
     } catch (const RuntimeFailure& e) {
       size_t line = reader_->LineNumber();
-      LoadFailure f = Failure(e.number, AtLine(line), kind, {line, 1});
+      LoadFailure f = Failure(e.number, WhereWith(AtLine(line), e), kind, {line, 1});
       f.description = e.description;
       throw f;
+    } catch (const std::bad_alloc&) {
+      size_t line = reader_->LineNumber();
+      throw Failure(kErrOutOfMemory, AtLine(line), kind, {line, 1});
     }
   }
 
@@ -160,6 +184,8 @@ class GameFileLoad {
       staged_.g.gameFolder = path_.substr(0, cut + 1);
     });
     fileName_ = FileNameOf(path_);
+    // A path that ends in '/' is named by its last part, so its message says what it names.
+    if (fileName_.empty() && !staged_.g.gameFolder.empty()) fileName_ = path_.substr(staged_.g.gameFolder.size());
   }
 
   // The first game file in path order anywhere below `folder`, folder by folder.
@@ -191,7 +217,9 @@ class GameFileLoad {
       TextScan scan;
       std::string bytes;
       auto scanPiece = [&scan](const char* piece, size_t n) { scan.Add(piece, n); };
-      if (int failure = files().ReadFile(path_, kAnyLength, bytes, scanPiece)) Fail(failure);
+      int failure = files().ReadFile(path_, kMaxGameFileBytes, bytes, scanPiece);
+      if (failure == kErrOutOfMemory) Fail(failure, "is over " + Megabytes(kMaxGameFileBytes) + ", the limit for a game file");
+      if (failure) Fail(failure, ReadFailureDetail(files(), path_, failure));
       reader_.emplace(std::move(bytes), scan);
       text_ = reader_->Rest();
     });  // the file is closed here, whatever happens next
@@ -285,10 +313,22 @@ class GameFileLoad {
     // A map too wide for the canvas fails when the canvas is sized; its
     // cells are read past but not kept.
     keepCells_ = g.mapLastCol * kTileSize + kTileSize + kCanvasFrame <= 32767;
+    // Lines of a few bytes can claim a map of gigabytes: its cells are
+    // counted before they take memory.
+    if (keepCells_ && rowCount * colCount > kMaxMapCells) {
+      LoadFailure f = Failure(kErrOutOfMemory,
+                              AtLine(rowsLine_) + ": " + std::to_string(rowCount) + " x " + std::to_string(colCount) +
+                                  " cells, over the limit of " + std::to_string(kMaxMapCells),
+                              LoadStep::RowCount, layout_.header[5]);
+      f.count = rowCount;
+      throw f;
+    }
     // The rows read below are written whole; only those past the lines are set here.
     if (keepCells_) {
-      g.tileMap.RedimUnset(rowCount, colCount);
-      staged_.picture2.SetCellsUnset(static_cast<int>(rowCount), static_cast<int>(colCount));
+      Step(AtLine(rowsLine_), LoadStep::RowCount, layout_.header[5], [&] {
+        g.tileMap.RedimUnset(rowCount, colCount);
+        staged_.picture2.SetCellsUnset(static_cast<int>(rowCount), static_cast<int>(colCount));
+      });
       ClearRowsFrom(lineRows_);
     }
     ClearStarts(staged_.g);
@@ -420,13 +460,18 @@ class GameFileLoad {
   }
 
   void LoadSheet() {
+    // No name names no picture (the folder it would read is no file of the game).
+    if (tilesetFile_.empty()) throw Failure(kErrFileNotFound, fileName_, LoadStep::Tileset, layout_.header[2]);
     std::string sheet = ResolveGamePath(files(), staged_.g.gameFolder + tilesetFile_);
     try {
       game_.platform.LoadPicture(sheet, staged_.picture3);
     } catch (const RuntimeFailure& e) {
-      LoadFailure f = Failure(e.number, tilesetFile_.empty() ? fileName_ : tilesetFile_, LoadStep::Tileset,
-                              layout_.header[2]);
+      LoadFailure f = Failure(e.number, WhereWith(tilesetFile_, e), LoadStep::Tileset, layout_.header[2]);
       f.description = e.description;
+      f.subject = sheet;
+      throw f;
+    } catch (const std::bad_alloc&) {
+      LoadFailure f = Failure(kErrOutOfMemory, tilesetFile_, LoadStep::Tileset, layout_.header[2]);
       f.subject = sheet;
       throw f;
     }
@@ -514,10 +559,11 @@ std::string FileAdvice(const LoadFailure& f, const std::string& what) {
   switch (f.number) {
     case kErrFileNotFound: return Capitalised(what) + " was not found: " + f.subject + ".";
     case kErrPathNotFound: return "The folder of " + what + " does not exist: " + f.subject + ".";
-    case kErrPathFileAccess: return "This is a folder, not " + what + ": " + f.subject + ".";
+    case kErrPathFileAccess: return Capitalised(what) + " must be a plain file: " + f.subject + ".";
     case kErrPermissionDenied: return Capitalised(what) + " may not be read: " + f.subject + ".";
     case kErrInvalidPicture:
-      return Capitalised(what) + " is not a picture the player can load (BMP, PNG, GIF or JPEG): " + f.subject + ".";
+      return Capitalised(what) + " is not a picture the player can load (BMP, PNG, GIF or JPEG, at most 8192 pixels a "
+             "side): " + f.subject + ".";
     default: return Capitalised(what) + " could not be read: " + f.subject + ".";
   }
 }
@@ -541,6 +587,11 @@ std::string LoadFailureText(const LoadFailure& f) {
 }
 
 std::string LoadFailureAdvice(const LoadFailure& f, LoadOrigin origin) {
+  if (f.number == kErrOutOfMemory && f.step == LoadStep::Tileset)
+    return "There was not enough memory for the tileset: " + f.subject + ".";
+  if (f.number == kErrOutOfMemory)
+    return "The game is larger than the player takes: a game file of at most " + Megabytes(kMaxGameFileBytes) +
+           ", a map of at most " + std::to_string(kMaxMapCells) + " cells (16400 rows of 1023 columns).";
   switch (f.step) {
     case LoadStep::Path: return "Give the game file's path with the folder it lies in.";
     case LoadStep::GameFile: {
@@ -603,8 +654,10 @@ std::optional<LoadFailure> LoadGameFileQuietly(Game& game, const std::string& pa
     LoadFailure f;
     f.number = e.number;
     f.description = e.description;
-    f.where = FileNameOf(path);
+    f.where = WhereWith(FileNameOf(path), e);
     return f;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemoryAt(FileNameOf(path));
   }
   return std::nullopt;
 }

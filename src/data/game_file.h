@@ -10,6 +10,12 @@
 
 namespace qv {
 
+// What a game may cost, far above any real game: the longest game file read,
+// and the most cells its map may have (16 times a 1023 x 1023 map). A game
+// past either fails to load with 7 before its map takes any memory.
+inline constexpr size_t kMaxGameFileBytes = 64u << 20;
+inline constexpr long long kMaxMapCells = 16ll << 20;
+
 // What the load was doing when it failed: it decides the words that tell the
 // author what to fix.
 enum class LoadStep {

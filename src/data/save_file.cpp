@@ -204,7 +204,11 @@ bool RestoreFromSave(Game& game) {
   GameGlobals& g = game.g;
   if (!IsUsableSaveTitle(g.gameTitle)) return false;
   std::string bytes;
-  if (game.platform.files().ReadFile(SaveFilePath(game), kAnyLength, bytes) != 0) return false;
+  const std::string path = SaveFilePath(game);
+  if (int failure = game.platform.files().ReadFile(path, kMaxSaveFileBytes, bytes)) {
+    ReportUnreadFile(game, path, failure, kMaxSaveFileBytes, "a save file", "it is not loaded");
+    return false;
+  }
   FixedArray<Variant, kSaveSlots> slot;
   if (!DecodeSaveRecord(bytes, slot)) return false;
   g.saveRecord = slot;

@@ -8,6 +8,10 @@
 
 namespace qv {
 
+// The longest save file read: ten slots of a title that fits a file name
+// take well under a kilobyte; a longer file is no save.
+inline constexpr size_t kMaxSaveFileBytes = 64u << 10;
+
 // False for a title that would name a file outside the system folder
 // ('/', '\', a control character, "." or "..").
 bool IsUsableSaveTitle(const std::string& title);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/values.h"
+
 namespace qv {
 
 // The bound of a read that takes a file of any length.
@@ -52,8 +54,9 @@ class Files {
   virtual ~Files() = default;
 
   // The whole file at `path` into `out`. 0, or the failure number: 53 no such
-  // file, 76 no such folder, 75 a folder, 70 refused, 57 a read error,
-  // 7 longer than `maxBytes`.
+  // file, 76 no such folder, 75 no regular file (a folder, a named pipe, a
+  // device, a loop of links: never opened in a way that could block), 70
+  // refused, 57 a read error, 7 longer than `maxBytes`.
   int ReadFile(const std::string& path, size_t maxBytes, std::string& out) {
     return ReadFile(path, maxBytes, out, nullptr);
   }
@@ -69,6 +72,14 @@ class Files {
   // `name`, letter case included, whatever the file system's own rule for
   // names. Asked in every menu frame: it takes nothing from the heap.
   virtual bool HasFileNamed(std::string_view folder, std::string_view name) = 0;
+
+  // What stands at `path` when it is there but is no regular file: "a folder",
+  // "a named pipe", "a device", "a socket" or "a loop of symbolic links";
+  // empty for a file or nothing. Only for telling the user why a read failed.
+  virtual std::string NonFileKind(const std::string& path) {
+    (void)path;
+    return {};
+  }
 
   virtual bool Exists(const std::string& path) = 0;    // anything, a file or a folder
   virtual bool IsFolder(const std::string& path) = 0;  // a folder, or a link to one
@@ -86,5 +97,13 @@ class Files {
   // absolute or the current folder cannot be known.
   virtual std::string AbsolutePath(const std::string& path) = 0;
 };
+
+// The words after a file's name that say why reading it failed with
+// `failure`, such as "is a named pipe, not a file"; empty when the number says it all.
+inline std::string ReadFailureDetail(Files& files, const std::string& path, int failure) {
+  if (failure != kErrPathFileAccess) return {};
+  std::string kind = files.NonFileKind(path);
+  return kind.empty() ? kind : "is " + kind + ", not a file";
+}
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
 
 #include "data/data_helpers.h"
 #include "data/file_names.h"
@@ -292,7 +293,7 @@ TEST(LoadGameFile, EveryFailureWithItsMessage) {
        "The tileset was not found: {dir}/none.bmp."},
       {"tileset not a picture", Header{.tileset = "t.qvg", .rows = "1", .cols = "1"}.Text() + ok, "/t.qvg",
        "481 ： Invalid picture (t.qvg)",
-       "The tileset is not a picture the player can load (BMP, PNG, GIF or JPEG): {dir}/t.qvg."},
+       "The tileset is not a picture the player can load (BMP, PNG, GIF or JPEG, at most 8192 pixels a side): {dir}/t.qvg."},
       {"header ends early", "\"T\",\"note\",\"tiles.bmp\",100\r\n", "/t.qvg", "62 ： Input past end of file (t.qvg, line 2)",
        "The file ends before header item 5 (the walk period): add the missing items to the header. A game file begins with twelve header items: title, note, tileset, time limit, walk period, rows, columns, jump, stomp, clear and miss sounds, tune; the map lines follow."},
       {"map ends early", Header{.rows = "3", .cols = "1"}.Text() + Lines({"00", "00"}), "/t.qvg",
@@ -307,6 +308,9 @@ TEST(LoadGameFile, EveryFailureWithItsMessage) {
       {"colour out of range", Header{.rows = "1", .cols = "1"}.Text() + ok + "16\r\n1,0\r\n256,0,0\r\n", "/t.qvg",
        "6 ： Overflow (t.qvg, line 5)",
        "An item of the extension block is out of range: colours go from 0 to 255, the other numbers from -32768 to 32767."},
+      {"more cells than a game may have", Header{.rows = "16401", .cols = "1023"}.Text() + Repeat("\r\n", 16401),
+       "/t.qvg", "7 ： Out of memory (t.qvg, line 1: 16401 x 1023 cells, over the limit of 16777216)",
+       "The game is larger than the player takes: a game file of at most 64 MB, a map of at most 16777216 cells (16400 rows of 1023 columns)."},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,6 +334,14 @@ TEST(LoadGameFile, WidestAndTallestMapsThatLoad) {
   qv::LoadGameFile(*t.game, MakeGame(Header{.rows = "1", .cols = "1023"}.Text() + Lines({"02"})));
   ASSERT_TRUE(Messages(t).empty());
   EXPECT_EQ(t.game->picture2.outerWidth, 1023 * 32 + 4);
+  // A square map of the widest kind, and the most cells a map may have.
+  std::vector<std::string> square(1023, Repeat("02", 1023));
+  qv::LoadGameFile(*t.game, MakeGame(Header{.rows = "1023", .cols = "1023"}.Text() + Lines(square)));
+  ASSERT_TRUE(Messages(t).empty());
+  EXPECT_EQ(t.g().tileMap(1022, 1022), 2);
+  qv::LoadGameFile(*t.game, MakeGame(Header{.rows = "16400", .cols = "1023"}.Text() + Repeat("\r\n", 16400)));
+  ASSERT_TRUE(Messages(t).empty());
+  EXPECT_EQ(t.g().tileMap.rows() * t.g().tileMap.cols(), qv::kMaxMapCells - 16);
   // Rows have no 16-bit limit of their own; only start positions do.
   std::vector<std::string> tall(1100, "02");
   tall[1099] = "05";
@@ -477,6 +489,52 @@ TEST(AskGameFile, StartsOnTheSampleGamesThenInTheLastLoadedGamesFolder) {
   const std::vector<std::string> expected = {script.programDir + "/games", firstDir, firstDir};
   EXPECT_EQ(t.platform->dialogFolders(), expected);
   EXPECT_EQ(t.platform->EventsOf(qv::EventKind::Dialog).back().fields.size(), 1u);  // the printed line keeps its form
+}
+
+// A game file longer than any game is refused before a byte of it is kept.
+TEST(LoadGameFile, AGameFileOverItsLimitIsOutOfMemory) {
+  qvtest::TestGame t;
+  std::string path = MakeGame(Header{.rows = "1", .cols = "1"}.Text() + Lines({"00"}));
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(qv::kMaxGameFileBytes) + 1), 0);
+  qv::LoadGameFile(*t.game, path);
+  EXPECT_EQ(Messages(t), std::vector<std::string>{LoaderMessage(
+                             "7 ： Out of memory (t.qvg is over 64 MB, the limit for a game file)\n"
+                             "The game is larger than the player takes: a game file of at most 64 MB, a map of at most "
+                             "16777216 cells (16400 rows of 1023 columns).")});
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(qv::kMaxGameFileBytes)), 0);
+  t.platform->ClearEvents();
+  qv::LoadGameFile(*t.game, path);  // at the limit it is read: the zero bytes after the map are no extension
+  EXPECT_TRUE(Messages(t).empty());
+}
+
+// Memory that runs out during a load is that load's failure 7, all or nothing.
+TEST(LoadGameFile, MemoryThatRunsOutFailsTheLoadAndKeepsTheGameBefore) {
+  struct StarvedPictures : qv::HeadlessPlatform {
+    using HeadlessPlatform::HeadlessPlatform;
+    bool starve = false;
+    void LoadPicture(const std::string& path, qv::Surface& out) override {
+      if (starve) throw std::bad_alloc();
+      HeadlessPlatform::LoadPicture(path, out);
+    }
+  };
+  qv::HeadlessScript script;
+  script.programDir = qvtest::MakeTempDir();
+  StarvedPictures platform(script);
+  qv::Game game(platform);
+  qv::LoadGameFile(game, MakeGame(Header{.title = "First", .rows = "1", .cols = "2"}.Text() + Lines({"0202"})));
+  ASSERT_EQ(game.g.gameTitle, "First");
+  platform.starve = true;
+  platform.ClearEvents();
+  qv::LoadGameFile(game, MakeGame(Header{.title = "Second", .rows = "2", .cols = "1"}.Text() + Lines({"00", "00"})));
+  auto boxes = platform.EventsOf(qv::EventKind::MsgBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string& text = boxes[0].Text("text");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "7 ： Out of memory (tiles.bmp)");
+  EXPECT_NE(text.find("\nThere was not enough memory for the tileset: "), std::string::npos) << text;
+  EXPECT_EQ(game.g.gameTitle, "First");
+  EXPECT_EQ(game.g.tileMap.rows(), 1);
+  EXPECT_EQ(game.g.tileMap(0, 1), 2);
+  EXPECT_EQ(platform.caption(), "First");
 }
 
 // A picture service whose failure is the dialog-cancel number, which shows no message.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../../fuzz/fuzz_cases.h"
+#include "../../fuzz/fuzz_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -51,6 +52,48 @@ TEST(FuzzRegressions, SaveWithAHugePositionIsRefused) {
   EXPECT_TRUE(o.loaded);
   EXPECT_TRUE(HasMessage(o, "セーブデータが不正です。"));
   EXPECT_EQ(o.framesRun, 0);
+}
+
+// A GIF whose first image has no width: the decoder passed over it and made
+// the next image it found, one the size check had never seen.
+TEST(FuzzRegressions, AGifIsDecodedOnlyAtTheSizeItsHeaderGave) {
+  std::string bytes = FuzzInput("picture_gif_later_image.bin");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(qvfuzz::CheckPicture(bytes), "");
+  qv::Surface out;
+  try {
+    qv::DecodePicture(bytes, out);
+    ADD_FAILURE() << "decoded at " << out.width << " x " << out.height;
+  } catch (const qv::RuntimeFailure& f) {
+    EXPECT_EQ(f.number, 481);
+  }
+}
+
+// A GIF with a minimum code size of 1: the picture library's decoder ran its
+// code stack past its end and freed what it had not allocated. GIFs have
+// their own decoder now, which takes the sizes GIF allows (2 to 8).
+TEST(FuzzRegressions, AGifWithACodeSizeOfOneIsRefused) {
+  std::string bytes = FuzzInput("picture_gif_code_size_one.bin");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(qvfuzz::CheckPicture(bytes), "");
+  qv::Surface out;
+  try {
+    qv::DecodePicture(bytes, out);
+    ADD_FAILURE() << "decoded at " << out.width << " x " << out.height;
+  } catch (const qv::RuntimeFailure& f) {
+    EXPECT_EQ(f.number, 481);
+  }
+}
+
+// A wave without a RIFF header and with no samples: an empty copy was made
+// from a null buffer.
+TEST(FuzzRegressions, AnEffectWithoutSamplesIsRefused) {
+  std::string bytes = FuzzInput("effect_without_samples.bin");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(qvfuzz::CheckEffect(bytes), "");
+  std::string why;
+  EXPECT_FALSE(qv::DecodeEffect(bytes, 44100, why));
+  EXPECT_EQ(why, "no samples");
 }
 
 }  // namespace

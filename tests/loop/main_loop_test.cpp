@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 #include "core/main_loop.h"
@@ -133,6 +134,40 @@ TEST(FrameLoop, FailingRoutineKeepsItsStoresAndTheFrameStillCounts) {
   EXPECT_EQ(failures[0].Number("number"), 6);
   // Nothing was drawn after turn 1: the moved cursor never shows.
   EXPECT_EQ(run.t.platform->lastPresented().pixels, rec.firstPicture.pixels);
+}
+
+// A frame that runs out of memory fails like any frame: reported as 7, and
+// the program goes on and ends normally.
+TEST(FrameLoop, AFrameThatRunsOutOfMemoryIsAFrameFailure) {
+  struct StarvedPlatform : HeadlessPlatform {
+    using HeadlessPlatform::HeadlessPlatform;
+    void DrawText(Surface& dest, int x, int y, int size, Colour colour, const std::string& utf8) override {
+      if (turn() >= 3 && turn() <= 5) throw std::bad_alloc();
+      HeadlessPlatform::DrawText(dest, x, y, size, colour, utf8);
+    }
+    void DrawOutlinedText(Surface& dest, int x, int y, int size, Colour outline, Colour fill,
+                          const std::string& utf8) override {
+      if (turn() >= 3 && turn() <= 5) throw std::bad_alloc();
+      HeadlessPlatform::DrawOutlinedText(dest, x, y, size, outline, fill, utf8);
+    }
+  };
+  HeadlessScript s;
+  s.programDir = qvtest::MakeTempDir();
+  s.maxTurns = 8;
+  StarvedPlatform platform(s);
+  Game game(platform);
+  Recorder rec;
+  game.observer = &rec;
+  Main(game);
+  EXPECT_EQ(rec.frames, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8}));
+  auto failures = platform.EventsOf(qv::EventKind::Failure);
+  ASSERT_EQ(failures.size(), 3u);
+  for (const HeadlessEvent& f : failures) {
+    EXPECT_EQ(f.Text("routine"), "TitleFrame");
+    EXPECT_EQ(f.Number("number"), 7);
+    EXPECT_EQ(f.Text("description"), "Out of memory");
+  }
+  EXPECT_EQ(qvtest::ReadFile(s.programDir + "/system/config.dat"), "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,\"\"\r\n");
 }
 
 TEST(FrameLoop, ABindingInTheConfigurationThatIsNoKeyKeepsItsDefault) {

@@ -2,12 +2,15 @@
 // failure numbers for the same situations, whole files piece by piece,
 // atomic writes that leave nothing behind.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -255,6 +258,55 @@ TEST(PosixFiles, LeftoversOfInterruptedWritesAreRemoved) {
   files.RemoveLeftovers(dir + "/none");  // a folder that is not there is no trouble
 }
 
+// Only regular files are read: whatever else stands at the path is refused at
+// once, without an open that could block, and is named for the message.
+TEST(PosixFiles, WhatIsNoFileIsRefusedAtOnceAndNamed) {
+  std::string dir = qvtest::MakeTempDir();
+  qvtest::WriteFile(dir + "/file.txt", "bytes");
+  ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0644), 0);
+  fs::create_directory(dir + "/folder");
+  fs::create_symlink("loop-b", dir + "/loop-a");
+  fs::create_symlink("loop-a", dir + "/loop-b");
+  fs::create_symlink("/dev/zero", dir + "/zero-link");
+  fs::create_symlink("file.txt", dir + "/file-link");
+  int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = dir + "/socket";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    std::string path;
+    int failure;
+    const char* kind;
+  };
+  const Case kCases[] = {
+      {dir + "/file.txt", 0, ""},
+      {dir + "/file-link", 0, ""},
+      {dir + "/pipe", 75, "a named pipe"},  // no writer: an open that waited for one would never return
+      {"/dev/zero", 75, "a device"},        // would never end
+      {dir + "/zero-link", 75, "a device"},
+      {"/dev/null", 75, "a device"},
+      {dir + "/folder", 75, "a folder"},
+      {dir + "/loop-a", 75, "a loop of symbolic links"},
+      {dir + "/loop-a/inner", 75, "a loop of symbolic links"},
+      {dir + "/socket", 75, "a socket"},
+      {dir + "/missing", 53, ""},
+  };
+  qv::PosixFiles files;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    std::string result = qvtest::RunLimited([&] {
+      std::string out;
+      int failure = files.ReadFile(c.path, 1 << 20, out);
+      return std::to_string(failure) + " " + files.NonFileKind(c.path) + " " + out;
+    }, 64 << 20, 5);
+    EXPECT_EQ(result, std::to_string(c.failure) + " " + c.kind + " " + (c.failure == 0 ? "bytes" : ""));
+  }
+  ::close(sock);
+}
+
 TEST(PosixFiles, UnreadableFileIsRefused) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   std::string path = qvtest::MakeTempDir() + "/secret.txt";
@@ -287,3 +339,21 @@ TEST(MemoryFiles, InjectedFailuresHitTheirOperationAndPath) {
 }
 
 }  // namespace
+
+// Only a file is replaced: a named pipe standing as the target, or at the end
+// of a link, stays what it is and the write fails (as root it would otherwise
+// swap a device such as /dev/zero for a file).
+TEST(PosixFiles, WhatIsNoFileIsNotReplacedByAWrite) {
+  std::string dir = qvtest::MakeTempDir();
+  ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0644), 0);
+  fs::create_symlink(dir + "/pipe", dir + "/config.dat");
+  qv::PosixFiles files;
+  for (const char* name : {"/pipe", "/config.dat"}) {
+    EXPECT_EQ(files.WriteFileAtomically(dir + name, "new"), 75) << name;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir + "/pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir + "/config.dat"));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"config.dat", "pipe"}));
+}

@@ -1,6 +1,8 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "gfx/surface.h"
@@ -16,5 +18,13 @@ std::string SourceDir();   // the repository
 std::string FixturesDir(); // tests/fixtures
 // The bytes of a 24-bit bottom-up BMP file of the picture.
 std::string BmpBytes(const qv::Surface& picture);
+
+// Runs `work` in a child process that may take at most `memoryBytes` of
+// address space beyond what it holds when it starts (where no sanitizer owns
+// the address space) and is killed after `seconds`. Returns the text `work`
+// returned, or what ended the child instead ("killed by signal 9", ...).
+std::string RunLimited(const std::function<std::string()>& work, size_t memoryBytes, int seconds = 20);
+// Whether RunLimited can limit memory in this build.
+bool MemoryCanBeLimited();
 
 }  // namespace qvtest

@@ -15,7 +15,6 @@ namespace qv {
 namespace {
 
 constexpr int kErrDeviceIo = 57;
-constexpr int kErrOutOfMemory = 7;
 constexpr size_t kPiece = 64 * 1024;
 
 // libarchive decodes member names by the thread's locale. Under UTF-8 it

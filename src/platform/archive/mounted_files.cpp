@@ -113,6 +113,14 @@ bool MountedFiles::HasFileNamed(std::string_view folder, std::string_view name) 
   return route.mounted->files && !route.nested && route.mounted->files->HasFileNamed(route.inner, name);
 }
 
+// Inside an archive everything is a file or a folder; on the disk the disk says what stands there.
+std::string MountedFiles::NonFileKind(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  Route route;
+  if (!Through(path, route)) return disk_.NonFileKind(path);
+  return route.mounted->files && !route.nested && route.mounted->files->IsFolder(route.inner) ? "a folder" : "";
+}
+
 bool MountedFiles::Exists(const std::string& path) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   Route route;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "core/values.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint32_t kDefaultTempo = 500000;  // microseconds per quarter note
 constexpr uint32_t kMaxDelta = 0x0FFFFFFF;  // four bytes of variable-length quantity
-constexpr int kErrTooLong = 7;              // the failure of a read past its bound
 
 // A bounded cursor over the file's bytes: every read checks the end.
 class Reader {
@@ -274,13 +274,23 @@ bool ParseMidi(const std::string& bytes, MidiSong& song, std::string* error) {
 bool ReadMidiFile(Files& files, const std::string& path, MidiSong& song, std::string* error) {
   song = MidiSong{};
   std::string bytes;
-  switch (files.ReadFile(path, kMaxMidiFileBytes, bytes)) {
-    case 0: return ParseMidi(bytes, song, error);
+  int failure = files.ReadFile(path, kMaxMidiFileBytes, bytes);
+  switch (failure) {
+    case 0:
+      try {
+        return ParseMidi(bytes, song, error);
+      } catch (const std::bad_alloc&) {
+        song = MidiSong{};
+        return Fail(error, "out of memory");
+      }
     case kErrFileNotFound:
-    case kErrPathNotFound:
-    case kErrPathFileAccess: return Fail(error, "no such file");
-    case kErrTooLong: return Fail(error, "too large for a MIDI file");
-    default: return Fail(error, "cannot be read");
+    case kErrPathNotFound: return Fail(error, "no such file");
+    case kErrOutOfMemory:
+      return Fail(error, ("over " + std::to_string(kMaxMidiFileBytes >> 20) + " MB, the limit for a tune").c_str());
+    default: {
+      std::string detail = ReadFailureDetail(files, path, failure);
+      return Fail(error, detail.empty() ? "cannot be read" : detail.c_str());
+    }
   }
 }
 

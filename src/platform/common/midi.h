@@ -10,9 +10,11 @@
 
 namespace qv {
 
-// Game tunes are kilobytes; the cap bounds the memory (about 64 bytes per
-// event at worst) that a wrong path can make us take.
-inline constexpr size_t kMaxMidiFileBytes = 8u << 20;
+// Game tunes are kilobytes; the cap bounds the memory (some 115 bytes per
+// event while it is read, and an event takes three bytes of the file at the
+// least: about 160 MB at worst) and the time (a third of a second) that a
+// wrong path or a made-up file can make us take.
+inline constexpr size_t kMaxMidiFileBytes = 4u << 20;
 
 struct MidiEvent {
   double timeMs = 0;

@@ -6,10 +6,10 @@
 
 namespace qv {
 
-bool HeadlessMusic::Open(Files& files, const std::string& path) {
+bool HeadlessMusic::Open(Files& files, const std::string& path, std::string* error) {
   Close();
   MidiSong song;
-  if (!ReadMidiFile(files, path, song)) return false;
+  if (!ReadMidiFile(files, path, song, error)) return false;
   open_ = true;
   lengthMs_ = MidiLengthMs(song);
   return true;

@@ -10,7 +10,8 @@ namespace qv {
 
 class HeadlessMusic {
  public:
-  bool Open(Files& files, const std::string& path);  // false when missing or not a MIDI file
+  // False, and why in `error` when given, when missing or not a MIDI file.
+  bool Open(Files& files, const std::string& path, std::string* error = nullptr);
   void SeekToStart();
   void Play(long nowMs);
   void Pause(long nowMs);

@@ -162,11 +162,20 @@ std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&
   return answer;
 }
 
-void HeadlessPlatform::PlayEffect(const std::string& path) { Record(EventKind::Sound, {{"path", path}}); }
+void HeadlessPlatform::PlayEffect(const std::string& path) {
+  Record(EventKind::Sound, {{"path", path}});
+  constexpr int kRate = 44100;  // the desktop's usual device rate
+  std::string why;
+  if (!effects_.Get(*files_, path, kRate, why) && develop_)
+    std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why.c_str());
+}
 
 bool HeadlessPlatform::MusicOpen(const std::string& path) {
   Record(EventKind::Music, {{"op", std::string("open")}, {"path", path}});
-  return music_->Open(*files_, path);
+  std::string why;
+  bool opened = music_->Open(*files_, path, &why);
+  if (!opened && develop_) std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why.c_str());
+  return opened;
 }
 void HeadlessPlatform::MusicSeekToStart() {
   Record(EventKind::Music, {{"op", std::string("seek0")}});

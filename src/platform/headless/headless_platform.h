@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/common/effects.h"
 #include "platform/common/text_renderer.h"
 #include "platform/common/sound_check.h"
 #include "platform/platform.h"
@@ -151,6 +152,7 @@ class HeadlessPlatform : public Platform {
   Surface lastPresented_;
   long presentCount_ = 0;
   std::unique_ptr<HeadlessMusic> music_;
+  EffectCache effects_;  // decoded as the desktop decodes them, so their cost and faults show here too
   LazyTextRenderer text_;
   PosixFiles diskFiles_;
   MountedFiles mountedFiles_{diskFiles_};  // the disk with its archives as folders

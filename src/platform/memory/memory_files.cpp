@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/values.h"
 #include "platform/posix/posix_files.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int kErrOutOfMemory = 7;
 
 std::string ParentOf(const std::string& normal) {
   size_t cut = normal.rfind('/');
@@ -106,6 +106,10 @@ int MemoryFiles::WriteFileAtomically(const std::string& path, const std::string&
   files_[n] = std::move(files_[temp]);
   files_.erase(temp);
   return 0;
+}
+
+std::string MemoryFiles::NonFileKind(const std::string& path) {
+  return folders_.count(Normal(path)) ? "a folder" : "";
 }
 
 bool MemoryFiles::HasFileNamed(std::string_view folder, std::string_view name) {

@@ -33,6 +33,7 @@ class MemoryFiles : public Files {
   int ReadFile(const std::string& path, size_t maxBytes, std::string& out, const PieceSink& onPiece) override;
   int WriteFileAtomically(const std::string& path, const std::string& bytes) override;
   bool HasFileNamed(std::string_view folder, std::string_view name) override;
+  std::string NonFileKind(const std::string& path) override;
   bool Exists(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
   bool ListFolder(const std::string& folder, std::vector<std::string>& names) override;

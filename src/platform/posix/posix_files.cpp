@@ -36,7 +36,6 @@ int FailureNumberForErrno(int err) {
 namespace {
 
 constexpr int kErrDeviceIo = 57;
-constexpr int kErrOutOfMemory = 7;
 
 // Closes the descriptor on every way out.
 struct Descriptor {
@@ -60,12 +59,14 @@ bool StatIsFolder(const char* path) {
 // Why `path` could not be opened for reading, named by what is there: no
 // folder, no file, a folder in its place, else a file that refuses us.
 int FailureNumberForOpen(const std::string& path) {
+  struct stat st {};
+  // Links that lead round in a circle name no file and no missing one.
+  if (::stat(path.c_str(), &st) != 0 && errno == ELOOP) return kErrPathFileAccess;
   size_t cut = path.rfind('/');
   std::string folder = cut == std::string::npos ? std::string() : cut == 0 ? "/" : path.substr(0, cut);
   if (!StatIsFolder(folder.c_str())) return kErrPathNotFound;
-  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return kErrFileNotFound;
-  if (S_ISDIR(st.st_mode)) return kErrPathFileAccess;
+  if (!S_ISREG(st.st_mode)) return kErrPathFileAccess;
   return kErrPermissionDenied;
 }
 
@@ -174,13 +175,17 @@ bool LookupIsExact(const char* path, size_t nameStart, const struct stat& found)
 
 int PosixFiles::ReadFile(const std::string& path, size_t maxBytes, std::string& out, const PieceSink& onPiece) {
   out.clear();
-  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return FailureNumberForOpen(path);
+  // Only a regular file is read. A named pipe would block the open or the
+  // read for ever, a device may never end, and opening some devices acts on
+  // them: they are refused by a look before the open, and by the open
+  // itself, which cannot block, should one have taken the file's place since.
   struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FailureNumberForOpen(path);
+  Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (file.fd < 0) return FailureNumberForOpen(path);
   if (::fstat(file.fd, &st) != 0) return kErrDeviceIo;
-  if (S_ISDIR(st.st_mode)) return kErrPathFileAccess;
-  // Only a regular file has a length to read; anything else reads as empty.
-  const size_t total = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  if (!S_ISREG(st.st_mode)) return kErrPathFileAccess;
+  const size_t total = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   if (total > maxBytes) return kErrOutOfMemory;
   if (total == 0) return 0;
   // Read a piece at a time into a buffer that stays in the processor's
@@ -223,8 +228,10 @@ int PosixFiles::WriteFileAtomically(const std::string& path, const std::string& 
   // A file the user may not write is not replaced, though its folder would allow the rename.
   struct stat old {};
   const bool hadOld = ::stat(target.c_str(), &old) == 0;
-  if (hadOld && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    return FailureNumberForErrno(errno);
+  // Only a file is replaced: a device, a named pipe or a socket standing there (or at the
+  // end of a link) is not ours to swap for a file, least of all for a program run as root.
+  if (hadOld && !S_ISREG(old.st_mode)) return kErrPathFileAccess;
+  if (hadOld && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return FailureNumberForErrno(errno);
 
   const std::string folder = FolderOf(target);
   // A short name of our own beside the target, whatever the target's name is long,
@@ -305,6 +312,16 @@ bool PosixFiles::HasFileNamed(std::string_view folderName, std::string_view name
   }
   if (LookupIsExact(path, folderName.size() + 1, st)) return S_ISREG(st.st_mode);
   return ListingHasFile(folder, name);
+}
+
+std::string PosixFiles::NonFileKind(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ELOOP ? "a loop of symbolic links" : "";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "";
 }
 
 bool PosixFiles::Exists(const std::string& path) {

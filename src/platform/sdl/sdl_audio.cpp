@@ -4,17 +4,14 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstring>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "core/values.h"
+#include "platform/common/effects.h"
 #include "platform/common/midi.h"
 
 namespace fs = std::filesystem;
@@ -27,19 +24,6 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBufferFrames = 1024;
 constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/default-GM.sf2";
-constexpr int kErrTooLong = 7;  // the failure of a read past its bound
-
-// The longest effect file read.
-constexpr size_t kMaxEffectFileBytes = 16u << 20;
-
-using Clip = std::vector<float>;  // interleaved stereo at the device's rate
-
-// A decoded effect with the file bytes it was decoded from: the file is read
-// at every play, and a changed file is decoded again.
-struct CachedClip {
-  std::string bytes;
-  std::shared_ptr<const Clip> clip;
-};
 
 }  // namespace
 
@@ -56,14 +40,14 @@ struct SdlAudio::Impl {
 
   // Game thread only.
   bool reportFailures = false;
-  std::map<std::string, CachedClip> clipCache;
-  std::shared_ptr<const Clip> requested;  // decoded, waiting for StartRequestedEffect
+  EffectCache effects;
+  std::shared_ptr<const EffectClip> requested;  // decoded, waiting for StartRequestedEffect
   bool effectRequested = false;
   long lengthMs = 0;
 
   // Shared with the audio callback and the SoundFont loader: guarded by `lock`.
   std::mutex lock;
-  std::shared_ptr<const Clip> effect;
+  std::shared_ptr<const EffectClip> effect;
   size_t effectFrame = 0;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;  // null until the SoundFont has loaded
@@ -138,58 +122,10 @@ struct SdlAudio::Impl {
 
   // --- effects ---
 
-  std::shared_ptr<const Clip> ClipFor(const std::string& path) {
-    std::string bytes;
-    switch (files.ReadFile(path, kMaxEffectFileBytes, bytes)) {
-      case 0: break;
-      case kErrFileNotFound:
-      case kErrPathNotFound:
-      case kErrPathFileAccess: return Failed(path, "no such file");
-      case kErrTooLong: return Failed(path, "too long");
-      default: return Failed(path, "cannot be read");
-    }
-    auto cached = clipCache.find(path);
-    if (cached != clipCache.end() && cached->second.bytes == bytes) return cached->second.clip;
-    std::shared_ptr<const Clip> clip = DecodeWav(path, bytes);
-    if (!clip) return nullptr;
-    clipCache[path] = CachedClip{std::move(bytes), clip};
-    return clip;
-  }
-
-  std::shared_ptr<const Clip> Failed(const std::string& path, const char* why) {
-    clipCache.erase(path);
-    Report(path, why);
-    return nullptr;
-  }
-
-  // The whole file in one conversion: SDL's audio stream, even flushed, drops the
-  // resampler's last block, and short effects lost their ends.
-  std::shared_ptr<const Clip> DecodeWav(const std::string& path, const std::string& file) {
-    SDL_AudioSpec spec{};
-    Uint8* wav = nullptr;
-    Uint32 wavBytes = 0;
-    SDL_RWops* source = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-    if (!source || !SDL_LoadWAV_RW(source, 1, &spec, &wav, &wavBytes)) return Failed(path, SDL_GetError());
-    SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, rate) < 0) {
-      SDL_FreeWAV(wav);
-      return Failed(path, SDL_GetError());
-    }
-    const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    const Uint32 bytes = frameBytes ? wavBytes / frameBytes * frameBytes : 0;
-    if (cvt.len_mult < 1 || bytes > static_cast<Uint32>(INT_MAX / cvt.len_mult)) {
-      SDL_FreeWAV(wav);
-      return Failed(path, "too long");
-    }
-    cvt.len = static_cast<int>(bytes);
-    auto clip = std::make_shared<Clip>((static_cast<size_t>(cvt.len) * cvt.len_mult + sizeof(float) - 1) / sizeof(float));
-    std::memcpy(clip->data(), wav, bytes);
-    SDL_FreeWAV(wav);
-    cvt.buf = reinterpret_cast<Uint8*>(clip->data());
-    if (SDL_ConvertAudio(&cvt) != 0) return Failed(path, "cannot convert its samples");
-    const int converted = cvt.needed ? cvt.len_cvt : cvt.len;
-    clip->resize(static_cast<size_t>(converted) / sizeof(float) / kChannels * kChannels);
-    clip->shrink_to_fit();
+  std::shared_ptr<const EffectClip> ClipFor(const std::string& path) {
+    std::string why;
+    std::shared_ptr<const EffectClip> clip = effects.Get(files, path, rate, why);
+    if (!clip) Report(path, why.c_str());
     return clip;
   }
 
@@ -322,7 +258,7 @@ void SdlAudio::StartRequestedEffect() {
   if (!a.effectRequested) return;
   a.effectRequested = false;
   // An unplayable file still cuts off the effect playing, as a new request does.
-  std::shared_ptr<const Clip> clip = std::move(a.requested);
+  std::shared_ptr<const EffectClip> clip = std::move(a.requested);
   std::lock_guard<std::mutex> guard(a.lock);
   a.effect.swap(clip);
   a.effectFrame = 0;
