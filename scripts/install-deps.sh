@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config gettext
-  libsdl2-dev libsdl2-image-dev libfluidsynth-dev libfreetype-dev libfontconfig-dev libgtk-3-dev libx11-dev
+  libsdl2-dev libsdl2-image-dev libfluidsynth-dev libfreetype-dev libfontconfig-dev libgtk-3-dev libx11-dev libgif-dev
   libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # run: the General MIDI SoundFont and a font with Japanese glyphs

@@ -71,7 +71,7 @@ TEST(FuzzRegressions, AGifIsDecodedOnlyAtTheSizeItsHeaderGave) {
 
 // A GIF with a minimum code size of 1: the picture library's decoder ran its
 // code stack past its end and freed what it had not allocated. GIFs have
-// their own decoder now, which takes the sizes GIF allows (2 to 8).
+// their own path now: giflib decodes them, and a code size outside 2 to 8 is refused first.
 TEST(FuzzRegressions, AGifWithACodeSizeOfOneIsRefused) {
   std::string bytes = FuzzInput("picture_gif_code_size_one.bin");
   ASSERT_FALSE(bytes.empty());

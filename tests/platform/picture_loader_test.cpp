@@ -265,7 +265,7 @@ qv::Surface LibraryGif(const std::string& bytes) {
 
 }  // namespace
 
-// GIFs are decoded by their own bounded decoder: on well-made files it reads
+// GIFs are decoded by giflib, past their own header check: on well-made files it reads
 // every pixel as the picture library does.
 TEST(PictureLoader, GifsDecodeAsThePictureLibraryReadsThem) {
   struct Kind {

@@ -1,7 +1,11 @@
 #include "platform/common/gif_decoder.h"
 
+#include <gif_lib.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -12,37 +16,6 @@ uint32_t Little16(std::string_view b, size_t at) {
   return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
 }
 
-constexpr int kMaxCodeBits = 12;
-constexpr int kTableSize = 1 << kMaxCodeBits;
-
-// The image's data: its blocks one after the other, up to the empty block
-// that ends them or the end of the file.
-std::vector<uint8_t> ImageData(std::string_view b, size_t at) {
-  std::vector<uint8_t> data;
-  while (at < b.size()) {
-    const size_t count = static_cast<uint8_t>(b[at++]);
-    if (count == 0) break;
-    const size_t there = std::min(count, b.size() - at);
-    data.insert(data.end(), b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + there));
-    at += there;
-  }
-  return data;
-}
-
-// The rows of an interlaced image come in four passes.
-struct RowOrder {
-  bool interlaced;
-  uint32_t height;
-  int pass = 0;
-  uint32_t row = 0;
-  // The next row, or false when every row has come.
-  bool Next() {
-    static constexpr uint32_t kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-    row += interlaced ? kStep[pass] : 1;
-    while (interlaced && row >= height && pass < 3) row = kStart[++pass];
-    return row < height;
-  }
-};
 
 }  // namespace
 
@@ -98,69 +71,68 @@ bool FindGifImage(std::string_view b, GifImage& out) {
   return false;
 }
 
+// giflib decodes the image, line by line. It is given only the first image
+// that FindGifImage sized, and a minimum code size outside what GIF allows is
+// refused before it looks at the data.
 bool DecodeGif(std::string_view b, Surface& out) {
   GifImage image;
   if (!FindGifImage(b, image)) return false;
   const int minimumBits = static_cast<uint8_t>(b[image.codeSize]);
   if (minimumBits < 2 || minimumBits > 8) return false;
+  struct Reader {
+    std::string_view bytes;
+    size_t at = 0;
+  } reader{b};
+  auto read = [](GifFileType* file, GifByteType* into, int n) -> int {
+    auto* r = static_cast<Reader*>(file->UserData);
+    const size_t take = std::min(static_cast<size_t>(n < 0 ? 0 : n), r->bytes.size() - r->at);
+    std::memcpy(into, r->bytes.data() + r->at, take);
+    r->at += take;
+    return static_cast<int>(take);
+  };
+  int error = 0;
+  std::unique_ptr<GifFileType, void (*)(GifFileType*)> file(DGifOpen(&reader, read, &error), [](GifFileType* f) {
+    int ignored = 0;
+    DGifCloseFile(f, &ignored);
+  });
+  if (!file) return false;
+  GifRecordType record;
+  do {
+    if (DGifGetRecordType(file.get(), &record) == GIF_ERROR) return false;
+    if (record == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(file.get(), &code, &block) == GIF_ERROR) return false;
+      while (block && DGifGetExtensionNext(file.get(), &block) == GIF_OK) {
+      }
+    }
+    if (record == TERMINATE_RECORD_TYPE) return false;
+  } while (record != IMAGE_DESC_RECORD_TYPE);
+  if (DGifGetImageDesc(file.get()) == GIF_ERROR) return false;
+  const GifImageDesc& desc = file->Image;
+  // The image giflib meets first is the one whose size was checked, or none is decoded.
+  if (desc.Width <= 0 || desc.Height <= 0 || static_cast<uint32_t>(desc.Width) != image.width ||
+      static_cast<uint32_t>(desc.Height) != image.height)
+    return false;
+  const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : file->SColorMap;
   std::array<uint32_t, 256> palette;
   palette.fill(0);
-  for (size_t i = 0; i < image.colours && i < palette.size(); ++i) {
-    const size_t at = image.colourTable + 3 * i;
-    if (at + 3 > b.size()) return false;
-    palette[i] = static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-                 static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16;
-  }
-  const std::vector<uint8_t> data = ImageData(b, image.codeSize + 1);
-
-  Surface result(static_cast<int>(image.width), static_cast<int>(image.height));
+  for (int i = 0; map && i < map->ColorCount && i < 256; ++i)
+    palette[i] = map->Colors[i].Red | uint32_t{map->Colors[i].Green} << 8 | uint32_t{map->Colors[i].Blue} << 16;
+  Surface result(desc.Width, desc.Height);
   std::fill(result.pixels.begin(), result.pixels.end(), palette[0]);
-  RowOrder rows{image.interlaced, image.height};
-  uint32_t x = 0;
-  bool full = false;
-  auto put = [&](uint8_t index) {
-    if (full) return;
-    result.At(static_cast<int>(x), static_cast<int>(rows.row)) = palette[index];
-    if (++x < image.width) return;
-    x = 0;
-    full = !rows.Next();
-  };
-
-  // Each entry is a code's string: the entry before it and one more index;
-  // an entry's earlier entry always has a lower code, so a string is never
-  // longer than the table.
-  const int clear = 1 << minimumBits, end = clear + 1;
-  std::array<uint16_t, kTableSize> earlier{};
-  std::array<uint8_t, kTableSize> last{}, first{};
-  for (int i = 0; i < clear; ++i) last[i] = first[i] = static_cast<uint8_t>(i);
-  std::array<uint8_t, kTableSize> string{};
-  int bits = minimumBits + 1, next = clear + 2, previous = -1;
-  size_t bit = 0;
-  while (!full && bit + static_cast<size_t>(bits) <= data.size() * 8) {
-    int code = 0;
-    for (int i = 0; i < bits; ++i, ++bit) code |= ((data[bit / 8] >> (bit % 8)) & 1) << i;
-    if (code == clear) {
-      bits = minimumBits + 1;
-      next = clear + 2;
-      previous = -1;
-      continue;
+  std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
+  // Interlaced images come in four passes: every 8th row from 0, from 4, every 4th from 2, every 2nd from 1.
+  static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+  const int passes = desc.Interlace ? 4 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = desc.Interlace ? kStart[pass] : 0; y < desc.Height; y += desc.Interlace ? kStep[pass] : 1) {
+      if (DGifGetLine(file.get(), line.data(), desc.Width) == GIF_ERROR) {
+        out = std::move(result);  // what the data reached stays, as a short file shows it
+        return true;
+      }
+      for (int x = 0; x < desc.Width; ++x) result.At(x, y) = palette[line[static_cast<size_t>(x)]];
     }
-    if (code == end) break;
-    if (code > next || (code == next && previous < 0)) return false;  // not in the table yet
-    if (previous >= 0 && next < kTableSize) {
-      earlier[next] = static_cast<uint16_t>(previous);
-      first[next] = first[previous];
-      last[next] = code == next ? first[previous] : first[code];
-      ++next;
-      if (next == (1 << bits) && bits < kMaxCodeBits) ++bits;
-    }
-    int length = 0;
-    for (int c = code; length < kTableSize; c = earlier[c]) {
-      string[length++] = last[c];
-      if (c < clear) break;
-    }
-    while (length > 0) put(string[--length]);
-    previous = code;
   }
   out = std::move(result);
   return true;

@@ -1,6 +1,7 @@
-// GIF pictures: the first image of the file, decoded with every step bounded.
-// The picture library's own GIF decoder follows a crafted file's code table
-// round in a circle until its stack runs past its end, so GIFs never go there.
+// GIF pictures: the first image of the file, sized from its header, then
+// decoded by giflib. The picture library's own GIF decoder follows a crafted
+// file's code table round in a circle until its stack runs past its end, so
+// GIFs never go there.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,8 @@ struct GifImage {
 bool FindGifImage(std::string_view bytes, GifImage& out);
 
 // The first image into `out`, at its own size; false when it cannot be
-// decoded (a code size outside 2..8, a code the table does not hold yet).
+// decoded (a code size outside 2..8, a first image giflib does not find where
+// its header said). Data that ends early leaves the rest of the image as it is.
 // Pixels its data does not reach take the table's first colour; indices past
 // the table are black.
 bool DecodeGif(std::string_view bytes, Surface& out);
