@@ -1,5 +1,5 @@
 // What the editor needs from a window: its input turn by turn, a place to
-// show its picture, a save question and a folder maker. The SDL window and
+// show its picture and a save question. The SDL window and
 // the scripted headless one both provide it.
 #pragma once
 
@@ -41,7 +41,6 @@ class EditorHost {
   virtual bool NextTurn(EditorInput& input, bool playTesting) = 0;
   virtual void PresentWindow(const Surface& window) = 0;
   virtual SaveAnswer AskSaveChanges(const std::string& fileName) = 0;
-  virtual bool MakeFolder(const std::string& path) = 0;  // true when it exists afterwards
   virtual void SetTextInput(bool on) { (void)on; }
   virtual void SetWindowTitle(const std::string& utf8) { platform().SetCaption(utf8); }
   // Told after every turn (the replay tool prints the state here).

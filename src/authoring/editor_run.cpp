@@ -42,6 +42,13 @@ std::string TemplateGame(const std::string& title) {
   return text;
 }
 
+// `folder` and every folder above it that is missing, one level at a time.
+bool MakeFolders(Files& files, const std::string& folder) {
+  for (size_t cut = folder.find('/', 1); cut != std::string::npos; cut = folder.find('/', cut + 1))
+    if (files.MakeFolder(folder.substr(0, cut)) != 0 && !files.IsFolder(folder.substr(0, cut))) return false;
+  return files.MakeFolder(folder) == 0;
+}
+
 bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error) {
   const size_t cut = path.rfind('/');
   const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut);
@@ -55,7 +62,7 @@ bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error
     error = path + " already exists; open it with --edit alone";
     return false;
   }
-  if (!host.MakeFolder(folder)) {
+  if (!MakeFolders(files, folder)) {
     error = "cannot make the folder " + folder;
     return false;
   }

@@ -11,32 +11,11 @@
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 std::vector<std::string> RunEditor(const std::vector<std::string>& args, const std::string& game, int* status = nullptr) {
-  std::string cmd = Quote(std::string(QV_BINARY_DIR) + "/quorvelin-replay") + " --edit";
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " -- " + Quote(game);
-  std::vector<std::string> lines;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return lines;
-  std::string line;
-  char buf[1 << 16];
-  while (fgets(buf, sizeof buf, p)) {
-    line += buf;
-    if (line.back() == '\n') {
-      line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    }
-  }
-  int rc = pclose(p);
-  if (status) *status = WEXITSTATUS(rc);
-  return lines;
+  std::vector<std::string> all = {"--edit"};
+  all.insert(all.end(), args.begin(), args.end());
+  all.insert(all.end(), {"--", game});
+  return qvtest::RunReplayTool(all, status);
 }
 
 // The JSON text of member `name` of a line (numbers, booleans, arrays of numbers).

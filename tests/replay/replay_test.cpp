@@ -18,34 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs the replay tool and returns its output lines and exit status.
-std::vector<std::string> RunReplay(const std::vector<std::string>& args, int* status) {
-  std::string cmd = Quote(std::string(QV_BINARY_DIR) + "/quorvelin-replay");
-  for (const auto& a : args) cmd += " " + Quote(a);
-  FILE* p = popen(cmd.c_str(), "r");
-  std::vector<std::string> lines;
-  if (!p) return lines;
-  std::string line;
-  char buf[65536];
-  while (fgets(buf, sizeof buf, p)) {
-    line += buf;
-    if (!line.empty() && line.back() == '\n') {
-      line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    }
-  }
-  int rc = pclose(p);
-  if (status) *status = WEXITSTATUS(rc);
-  return lines;
-}
-
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
   for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
 }
@@ -165,7 +137,7 @@ std::string FirstDifference(const std::vector<StreamLine>& want, const std::vect
 
 TEST(Replay, PrintsOneStateLinePerTurn) {
   int status = -1;
-  auto lines = RunReplay({"--program-dir", qvtest::MakeTempDir(), "--turns", "3", "--state", "all"}, &status);
+  auto lines = qvtest::RunReplayTool({"--program-dir", qvtest::MakeTempDir(), "--turns", "3", "--state", "all"}, &status);
   EXPECT_EQ(status, 0);
   ASSERT_EQ(lines.size(), 3u);
   for (int i = 0; i < 3; ++i) {
@@ -206,7 +178,7 @@ TEST(Replay, RecordedSampleGameSolutions) {
     args.push_back("--");
     args.insert(args.end(), commandLine.begin(), commandLine.end());
     int status = -1;
-    auto lines = RunReplay(args, &status);
+    auto lines = qvtest::RunReplayTool(args, &status);
     std::string name = entry.path().stem().string();
     EXPECT_EQ(status, 0) << name;
     bool cleared = false;
@@ -239,7 +211,7 @@ TEST(Replay, RecordedSampleGameSolutions) {
 TEST(Replay, DropLoadsAGameOnTheTitleInItsTurn) {
   int status = -1;
   std::string game = qvtest::FixturesDir() + "/play_run.qvg";
-  auto lines = RunReplay({"--program-dir", qvtest::MakeTempDir(), "--turns", "2", "--drop", game + "@2", "--state",
+  auto lines = qvtest::RunReplayTool({"--program-dir", qvtest::MakeTempDir(), "--turns", "2", "--drop", game + "@2", "--state",
                           "1", "--state", "2"},
                          &status);
   EXPECT_EQ(status, 0);
@@ -258,12 +230,12 @@ TEST(Replay, RefusesTurnsBelowOneAndBackwardRanges) {
     std::vector<std::string> args = {"--program-dir", qvtest::MakeTempDir(), "--turns", "2"};
     args.insert(args.end(), options.begin(), options.end());
     int status = -1;
-    auto lines = RunReplay(args, &status);
+    auto lines = qvtest::RunReplayTool(args, &status);
     EXPECT_EQ(status, 2) << options[0] << " " << options[1];
     EXPECT_TRUE(lines.empty()) << options[0] << " " << options[1];
   }
   int status = -1;
-  RunReplay({"--program-dir", qvtest::MakeTempDir(), "--turns", "2", "--hold", "Down@1-1", "--inactive", "2-2"},
+  qvtest::RunReplayTool({"--program-dir", qvtest::MakeTempDir(), "--turns", "2", "--hold", "Down@1-1", "--inactive", "2-2"},
             &status);
   EXPECT_EQ(status, 0) << "a range of one turn";
 }

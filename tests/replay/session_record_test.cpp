@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 struct ReplayRun {
   int status = -1;
   std::vector<std::string> states;  // the state lines, in order
@@ -32,18 +26,11 @@ struct ReplayRun {
 };
 
 ReplayRun Replay(const std::vector<std::string>& args) {
-  std::string cmd = Quote(std::string(QV_BINARY_DIR) + "/quorvelin-replay");
-  for (const auto& a : args) cmd += " " + Quote(a);
   ReplayRun run;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return run;
-  char buf[65536];
-  while (fgets(buf, sizeof buf, p)) {
-    std::string line = buf;  // one line at most 64 KiB, as the state lines are
-    run.all += line;
+  for (const std::string& line : qvtest::RunReplayTool(args, &run.status, true)) {
+    run.all += line + "\n";
     if (line.find("\"state\":true") != std::string::npos) run.states.push_back(line);
   }
-  run.status = WEXITSTATUS(pclose(p));
   return run;
 }
 

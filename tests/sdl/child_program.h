@@ -14,6 +14,10 @@ namespace qvtest {
 // ("NAME=value"), which replaces what we have under the same names.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra);
 
+// The environment of a program run without a screen or a sound device.
+inline const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                                    "GSETTINGS_BACKEND=memory"};
+
 class Child {
  public:
   Child(std::vector<std::string> args, const std::vector<std::string>& extraEnv);

@@ -27,8 +27,7 @@ using qvtest::ExitedNormally;
 using qvtest::HaveTool;
 using qvtest::VirtualDisplay;
 
-const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-                                             "GSETTINGS_BACKEND=memory"};
+using qvtest::kOffscreen;
 
 // A copy of the program in a fresh folder of its own.
 std::string CopyOfProgram(const std::string& folder, const std::string& name = "quorvelin") {

@@ -26,8 +26,7 @@ using qvtest::ExitedNormally;
 using qvtest::HaveTool;
 using qvtest::VirtualDisplay;
 
-const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-                                             "GSETTINGS_BACKEND=memory"};
+using qvtest::kOffscreen;
 
 // The program in a folder of its own, so the files it writes beside itself
 // stay out of the build folder.

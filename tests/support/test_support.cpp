@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,35 @@ std::string RunLimited(const std::function<std::string()>& work, size_t memoryBy
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "exit " + std::to_string(WEXITSTATUS(status));
   return result;
+}
+
+std::string ShellQuote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::vector<std::string> RunReplayTool(const std::vector<std::string>& args, int* status, bool withErrors) {
+  std::string cmd = ShellQuote(std::string(QV_BINARY_DIR) + "/quorvelin-replay");
+  for (const auto& a : args) cmd += " " + ShellQuote(a);
+  if (withErrors) cmd += " 2>&1";
+  std::vector<std::string> lines;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return lines;
+  std::string line;
+  char buf[1 << 16];
+  while (fgets(buf, sizeof buf, p)) {
+    line += buf;
+    if (line.back() == '\n') {
+      line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  int rc = pclose(p);
+  if (status) *status = WEXITSTATUS(rc);
+  return lines;
 }
 
 }  // namespace qvtest

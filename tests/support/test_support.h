@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gfx/surface.h"
 
@@ -26,5 +27,13 @@ std::string BmpBytes(const qv::Surface& picture);
 std::string RunLimited(const std::function<std::string()>& work, size_t memoryBytes, int seconds = 20);
 // Whether RunLimited can limit memory in this build.
 bool MemoryCanBeLimited();
+
+// `s` in single quotes for the shell.
+std::string ShellQuote(const std::string& s);
+// Runs the built replay tool with `args` and returns what it printed, a line
+// an element; its exit status goes to `status` when given. Standard error is
+// among the lines when `withErrors` is true.
+std::vector<std::string> RunReplayTool(const std::vector<std::string>& args, int* status = nullptr,
+                                       bool withErrors = false);
 
 }  // namespace qvtest

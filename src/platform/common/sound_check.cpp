@@ -1,36 +1,32 @@
 #include "platform/common/sound_check.h"
 
-#include <SDL.h>
+#include <new>
 
+#include "platform/common/effects.h"
 #include "platform/common/midi.h"
 
 namespace qv {
 
 namespace {
 
-constexpr size_t kMaxSoundBytes = 64u << 20;  // no effect or tune of the games is near this
+constexpr int kCheckRate = 44100;  // any device rate answers whether the file plays
 
 }  // namespace
 
+// The same reads and decodes, with the same limits, that the platforms play them with.
 bool EffectFileDecodes(Files& files, const std::string& path) {
-  std::string bytes;
-  if (files.ReadFile(path, kMaxSoundBytes, bytes) != 0) return false;
-  // SDL's WAV reader needs no initialised subsystem and no device.
-  SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!in) return false;
-  SDL_AudioSpec spec;
-  Uint8* samples = nullptr;
-  Uint32 length = 0;
-  const bool decoded = SDL_LoadWAV_RW(in, 1, &spec, &samples, &length) != nullptr;
-  if (decoded) SDL_FreeWAV(samples);
-  return decoded;
+  try {
+    std::string bytes, why;
+    if (files.ReadFile(path, kMaxEffectFileBytes, bytes) != 0) return false;
+    return DecodeEffect(bytes, kCheckRate, why) != nullptr;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool TuneFileParses(Files& files, const std::string& path) {
-  std::string bytes;
-  if (files.ReadFile(path, kMaxSoundBytes, bytes) != 0) return false;
   MidiSong song;
-  return ParseMidi(bytes, song);
+  return ReadMidiFile(files, path, song);
 }
 
 }  // namespace qv

@@ -1,8 +1,6 @@
 #include "platform/headless/headless_editor_host.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "core/keys.h"
 
@@ -69,12 +67,6 @@ SaveAnswer HeadlessEditorHost::AskSaveChanges(const std::string&) {
   SaveAnswer a = script_.saveAnswers.front();
   script_.saveAnswers.pop_front();
   return a;
-}
-
-bool HeadlessEditorHost::MakeFolder(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  return std::filesystem::is_directory(path, ec);
 }
 
 }  // namespace qv

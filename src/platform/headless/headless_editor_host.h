@@ -37,7 +37,6 @@ class HeadlessEditorHost : public EditorHost {
   bool NextTurn(EditorInput& input, bool playTesting) override;
   void PresentWindow(const Surface& window) override { platform_.Present(window); }
   SaveAnswer AskSaveChanges(const std::string& fileName) override;
-  bool MakeFolder(const std::string& path) override;
   void AfterTurn(const EditorSession& session) override {
     if (afterTurn) afterTurn(session);
   }

@@ -1,13 +1,11 @@
 #include "platform/sdl/sdl_editor_host.h"
 
-#include <ctime>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "core/keys.h"
 #include "platform/common/picture_loader.h"
 #include "platform/dialogs/gtk_dialogs.h"
+#include "platform/posix/clock.h"
 #include "platform/posix/user_folders.h"
 
 namespace qv {
@@ -135,12 +133,6 @@ SaveAnswer SdlEditorHost::AskSaveChanges(const std::string& fileName) {
   return answer == 1 ? SaveAnswer::Save : answer == 0 ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
 
-bool SdlEditorHost::MakeFolder(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  return std::filesystem::is_directory(path, ec);
-}
-
 void SdlEditorHost::SetTextInput(bool on) {
   if (on) SDL_StartTextInput();
   else SDL_StopTextInput();
@@ -165,6 +157,6 @@ std::string SdlEditorHost::ProgramFolder() { return FindProgramFolders().program
 
 std::string SdlEditorHost::BuiltinSoundPath() { return FindProgramFolders().filesFolder + "/system/select.wav"; }
 
-uint32_t SdlEditorHost::TimeOfDaySeed() { return static_cast<uint32_t>(std::time(nullptr)); }
+uint32_t SdlEditorHost::TimeOfDaySeed() { return qv::TimeOfDaySeed(); }
 
 }  // namespace qv

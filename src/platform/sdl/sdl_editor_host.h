@@ -28,7 +28,6 @@ class SdlEditorHost : public EditorHost, public Platform {
   bool NextTurn(EditorInput& input, bool playTesting) override;
   void PresentWindow(const Surface& window) override;
   SaveAnswer AskSaveChanges(const std::string& fileName) override;
-  bool MakeFolder(const std::string& path) override;
   void SetTextInput(bool on) override;
   void SetWindowTitle(const std::string& utf8) override { SetCaption(utf8); }
 
