@@ -32,13 +32,7 @@ int RoundedInteger(const std::string& text) {
 // narrowed to one byte per character as the loader does.
 std::string Positions(const std::string& bytes, TextEncoding encoding) {
   if (IsAscii(bytes)) return bytes;
-  std::string utf8 = encoding == TextEncoding::Utf8 ? bytes : Cp932ToUtf8(bytes);
-  std::string narrow;
-  for (unsigned char c : utf8) {
-    if (c < 0x80) narrow += static_cast<char>(c);
-    else if (c >= 0xC0) narrow += '\x01';
-  }
-  return narrow;
+  return NarrowToPositions(encoding == TextEncoding::Utf8 ? bytes : Cp932ToUtf8(bytes));
 }
 
 }  // namespace
@@ -48,7 +42,7 @@ bool IsNumberItem(int item) { return item == kItemTimeLimit || item == kItemWalk
 
 std::optional<GameDocument> GameDocument::Parse(const std::string& bytes, std::string& error) {
   GameDocument doc;
-  doc.encoding_ = IsAscii(bytes) ? TextEncoding::Ascii : IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp932;
+  doc.encoding_ = IsAscii(bytes) ? TextEncoding::Ascii : IsUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp932;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (size_t n = LineEndAt(bytes, i)) {
       doc.lineEnd_ = bytes.substr(i, n);
@@ -201,7 +195,7 @@ HeaderPlaces GameDocument::Places() const {
   std::string header;
   std::array<size_t, kHeaderItems> begins{};
   AppendHeader(header, &begins);
-  if (encoding_ == TextEncoding::Ascii && !IsAscii(header) && IsValidUtf8(header)) {
+  if (encoding_ == TextEncoding::Ascii && !IsAscii(header) && IsUtf8(header)) {
     // Saved as UTF-8 throughout, as Serialize does.
     GameDocument asUtf8 = *this;
     asUtf8.encoding_ = TextEncoding::Utf8;
@@ -254,7 +248,7 @@ std::string GameDocument::Serialize() const {
 
   // Text in code page 932 that happens to read as UTF-8 would be read as
   // UTF-8: such a file is written as UTF-8 throughout.
-  if (encoding_ == TextEncoding::Ascii && !IsAscii(out) && IsValidUtf8(out)) {
+  if (encoding_ == TextEncoding::Ascii && !IsAscii(out) && IsUtf8(out)) {
     GameDocument asUtf8 = *this;
     asUtf8.encoding_ = TextEncoding::Utf8;
     std::string redone = asUtf8.Serialize();

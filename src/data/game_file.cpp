@@ -42,18 +42,6 @@ LoadFailure OutOfMemoryAt(const std::string& where) {
 // "64 MB" for the limits in messages.
 std::string Megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
-// One character per cell position: non-ASCII characters stand as a byte that
-// cannot be part of a number, so positions count characters, not bytes.
-std::string NarrowToPositions(std::string_view line) {
-  std::string narrow;
-  narrow.reserve(line.size());
-  for (unsigned char c : line) {
-    if (c < 0x80) narrow += static_cast<char>(c);
-    else if (c >= 0xC0) narrow += '\x01';  // the lead byte of a sequence; its continuation bytes are dropped
-  }
-  return narrow;
-}
-
 // A Variant number less one, keeping its type while the value fits it.
 Variant LessOne(const Variant& v) {
   double n = v.number - 1;

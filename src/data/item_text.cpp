@@ -170,30 +170,6 @@ bool IsAscii(const std::string& bytes) {
   return IsAsciiOneByOne(bytes.data(), bytes.size());
 }
 
-bool IsValidUtf8(const std::string& bytes) {
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size(), i = 0;
-  while (i < n) {
-    unsigned char c = s[i];
-    if (c < 0x80) { ++i; continue; }
-    size_t len;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-    else return false;
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-    i += len;
-  }
-  return true;
-}
-
 double ParseLeadingNumber(const char* p, size_t n) {
   double whole = 0, fraction = 0, scale = 1;
   bool negative = false, signSeen = false, digitSeen = false, pointSeen = false;
@@ -258,7 +234,7 @@ void ItemReader::Take(std::string bytes, const TextScan* scan, bool convert) {
     lineEnds_ = CountLineEnds(bytes.data(), bytes.size(), &ascii_);
   }
   // ASCII reads the same in both encodings, so it needs no conversion.
-  cp932_ = !ascii_ && !IsValidUtf8(bytes);
+  cp932_ = !ascii_ && !IsUtf8(bytes);
   if (!cp932_ || !convert) {
     text_ = std::move(bytes);
   } else {
@@ -402,7 +378,7 @@ std::string ItemWriter::Finish() {
   std::string cp932;
   // Code page 932 gives some characters the form of others (〜 that of ～, ¥ that of \), and
   // its bytes that also form valid UTF-8 would be read back as UTF-8: either reads as other text.
-  if (Utf8ToCp932(record, cp932) && Cp932ToUtf8(cp932) == record && (IsAscii(cp932) || !IsValidUtf8(cp932)))
+  if (Utf8ToCp932(record, cp932) && Cp932ToUtf8(cp932) == record && (IsAscii(cp932) || !IsUtf8(cp932)))
     return cp932;
   return record;
 }

@@ -98,8 +98,7 @@ class ItemWriter {
   bool asBytes_ = false;  // TextBytes was used
 };
 
-// Text helpers (the conversions between code pages are in platform/text_codec.h).
-bool IsValidUtf8(const std::string& bytes);
+// Text helpers (UTF-8 checks and the conversions between code pages are in platform/text_codec.h).
 bool IsAscii(const std::string& bytes);
 // The number a text begins with: blanks are ignored, then an optional sign,
 // digits, an optional point and fraction; reading stops at the first other

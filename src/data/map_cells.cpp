@@ -190,4 +190,14 @@ bool ReadCellRow(std::string_view positions, int count, Integer* codes, int8_t* 
   return start;
 }
 
+std::string NarrowToPositions(std::string_view line) {
+  std::string narrow;
+  narrow.reserve(line.size());
+  for (unsigned char c : line) {
+    if (c < 0x80) narrow += static_cast<char>(c);
+    else if (c >= 0xC0) narrow += '\x01';  // the lead byte of a sequence; its continuation bytes are dropped
+  }
+  return narrow;
+}
+
 }  // namespace qv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/values.h"
@@ -14,6 +15,10 @@ Integer CellCode(std::string_view positions, long long col);
 
 // The tile index the map canvas shows for a tile code.
 int TileIndexOf(int code);
+
+// One character per cell position: a UTF-8 line's non-ASCII characters stand
+// as a byte that cannot be part of a number, so positions count characters.
+std::string NarrowToPositions(std::string_view utf8Line);
 
 // Cells 0 .. count-1 of one line: their codes into `codes` and their tile
 // indices into `tiles`. True when some cell holds a start code (1, 4 or 5).

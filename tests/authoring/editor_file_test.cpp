@@ -141,7 +141,7 @@ TEST(EditorFile, AnAsciiFileKeepsReadingTheSameAfterAJapaneseTitle) {
   // A character code page 932 has no form for: the file becomes UTF-8.
   ASSERT_TRUE(model.SetItem(qv::kItemTitle, "😀"));
   std::string saved = model.doc().Serialize();
-  EXPECT_TRUE(qv::IsValidUtf8(saved));
+  EXPECT_TRUE(qv::IsUtf8(saved));
   EXPECT_EQ(ParseOrFail(saved).Item(qv::kItemTitle), "😀");
 }
 
