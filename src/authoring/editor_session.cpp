@@ -8,10 +8,7 @@
 #include "data/game_file.h"
 #include "data/map_cells.h"
 #include "data/map_starts.h"
-#include "play/play_frame.h"
-#include "play/result.h"
 #include "play/stage_start.h"
-#include "screens/pause.h"
 
 namespace qv {
 
@@ -468,21 +465,7 @@ void EditorSession::PlayTurn(const EditorInput& in) {
     return;
   }
   Game& game = *playGame_;
-  try {
-    switch (game.g.mode) {
-      case ModePlay: PlayFrame(game); break;
-      case ModeClearHit:
-      case ModeTimeUpHit:
-      case ModeMissHit:
-      case ModeClearShown:
-      case ModeTimeUpShown:
-      case ModeMissShown: ResultFrame(game); break;
-      case ModePause: PauseFrame(game); break;
-      default: break;
-    }
-  } catch (const RuntimeFailure& f) {
-    game.platform.ReportFrameFailure("PlayFrame", f);
-  }
+  RunModeScreen(game);  // the stage, its pause and its result, as the player runs them
   game.g.frameCount += 1;
   // The stage is over once the game would go back to its title menu.
   if (game.g.mode == ModeTitle || game.g.mode == ModeQuit || game.g.mode == ModeOptions) EndPlayTest();

@@ -127,13 +127,7 @@ void Main(Game& game) {
   p.OnDisplayLost({});  // the game goes before the platform shuts its display
 }
 
-bool RunTurn(Game& game) {
-  Platform& p = game.platform;
-  int closeRequests = p.PumpEvents();
-  for (int i = 0; i < closeRequests && p.IsWindowOpen(); ++i) UnloadWindow(game);
-  // Only the title menu takes dropped files; one dropped elsewhere is not kept for later.
-  if (game.g.mode != ModeTitle) while (!p.TakeDroppedFile().empty()) {}
-
+void RunModeScreen(Game& game) {
   switch (game.g.mode) {
     case ModeTitle: RunScreen(game, "TitleFrame", TitleFrame); break;
     case ModeOptions: RunScreen(game, "OptionsFrame", OptionsFrame); break;
@@ -145,11 +139,22 @@ bool RunTurn(Game& game) {
     case ModeTimeUpShown:
     case ModeMissShown: RunScreen(game, "ResultFrame", ResultFrame); break;
     case ModePause: RunScreen(game, "PauseFrame", PauseFrame); break;
-    case ModeQuit:
-      UnloadWindow(game);
-      return false;
-    default: break;
+    default: break;  // ModeQuit has no routine
   }
+}
+
+bool RunTurn(Game& game) {
+  Platform& p = game.platform;
+  int closeRequests = p.PumpEvents();
+  for (int i = 0; i < closeRequests && p.IsWindowOpen(); ++i) UnloadWindow(game);
+  // Only the title menu takes dropped files; one dropped elsewhere is not kept for later.
+  if (game.g.mode != ModeTitle) while (!p.TakeDroppedFile().empty()) {}
+
+  if (game.g.mode == ModeQuit) {
+    UnloadWindow(game);
+    return false;
+  }
+  RunModeScreen(game);
   game.g.frameCount += 1;
   PresentFrame(game);
   p.Sleep(kTurnSleepMs);
