@@ -5,21 +5,23 @@
 
 #include "app/session_script.h"
 #include "app/state_json.h"
+#include "data/config_file.h"
+#include "data/save_file.h"
 
 namespace qv {
 
 void SessionRecorder::NoteStartFiles() {
   const std::string system = inner_.ProgramFolder() + "/system/";
   Files& f = inner_.files();
-  haveConfig_ = f.ReadFile(system + "config.dat", kAnyLength, config_) == 0;
+  haveConfig_ = f.ReadFile(system + "config.dat", kMaxConfigFileBytes, config_) == 0;
   // The game starts from the configuration beside the program while its folder has none; so does the replay.
   if (!haveConfig_ && !inner_.ConfigBesideProgram().empty())
-    haveConfig_ = f.ReadFile(inner_.ConfigBesideProgram(), kAnyLength, config_) == 0;
+    haveConfig_ = f.ReadFile(inner_.ConfigBesideProgram(), kMaxConfigFileBytes, config_) == 0;
   std::vector<std::string> names;
   if (!f.ListFolder(system, names)) return;
   for (const std::string& name : names) {
     std::string bytes;
-    if (IsPlainSaveName(name) && f.ReadFile(system + name, kAnyLength, bytes) == 0) saves_[name] = bytes;
+    if (IsPlainSaveName(name) && f.ReadFile(system + name, kMaxSaveFileBytes, bytes) == 0) saves_[name] = bytes;
   }
 }
 

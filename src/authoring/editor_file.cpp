@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/game_file.h"
 #include "data/item_text.h"
 #include "data/map_cells.h"
 
@@ -297,7 +298,7 @@ void TakeHeaderItems(GameGlobals& g, const GameDocument& doc) {
 }
 
 bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes) {
-  return files.ReadFile(path, kAnyLength, bytes) == 0;
+  return files.ReadFile(path, kMaxGameFileBytes, bytes) == 0;  // no game or file beside it is larger
 }
 
 void WriteEditedFile(Files& files, const std::string& path, const std::string& bytes) {
