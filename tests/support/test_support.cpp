@@ -1,8 +1,12 @@
 #include "support/test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +33,21 @@ TempDirs& Temps() {
 }
 }  // namespace
 
+#ifdef _WIN32
+// In the program's form of paths ('/'), as the Windows platform gives them.
+std::string MakeTempDir() {
+  static unsigned counter = 0;
+  for (;;) {
+    fs::path dir = fs::temp_directory_path() /
+                   ("qvtest-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
+    std::error_code ec;
+    if (!fs::create_directory(dir, ec)) continue;
+    std::string made = dir.generic_string();
+    Temps().dirs.push_back(made);
+    return made;
+  }
+}
+#else
 std::string MakeTempDir() {
   std::string pattern = (fs::temp_directory_path() / "qvtest-XXXXXX").string();
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -38,6 +57,7 @@ std::string MakeTempDir() {
   Temps().dirs.push_back(made);
   return made;
 }
+#endif
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
@@ -87,7 +107,9 @@ std::string BmpBytes(const qv::Surface& picture) {
 }
 
 bool MemoryCanBeLimited() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(_WIN32)
+  return false;
+#elif defined(__SANITIZE_ADDRESS__)
   return false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
@@ -100,6 +122,7 @@ bool MemoryCanBeLimited() {
 #endif
 }
 
+#ifndef _WIN32
 namespace {
 size_t AddressSpaceNow() {
   std::ifstream in("/proc/self/status");
@@ -109,7 +132,20 @@ size_t AddressSpaceNow() {
   return 0;
 }
 }  // namespace
+#endif
 
+#ifdef _WIN32
+// No fork: the work runs in this process, unbounded (MemoryCanBeLimited says so).
+std::string RunLimited(const std::function<std::string()>& work, size_t memoryBytes, int seconds) {
+  (void)memoryBytes;
+  (void)seconds;
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    return std::string("exception: ") + e.what();
+  }
+}
+#else
 std::string RunLimited(const std::function<std::string()>& work, size_t memoryBytes, int seconds) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return "no pipe";
@@ -147,6 +183,7 @@ std::string RunLimited(const std::function<std::string()>& work, size_t memoryBy
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "exit " + std::to_string(WEXITSTATUS(status));
   return result;
 }
+#endif
 
 std::string ShellQuote(const std::string& s) {
   std::string out = "'";
@@ -154,12 +191,42 @@ std::string ShellQuote(const std::string& s) {
   return out + "'";
 }
 
+#ifdef _WIN32
+namespace {
+// An argument as the C run time splits the command line again.
+std::string CommandQuote(const std::string& s) {
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : s) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');
+  return out + "\"";
+}
+}  // namespace
+#endif
+
 std::vector<std::string> RunReplayTool(const std::vector<std::string>& args, int* status, bool withErrors) {
+#ifdef _WIN32
+  // cmd.exe takes the whole line in one more pair of quotes.
+  std::string cmd = "\"" + CommandQuote(std::string(QV_BINARY_DIR) + "/quorvelin-replay.exe");
+  for (const auto& a : args) cmd += " " + CommandQuote(a);
+  if (withErrors) cmd += " 2>&1";
+  cmd += "\"";
+  FILE* p = _popen(cmd.c_str(), "rb");
+#else
   std::string cmd = ShellQuote(std::string(QV_BINARY_DIR) + "/quorvelin-replay");
   for (const auto& a : args) cmd += " " + ShellQuote(a);
   if (withErrors) cmd += " 2>&1";
-  std::vector<std::string> lines;
   FILE* p = popen(cmd.c_str(), "r");
+#endif
+  std::vector<std::string> lines;
   if (!p) return lines;
   std::string line;
   char buf[1 << 16];
@@ -167,13 +234,19 @@ std::vector<std::string> RunReplayTool(const std::vector<std::string>& args, int
     line += buf;
     if (line.back() == '\n') {
       line.pop_back();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       lines.push_back(line);
       line.clear();
     }
   }
   if (!line.empty()) lines.push_back(line);
+#ifdef _WIN32
+  int rc = _pclose(p);
+  if (status) *status = rc;
+#else
   int rc = pclose(p);
   if (status) *status = WEXITSTATUS(rc);
+#endif
   return lines;
 }
 

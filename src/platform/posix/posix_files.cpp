@@ -19,20 +19,6 @@
 
 namespace qv {
 
-int FailureNumberForErrno(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR: return kErrPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return kErrPermissionDenied;
-    case ENOSPC:
-    case EDQUOT: return 61;  // Disk full
-    case EIO: return 57;     // Device I/O error
-    default: return kErrPathFileAccess;
-  }
-}
-
 namespace {
 
 constexpr int kErrDeviceIo = 57;
