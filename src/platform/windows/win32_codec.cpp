@@ -1,5 +1,5 @@
 // The text conversions through the Win32 code page calls.
-#include <windows.h>
+#include "platform/windows/win32_api.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "platform/windows/win32_dialogs.h"
 
-#include <windows.h>
+#include "platform/windows/win32_api.h"
 #include <commdlg.h>
 
 #include <vector>

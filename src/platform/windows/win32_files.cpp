@@ -1,6 +1,6 @@
 #include "platform/windows/win32_files.h"
 
-#include <windows.h>
+#include "platform/windows/win32_api.h"
 
 #include <algorithm>
 #include <atomic>
@@ -254,10 +254,9 @@ int Win32Files::WriteFileAtomically(const std::string& path, const std::string& 
   // The new file keeps the old one's hidden, system and archive marks.
   if (hadOld) SetFileAttributesW(temp.c_str(), old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
   if (beforeReplace_) beforeReplace_();
-  bool replaced = hadOld && ReplaceFileW(wtarget.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                         nullptr, nullptr);
-  // No old file, or a file system that cannot replace: a rename over it, written through.
-  if (!replaced) replaced = MoveFileExW(temp.c_str(), wtarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  // One rename over the old file, written through. Not ReplaceFileW: where it
+  // fails half-way it leaves the old file under a name of its own choosing.
+  const bool replaced = MoveFileExW(temp.c_str(), wtarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!replaced) {
     DWORD error = GetLastError();
     DeleteFileW(temp.c_str());

@@ -1,6 +1,6 @@
 #include "platform/windows/win32_messages.h"
 
-#include <windows.h>
+#include "platform/windows/win32_api.h"
 
 #include <string_view>
 

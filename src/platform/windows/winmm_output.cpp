@@ -1,6 +1,6 @@
 #include "platform/windows/winmm_output.h"
 
-#include <windows.h>
+#include "platform/windows/win32_api.h"
 #include <mmsystem.h>
 
 namespace qv {
