@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quorvelin needs to build, run and test, and
 # only those that are missing. With --packaging also the tools that build and
-# check the Debian package.
+# check the Debian package; with --windows those that cross-build and test the Windows programs.
 set -euo pipefail
 
 packages=(
@@ -19,7 +19,12 @@ packaging=(
   # the Debian package: building it, and checking the package and its desktop files
   debhelper dpkg-dev lintian desktop-file-utils appstream
 )
+windows=(
+  # the Windows build: the cross compiler, Debian's sources of its libraries, Wine to test it, the installer
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev wine64 nsis zip
+)
 [ "${1:-}" = "--packaging" ] && packages+=("${packaging[@]}")
+[ "${1:-}" = "--windows" ] && packages+=("${windows[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -54,14 +54,15 @@ bool FolderTakesFiles(const std::string& folder) {
   return true;
 }
 
-ProgramFolders ChooseWin32ProgramFolders(const std::string& exeFolder, const std::string& localAppData) {
+ProgramFolders ChooseWin32ProgramFolders(const std::string& exeFolder, const std::string& localAppData,
+                                         const std::function<bool(const std::string&)>& takesFiles) {
   ProgramFolders folders;
   folders.filesFolder = exeFolder;
   // The system folder is what gets written: when it is there, it decides.
   const std::string system = exeFolder + "/system";
   DWORD a = GetFileAttributesW(Win32Path(system).c_str());
   const bool hasSystem = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-  if (FolderTakesFiles(hasSystem ? system : exeFolder) || localAppData.empty()) {
+  if (takesFiles(hasSystem ? system : exeFolder) || localAppData.empty()) {
     folders.programFolder = exeFolder;
     return folders;
   }
@@ -72,7 +73,7 @@ ProgramFolders ChooseWin32ProgramFolders(const std::string& exeFolder, const std
 }
 
 ProgramFolders FindWin32ProgramFolders() {
-  return ChooseWin32ProgramFolders(FolderOf(Win32ExecutablePath()), LocalAppDataFolder());
+  return ChooseWin32ProgramFolders(FolderOf(Win32ExecutablePath()), LocalAppDataFolder(), FolderTakesFiles);
 }
 
 std::wstring InstanceMutexName(const std::string& programFolder) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/posix/user_folders.h"
@@ -16,8 +17,10 @@ std::string Win32ExecutablePath();
 // saves, as it always was; %LOCALAPPDATA%\Quorvelin (made when missing) when
 // that folder cannot be written, as under Program Files.
 ProgramFolders FindWin32ProgramFolders();
-// The same choice for a given program folder and local application data folder.
-ProgramFolders ChooseWin32ProgramFolders(const std::string& exeFolder, const std::string& localAppData);
+// The same choice for a given program folder and local application data
+// folder, `takesFiles` telling whether a folder can be written.
+ProgramFolders ChooseWin32ProgramFolders(const std::string& exeFolder, const std::string& localAppData,
+                                         const std::function<bool(const std::string&)>& takesFiles);
 
 // Whether a file can be made in `folder` now (tried, not guessed from its rights).
 bool FolderTakesFiles(const std::string& folder);

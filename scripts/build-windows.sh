@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with mingw-w64 into build-win/ (or
+# $QV_WIN_BUILD_DIR), with any extra CMake options given. QV_WERROR=1 makes
+# every compiler warning an error (CI sets it).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${QV_WIN_BUILD_DIR:-$here/build-win}"
+werror=OFF
+if [ "${QV_WERROR:-0}" = 1 ]; then werror=ON; fi
+"$here/scripts/install-deps.sh" --windows
+deps=()
+if [ -x "$here/scripts/build-deps.sh" ]; then
+  QV_DEPS_DIR="$build/deps" "$here/scripts/build-deps.sh" windows
+  deps=(-DQV_WINDOWS_DEPS="$build/deps")
+fi
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DQV_WERROR="$werror" \
+  "${deps[@]}" "$@" >/dev/null
+cmake --build "$build"
