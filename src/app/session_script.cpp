@@ -1,15 +1,12 @@
 #include "app/session_script.h"
 
-#include <glib.h>
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <utility>
 
 #include "app/json_text.h"
 #include "core/keys.h"
-
-#include <unistd.h>
-
-#include <algorithm>
-#include <sstream>
-#include <utility>
 
 namespace qv {
 
@@ -32,26 +29,52 @@ std::string ReplayKeyName(int vk) {
   return std::to_string(vk);
 }
 
+namespace {
+
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char c) {
+  const char* at = std::find(kBase64Digits, kBase64Digits + 64, c);
+  return at == kBase64Digits + 64 ? -1 : static_cast<int>(at - kBase64Digits);
+}
+
+}  // namespace
+
 std::string EncodeBase64(const std::string& bytes) {
-  gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string out = text;
-  g_free(text);
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t group = 0;
+    for (size_t k = 0; k < 3; ++k) group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? kBase64Digits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+  }
   return out;
 }
 
+// Strict: a mistyped script must not pass unnoticed, so anything but whole
+// groups of digits, with padding only at the end, is refused.
 bool DecodeBase64(const std::string& text, std::string& bytes) {
-  // g_base64_decode skips what is not base64; a mistyped script must not pass unnoticed.
   if (text.size() % 4 != 0) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    bool digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-    bool pad = c == '=' && i + 2 >= text.size();
-    if (!digit && !pad) return false;
+  std::string out;
+  for (size_t i = 0; i < text.size(); i += 4) {
+    uint32_t group = 0;
+    size_t digits = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      const bool last = i + 4 == text.size();
+      if (c == '=' && last && k >= 2 && (k == 3 || text[i + 3] == '=')) {
+        group <<= 6;
+        continue;
+      }
+      const int value = Base64Value(c);
+      if (value < 0 || digits < k) return false;  // no digit after padding
+      group = (group << 6) | static_cast<uint32_t>(value);
+      ++digits;
+    }
+    for (size_t k = 0; k + 1 < digits; ++k) out += static_cast<char>((group >> (16 - 8 * k)) & 0xFF);
   }
-  gsize n = 0;
-  guchar* data = g_base64_decode(text.c_str(), &n);
-  bytes.assign(reinterpret_cast<const char*>(data), n);
-  g_free(data);
+  bytes = std::move(out);
   return true;
 }
 
@@ -163,9 +186,11 @@ std::string FirstStateDifference(const std::string& recorded, const std::string&
 }
 
 std::string StateRelativeToCurrentFolder(const std::string& stateJson) {
-  char buffer[4096];
-  if (!::getcwd(buffer, sizeof buffer)) return stateJson;
-  std::string prefix = JsonString(std::string(buffer) + "/");
+  std::error_code ec;
+  // In the program's form of paths, '/' also on Windows.
+  std::string current = std::filesystem::current_path(ec).generic_string();
+  if (ec || current.empty()) return stateJson;
+  std::string prefix = JsonString(current + (current.back() == '/' ? "" : "/"));
   prefix.pop_back();  // the opening quote and the folder, without the closing quote
   std::string out;
   size_t at = 0;

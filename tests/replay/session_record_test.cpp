@@ -147,3 +147,23 @@ TEST(SessionRecord, TheFirstDifferingFieldIsNamed) {
   for (const auto& c : cases) EXPECT_EQ(qv::FirstStateDifference(base, c.replayed, {}), c.expected) << c.replayed;
   EXPECT_EQ(qv::FirstStateDifference(base, cases[1].replayed, {"mode"}), "bouncerX[1]: recorded 20, replayed 21");
 }
+
+// The configuration and saves a script carries survive the trip byte for
+// byte, and a mistyped one is refused rather than read as something else.
+TEST(SessionScript, Base64KeepsEveryByteAndRefusesTypos) {
+  struct Case {
+    std::string bytes, text;
+  };
+  const Case kCases[] = {{"", ""},          {"f", "Zg=="},       {"fo", "Zm8="},
+                         {"foo", "Zm9v"},   {"foob", "Zm9vYg=="}, {std::string("\0\xFF\x80", 3), "AP+A"}};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(qv::EncodeBase64(c.bytes), c.text);
+    std::string back = "left over";
+    EXPECT_TRUE(qv::DecodeBase64(c.text, back)) << c.text;
+    EXPECT_EQ(back, c.bytes);
+  }
+  for (const char* typo : {"Zg=", "Zg=a", "Z===", "Zm9v!AAA", "Zg==Zg==", "Zm 9"}) {
+    std::string out;
+    EXPECT_FALSE(qv::DecodeBase64(typo, out)) << typo;
+  }
+}
