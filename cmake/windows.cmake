@@ -10,6 +10,33 @@ add_custom_command(OUTPUT ${QV_ENGLISH_TEXTS}
           -P ${CMAKE_SOURCE_DIR}/cmake/english_texts.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/po/en.po ${CMAKE_SOURCE_DIR}/cmake/english_texts.cmake VERBATIM)
 
+# The libraries, cross-built from Debian's sources by scripts/build-deps.sh windows.
+set(QV_WINDOWS_DEPS "${CMAKE_BINARY_DIR}/deps" CACHE PATH "Where scripts/build-deps.sh windows put the libraries")
+list(APPEND CMAKE_FIND_ROOT_PATH ${QV_WINDOWS_DEPS})
+function(qv_dep name)
+  find_library(QV_LIB_${name} NAMES ${ARGN} PATHS ${QV_WINDOWS_DEPS}/lib NO_DEFAULT_PATH REQUIRED)
+  add_library(qv::${name} STATIC IMPORTED)
+  set_target_properties(qv::${name} PROPERTIES IMPORTED_LOCATION ${QV_LIB_${name}})
+  target_include_directories(qv::${name} INTERFACE ${QV_WINDOWS_DEPS}/include)
+endfunction()
+qv_dep(z z)
+qv_dep(png png16)
+qv_dep(jpeg jpeg)
+qv_dep(gif gif)
+qv_dep(freetype freetype)
+qv_dep(archive archive)
+qv_dep(sdl2image SDL2_image)
+qv_dep(sdl2main SDL2main)
+qv_dep(sdl2 SDL2.dll)
+target_include_directories(qv::sdl2 INTERFACE ${QV_WINDOWS_DEPS}/include/SDL2)
+target_include_directories(qv::freetype INTERFACE ${QV_WINDOWS_DEPS}/include/freetype2)
+target_compile_definitions(qv::archive INTERFACE LIBARCHIVE_STATIC)
+target_link_libraries(qv::png INTERFACE qv::z)
+target_link_libraries(qv::archive INTERFACE qv::z)
+target_link_libraries(qv::freetype INTERFACE qv::z)
+target_link_libraries(qv::sdl2image INTERFACE qv::png qv::jpeg qv::sdl2)
+target_link_libraries(qv::sdl2 INTERFACE user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32 setupapi shell32)
+
 # The Win32 services: files, text conversions, folders, the instance mutex,
 # the clock, dialogs, the English texts and the MIDI output.
 file(GLOB QV_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
@@ -29,6 +56,44 @@ target_link_libraries(quorvelin_logic PUBLIC quorvelin_win32)
 # Files in memory, for the tests.
 add_library(quorvelin_memory STATIC src/platform/memory/memory_files.cpp src/platform/posix/errno_failures.cpp)
 target_link_libraries(quorvelin_memory PUBLIC quorvelin_logic)
+
+# The disk with its ZIP and LZH archives opened as read-only folders.
+file(GLOB QV_ARCHIVE_SOURCES CONFIGURE_DEPENDS src/platform/archive/*.cpp)
+add_library(quorvelin_archive STATIC ${QV_ARCHIVE_SOURCES})
+target_link_libraries(quorvelin_archive PUBLIC quorvelin_logic qv::archive)
+
+# Pictures, text and the tune reader, as on Linux; the face is the one beside the program.
+file(GLOB QV_COMMON_SOURCES CONFIGURE_DEPENDS src/platform/common/*.cpp)
+list(FILTER QV_COMMON_SOURCES EXCLUDE REGEX "(font_faces_fontconfig|midi)\\.cpp$")
+add_library(quorvelin_common STATIC ${QV_COMMON_SOURCES})
+target_link_libraries(quorvelin_common PUBLIC quorvelin_logic qv::sdl2image qv::sdl2 qv::freetype qv::gif)
+
+# The headless platform of the replay tool and the tests.
+file(GLOB QV_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
+add_library(quorvelin_headless STATIC ${QV_HEADLESS_SOURCES})
+target_link_libraries(quorvelin_headless PUBLIC quorvelin_common quorvelin_archive quorvelin_memory quorvelin_logic)
+
+add_library(quorvelin_json STATIC src/app/json_text.cpp src/app/state_json.cpp src/app/editor_json.cpp)
+target_link_libraries(quorvelin_json PUBLIC quorvelin_headless quorvelin_logic)
+add_library(quorvelin_record STATIC src/app/session_recorder.cpp src/app/session_script.cpp)
+target_link_libraries(quorvelin_record PUBLIC quorvelin_json quorvelin_logic)
+
+# A console program, as on Linux: its JSON lines go to standard output.
+add_executable(quorvelin-replay src/app/replay.cpp)
+# SDL2main gives the program the main SDL.h renames.
+target_link_libraries(quorvelin-replay PRIVATE mingw32 qv::sdl2main quorvelin_record quorvelin_json quorvelin_headless
+  quorvelin_logic)
+target_link_options(quorvelin-replay PRIVATE -mconsole)
+
+# What the programs find beside them: system\, the sample games, the text face and SDL2.dll.
+find_file(QV_TEXT_FACE ipagp.ttf PATHS /usr/share/fonts/opentype/ipafont-gothic NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_custom_target(program_files ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/system ${CMAKE_BINARY_DIR}/system
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/games ${CMAKE_BINARY_DIR}/games
+  COMMAND ${CMAKE_COMMAND} -E copy ${QV_TEXT_FACE} ${CMAKE_BINARY_DIR}/fonts/ipagp.ttf
+  COMMAND ${CMAKE_COMMAND} -E copy ${QV_TEXT_FACE} ${CMAKE_BINARY_DIR}/tests/fonts/ipagp.ttf
+  COMMAND ${CMAKE_COMMAND} -E copy ${QV_WINDOWS_DEPS}/bin/SDL2.dll ${CMAKE_BINARY_DIR}/SDL2.dll
+  COMMAND ${CMAKE_COMMAND} -E copy ${QV_WINDOWS_DEPS}/bin/SDL2.dll ${CMAKE_BINARY_DIR}/tests/SDL2.dll)
 
 if(QV_TESTS)
   enable_testing()

@@ -13,6 +13,6 @@ if [ -x "$here/scripts/build-deps.sh" ]; then
   QV_DEPS_DIR="$build/deps" "$here/scripts/build-deps.sh" windows
   deps=(-DQV_WINDOWS_DEPS="$build/deps")
 fi
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DQV_WERROR="$werror" \
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DQV_WERROR="$werror" \
   "${deps[@]}" "$@" >/dev/null
 cmake --build "$build"

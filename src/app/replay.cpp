@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   // A recorded session: its lines take the place of the file's name among the arguments.
   auto expand = [&](size_t at, const std::string& path) {
     std::string text;
-    qv::PosixFiles files;
+    qv::DiskFiles files;
     if (files.ReadFile(path, qv::kAnyLength, text) != 0) Usage("cannot read " + path);
     qv::SessionScript session = qv::ParseSessionScript(text);
     expectedFinal = session.finalState;

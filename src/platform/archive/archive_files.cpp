@@ -21,6 +21,14 @@ constexpr size_t kPiece = 64 * 1024;
 // hands back names marked UTF-8 and the LZH names (told to be code page 932)
 // as UTF-8, and unmarked ZIP names as their own bytes, whatever the
 // program's locale is.
+#ifdef _WIN32
+// Without iconv, libarchive on Windows converts names through the code pages
+// itself, and the C run time has no UTF-8 locale to offer it.
+class Utf8Locale {
+ public:
+  Utf8Locale() {}
+};
+#else
 class Utf8Locale {
  public:
   Utf8Locale() {
@@ -36,6 +44,7 @@ class Utf8Locale {
  private:
   locale_t old_ = nullptr;
 };
+#endif
 
 struct ReaderFree {
   void operator()(archive* a) const { archive_read_free(a); }

@@ -17,7 +17,7 @@
 #include "platform/common/sound_check.h"
 #include "platform/platform.h"
 #include "platform/archive/mounted_files.h"
-#include "platform/posix/posix_files.h"
+#include "platform/disk_files.h"
 
 namespace qv {
 
@@ -154,7 +154,7 @@ class HeadlessPlatform : public Platform {
   std::unique_ptr<HeadlessMusic> music_;
   EffectCache effects_;  // decoded as the desktop decodes them, so their cost and faults show here too
   LazyTextRenderer text_;
-  PosixFiles diskFiles_;
+  DiskFiles diskFiles_;
   MountedFiles mountedFiles_{diskFiles_};  // the disk with its archives as folders
   Files* files_ = &mountedFiles_;
   std::string programFolderFrom_;  // the script's folder that programFolder_ was made from
