@@ -125,7 +125,8 @@ void WritePng(const qv::Surface& s, const std::string& path) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
     for (int x = 0; x < s.width; ++x) row[x] = s.At(x, y) | 0xFF000000u;
   }
-  if (IMG_SavePNG(out, path.c_str()) != 0) std::cerr << "quorvelin-replay: cannot write " << path << "\n";
+  if (IMG_SavePNG(out, path.c_str()) != 0)
+    std::cerr << "quorvelin-replay: cannot write " << path << " (" << IMG_GetError() << ")\n";
   SDL_FreeSurface(out);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,7 +43,8 @@ std::string MakeTempDir() {
                    ("qvtest-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
     std::error_code ec;
     if (!fs::create_directory(dir, ec)) continue;
-    std::string made = dir.generic_string();
+    std::string made = dir.string();
+    std::replace(made.begin(), made.end(), '\\', '/');
     Temps().dirs.push_back(made);
     return made;
   }

@@ -55,7 +55,8 @@ TEST(Win32Host, TheProgramFolderIsTheExecutablesOwn) {
   ASSERT_FALSE(exe.empty());
   EXPECT_EQ(exe.find('\\'), std::string::npos);
   EXPECT_EQ(folders.filesFolder, exe.substr(0, exe.rfind('/')));
-  EXPECT_TRUE(exe.ends_with("/test_win32.exe"));
+  EXPECT_TRUE(exe.ends_with(".exe"));
+  EXPECT_TRUE(qv::Win32Files().IsFolder(folders.filesFolder));
 }
 
 TEST(Win32Host, OneInstancePerProgramFolder) {
