@@ -1,6 +1,8 @@
 // The numbers every part of the program agrees on: the map's tile codes and
-// cell size, the layout of the tileset sheet, the view, the player's poses,
-// the walkers' states and the physics of a game without its own.
+// cell size, the limits of a game file, the layout of the tileset sheet, the
+// view, the player's poses, the walkers' states and the physics of a game
+// without its own. tools/qvassets/rules.py reads the constants from here, so
+// keep each on a line of its own.
 #pragma once
 
 namespace qv {
@@ -18,6 +20,14 @@ enum TileCode : int {
   kTileWalkerStart = 5,
   kTileGoal = 6,
 };
+
+// --- the limits of a game file ---
+constexpr int kMaxBouncers = 50;   // the sizes of the enemy arrays
+constexpr int kMaxWalkers = 100;
+constexpr int kMaxMapColumns = 1023;  // the canvas's width in 16-bit arithmetic passes 32767 beyond it
+constexpr int kLastStartRow = 1023;   // 0-based; a start cell below it lies past pixel row 32767
+constexpr int kCanvasFrame = 4;       // the map canvas's outer size adds a 2-pixel frame on each side
+constexpr const char* kNoTuneName = "null.mid";  // in any letter case, like an empty name: no tune
 
 // --- the tileset sheet ---
 // Its top row of tiles holds the sprites and the map's tiles; the row below
