@@ -67,7 +67,7 @@ void SetStartValues(Game& game) {
   GameGlobals& g = game.g;
   g.mode = ModeTitle;
   SetDefaultPalette(g);
-  game.picture1.fillColour = g.palette[6];
+  game.picture1.fillColour = g.palette[kColourBackground];
   DrawBuiltinIcon(game.picture5);
   DrawBuiltinBackgroundTile(game.picture4);
   game.platform.SetIcon(game.picture5);

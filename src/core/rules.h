@@ -29,6 +29,17 @@ constexpr int kLastStartRow = 1023;   // 0-based; a start cell below it lies pas
 constexpr int kCanvasFrame = 4;       // the map canvas's outer size adds a 2-pixel frame on each side
 constexpr const char* kNoTuneName = "null.mid";  // in any letter case, like an empty name: no tune
 
+// --- the palette's seven colours, by what each one paints ---
+enum PaletteRole : int {
+  kColourBand = 0,         // fill of the pause and result bands; the result menu fades in from it
+  kColourOutline = 1,      // outline of every text; edge lines of the bands
+  kColourText = 2,         // fill of texts and of available menu items
+  kColourUnavailable = 3,  // fill of menu items that cannot be chosen
+  kColourOn = 4,           // "ON" in the options menu
+  kColourOff = 5,          // "OFF" in the options menu
+  kColourBackground = 6,   // the back buffer's fill, and the menu cursor dot
+};
+
 // --- the tileset sheet ---
 // Its top row of tiles holds the sprites and the map's tiles; the row below
 // holds each one's mask. The menu pictures lie from y 64.

@@ -78,7 +78,7 @@ class GameFileLoad {
   void Commit() {
     bool hadGame = game_.g.gameLoaded != 0;
     game_.g = std::move(staged_.g);
-    game_.picture1.fillColour = game_.g.palette[6];
+    game_.picture1.fillColour = game_.g.palette[kColourBackground];
     game_.picture2 = std::move(staged_.picture2);
     game_.picture3 = std::move(staged_.picture3);
     game_.picture4 = std::move(staged_.picture4);
