@@ -1,6 +1,7 @@
 #include "data/map_cells.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -241,14 +242,22 @@ std::optional<StartCellFailure> InstallMapRows(Game& game, int rows, int cols,
                                                const std::function<const int8_t*(int row)>& rowCodes) {
   GameGlobals& g = game.g;
   auto failure = InstallMap(g, game.picture2, rows, cols, rows, [&](long long row, Integer* codes, int8_t* tiles) {
+    // An editor installs its map at every check: the codes' tiles come from a table, with no branch a cell.
+    static const auto kTiles = [] {
+      std::array<int8_t, 256> t{};
+      for (int code = -128; code < 128; ++code)
+        t[static_cast<uint8_t>(code)] = static_cast<int8_t>(std::clamp(TileIndexOf(code), -127, 127));
+      return t;
+    }();
     const int8_t* cells = rowCodes(static_cast<int>(row));
-    bool start = false;
+    int starts = 0;
     for (int col = 0; col < cols; ++col) {
-      codes[col] = cells[col];
-      tiles[col] = static_cast<int8_t>(std::clamp(TileIndexOf(cells[col]), -127, 127));
-      start |= IsStartCode(cells[col]);
+      const int8_t code = cells[col];
+      codes[col] = code;
+      tiles[col] = kTiles[static_cast<uint8_t>(code)];
+      starts |= IsStartCode(code);
     }
-    return start;
+    return starts != 0;
   });
   g.mapLastRow = Variant::OfInteger(rows - 1);
   g.mapLastCol = static_cast<Integer>(cols - 1);
