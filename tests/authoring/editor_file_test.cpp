@@ -188,6 +188,17 @@ TEST(EditorFile, TheLoadersLimitsHold) {
   EXPECT_FALSE(model.SetItem(qv::kItemTimeLimit, "12a"));
   EXPECT_FALSE(model.SetItem(qv::kItemTimeLimit, "99999"));
 
+  // Every start keeps to the first 1024 rows, the walkers' as the others'; other cells go anywhere.
+  std::string tall = "\"t\",\"\",\"tiles.png\",1,1,1100,1,\"\",\"\",\"\",\"\",\"\"\r\n";
+  for (int r = 0; r < 1100; ++r) tall += " 0\r\n";
+  EditorModel tallModel(ParseOrFail(tall));
+  for (int code : {1, 4, 5}) {
+    EXPECT_TRUE(tallModel.Paint(1023, 0, static_cast<int8_t>(code))) << code;
+    EXPECT_FALSE(tallModel.Paint(1024, 0, static_cast<int8_t>(code))) << code;
+    EXPECT_NE(tallModel.problem().find("first 1024 rows"), std::string::npos) << code;
+  }
+  EXPECT_TRUE(tallModel.Paint(1099, 0, 2));
+
   struct Bad { const char* bytes; const char* says; };
   const Bad bad[] = {
       {"\"t\",\"\",\"x\",1,1,2", "ends before the header item \"cols\""},
