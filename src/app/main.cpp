@@ -125,12 +125,12 @@ Arguments ParseArguments(int argc, char** argv) {
       continue;
     }
     if (arg == "--fullscreen") {
-      args.platform.fullscreen = true;
+      args.platform.window.fullscreen = true;
       continue;
     }
     if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
       std::string value = arg == "--scale" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(std::strlen("--scale="));
-      if (ParseScale(value.c_str(), args.platform.scale)) continue;
+      if (ParseScale(value.c_str(), args.platform.window.scale)) continue;
       return Refuse("bad scale: \"" + value + "\"");
     }
     return Refuse("unknown option: " + arg);
@@ -172,10 +172,10 @@ int CheckGames(int argc, char** argv) {
 int PlayRecorded(Arguments args) {
   try {
     qv::SdlPlatform platform(std::move(args.platform));
-    qv::SessionRecorder recorder(platform);
+    qv::SessionRecorder recorder(platform, [&platform] { return platform.window().caption(); });
     recorder.NoteStartFiles();
     {
-      qv::Game game(recorder);
+      qv::Game game(recorder.parts());
       game.observer = &recorder;
       qv::Main(game);
     }

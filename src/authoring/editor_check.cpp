@@ -23,7 +23,7 @@ void Shift(FilePlace& place, long long lines) {
 EditorChecker::EditorChecker() = default;
 EditorChecker::~EditorChecker() = default;
 
-void EditorChecker::Rebase(Platform& platform, const std::string& path, const GameDocument& doc) {
+void EditorChecker::Rebase(const Platform& platform, const std::string& path, const GameDocument& doc) {
   auto game = std::make_unique<Game>(platform);
   SetStartValues(*game);
   MapLayout layout;

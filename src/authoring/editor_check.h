@@ -29,7 +29,7 @@ class EditorChecker {
   ~EditorChecker();
   // Loads the file as the player would: what the editor does not change (the
   // tileset, the extension block, the folder) comes from it. Done again after a save.
-  void Rebase(Platform& platform, const std::string& path, const GameDocument& doc);
+  void Rebase(const Platform& platform, const std::string& path, const GameDocument& doc);
   // The warnings about `doc`. The effects and the tune are looked up again only
   // when `headerRevision` moved or the rows moved the extension block.
   std::vector<EditorWarning> Check(const GameDocument& doc, uint64_t headerRevision);

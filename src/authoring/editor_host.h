@@ -34,7 +34,7 @@ class EditorHost {
  public:
   virtual ~EditorHost() = default;
   // The platform a play-test runs on: its keys, pictures, text, sound and music.
-  virtual Platform& platform() = 0;
+  virtual Platform platform() = 0;
   // Waits for the next turn and fills `input`; false when the host ends the
   // session at once (no question asked). While play-testing only Escape is
   // read, so the play frame sees the keys.
@@ -42,7 +42,7 @@ class EditorHost {
   virtual void PresentWindow(const Surface& window) = 0;
   virtual SaveAnswer AskSaveChanges(const std::string& fileName) = 0;
   virtual void SetTextInput(bool on) { (void)on; }
-  virtual void SetWindowTitle(const std::string& utf8) { platform().SetCaption(utf8); }
+  virtual void SetWindowTitle(const std::string& utf8) { platform().window.SetCaption(utf8); }
   // Told after every turn (the replay tool prints the state here).
   virtual void AfterTurn(const EditorSession& session) { (void)session; }
 };

@@ -14,14 +14,14 @@ constexpr const char* kTemplateFiles[] = {"tiles.png", "jump.wav", "stomp.wav", 
 
 // Where the sample game whose files a new game copies lies: beside the
 // program, in the source tree above a build folder, or where it is installed.
-std::string TemplateFolder(Platform& p) {
-  std::string sound = p.BuiltinSoundPath();
+std::string TemplateFolder(const Platform& p) {
+  std::string sound = p.host.BuiltinSoundPath();
   const std::string tail = "/system/select.wav";
-  std::string files = sound.size() > tail.size() ? sound.substr(0, sound.size() - tail.size()) : p.ProgramFolder();
-  for (const std::string& base : {files, p.ProgramFolder(), p.ProgramFolder() + "/..",
-                                  p.ProgramFolder() + "/../share/quorvelin"}) {
+  std::string files = sound.size() > tail.size() ? sound.substr(0, sound.size() - tail.size()) : p.host.ProgramFolder();
+  for (const std::string& base : {files, p.host.ProgramFolder(), p.host.ProgramFolder() + "/..",
+                                  p.host.ProgramFolder() + "/../share/quorvelin"}) {
     std::string folder = base + "/games/meadow/";
-    if (p.files().Exists(folder + "tiles.png")) return folder;
+    if (p.files.Exists(folder + "tiles.png")) return folder;
   }
   return {};
 }
@@ -57,7 +57,7 @@ bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error
     error = "a new game's file name ends in .qvg: " + path;
     return false;
   }
-  Files& files = host.platform().files();
+  Files& files = host.platform().files;
   if (files.Exists(path)) {
     error = path + " already exists; open it with --edit alone";
     return false;
@@ -99,16 +99,16 @@ bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error
 int RunEditor(EditorHost& host, const std::string& path, bool makeNew) {
   std::string error, bytes;
   if (makeNew && !CreateNewGame(host, path, error)) {
-    host.platform().ShowMessage(error, kCaption, MessageIcon::Warning);
+    host.platform().dialogs.ShowMessage(error, kCaption, MessageIcon::Warning);
     return 1;
   }
-  if (!ReadEditedFile(host.platform().files(), path, bytes)) {
-    host.platform().ShowMessage("cannot read " + path, kCaption, MessageIcon::Warning);
+  if (!ReadEditedFile(host.platform().files, path, bytes)) {
+    host.platform().dialogs.ShowMessage("cannot read " + path, kCaption, MessageIcon::Warning);
     return 1;
   }
   std::optional<GameDocument> doc = GameDocument::Parse(bytes, error);
   if (!doc) {
-    host.platform().ShowMessage(path + " is not a game file the editor can open: " + error, kCaption,
+    host.platform().dialogs.ShowMessage(path + " is not a game file the editor can open: " + error, kCaption,
                                 MessageIcon::Warning);
     return 1;
   }
@@ -119,7 +119,7 @@ int RunEditor(EditorHost& host, const std::string& path, bool makeNew) {
     host.PresentWindow(session.window());
     host.AfterTurn(session);
     if (!goOn) break;
-    host.platform().Sleep(kTurnMs);
+    host.platform().host.Sleep(kTurnMs);
   }
   return 0;
 }

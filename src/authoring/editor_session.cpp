@@ -36,7 +36,7 @@ EditorSession::EditorSession(EditorHost& host, std::string path, EditorModel mod
   size_t cut = path_.rfind('/');
   folder_ = cut == std::string::npos ? "./" : path_.substr(0, cut + 1);
   try {
-    host_.platform().LoadPicture(folder_ + model_.doc().Item(kItemTileset), sheet_);
+    host_.platform().pictures.LoadPicture(folder_ + model_.doc().Item(kItemTileset), sheet_);
   } catch (const RuntimeFailure& f) {
     Note("the tileset " + model_.doc().Item(kItemTileset) + " cannot be shown: " + f.description);
   }
@@ -388,8 +388,8 @@ void EditorSession::CommitEditing() {
 
 bool EditorSession::Save() {
   try {
-    WriteEditedFile(host_.platform().files(), path_, model_.doc().Serialize());
-    host_.platform().NoteFile("write", path_);
+    WriteEditedFile(host_.platform().files, path_, model_.doc().Serialize());
+    host_.platform().host.NoteFile("write", path_);
     model_.MarkSaved();
     checker_.Rebase(host_.platform(), path_, model_.doc());
     RunCheck();
@@ -397,7 +397,7 @@ bool EditorSession::Save() {
     return true;
   } catch (const RuntimeFailure& f) {
     Note("cannot save " + path_ + ": " + f.description);
-    host_.platform().ShowMessage("cannot save " + path_ + ":\n" + f.description, "Quorvelin editor",
+    host_.platform().dialogs.ShowMessage("cannot save " + path_ + ":\n" + f.description, "Quorvelin editor",
                                  MessageIcon::Warning);
     return false;
   }

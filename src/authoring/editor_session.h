@@ -47,7 +47,7 @@ class EditorSession {
   bool Save();
 
  private:
-  friend void DrawEditor(EditorSession& s, Surface& window, Platform& platform);
+  friend void DrawEditor(EditorSession& s, Surface& window, const Platform& platform);
   void Resize(int width, int height);
   void HandleKeys(const EditorInput& in);
   void HandleKey(int vk, const EditorInput& in);

@@ -2,7 +2,7 @@
 
 namespace qv {
 
-std::string SystemFolderPath(Game& game) { return game.platform.ProgramFolder() + "/system/"; }
+std::string SystemFolderPath(Game& game) { return game.platform.host.ProgramFolder() + "/system/"; }
 
 std::string ConfigFilePath(Game& game) { return SystemFolderPath(game) + "config.dat"; }
 
@@ -12,11 +12,11 @@ std::string SaveFilePath(Game& game) { return SystemFolderPath(game) + game.g.ga
 void ReportUnreadFile(Game& game, const std::string& path, int failure, size_t maxBytes, const char* limitOf,
                       const char* outcome) {
   if (failure == 0 || failure == kErrFileNotFound || failure == kErrPathNotFound) return;
-  std::string why = ReadFailureDetail(game.platform.files(), path, failure);
+  std::string why = ReadFailureDetail(game.platform.files, path, failure);
   if (failure == kErrOutOfMemory)
     why = "is over " + std::to_string(maxBytes >> 10) + " KB, the limit for " + std::string(limitOf);
   if (why.empty()) why = "cannot be read (" + NumberText(failure) + " " + FailureDescription(failure) + ")";
-  game.platform.ReportProblem(path + " " + why + "; " + outcome);
+  game.platform.host.ReportProblem(path + " " + why + "; " + outcome);
 }
 
 }  // namespace qv

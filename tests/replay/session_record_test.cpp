@@ -69,10 +69,10 @@ TEST(SessionRecord, ARecordedRunReplaysTurnByTurnAndVerifies) {
   const std::string recordDir = qvtest::MakeTempDir();
   qv::HeadlessPlatform inner(PlayedRun(recordDir));
   inner.keepEvents = false;
-  qv::SessionRecorder recorder(inner);
+  qv::SessionRecorder recorder(inner, [&inner] { return inner.caption(); });
   recorder.NoteStartFiles();
   {
-    qv::Game game(recorder);
+    qv::Game game(recorder.parts());
     game.observer = &recorder;
     qv::Main(game);
   }

@@ -33,7 +33,7 @@ class HeadlessEditorHost : public EditorHost {
  public:
   HeadlessEditorHost(HeadlessPlatform& platform, HeadlessEditorScript script);
 
-  Platform& platform() override { return platform_; }
+  Platform platform() override { return platform_.parts(); }
   bool NextTurn(EditorInput& input, bool playTesting) override;
   void PresentWindow(const Surface& window) override { platform_.Present(window); }
   SaveAnswer AskSaveChanges(const std::string& fileName) override;
