@@ -24,7 +24,9 @@ EditorChecker::EditorChecker() = default;
 EditorChecker::~EditorChecker() = default;
 
 void EditorChecker::Rebase(const Platform& platform, const std::string& path, const GameDocument& doc) {
-  auto game = std::make_unique<Game>(platform);
+  game_.reset();  // before the quiet parts it runs on
+  quiet_ = std::make_unique<QuietPlatform>(platform);
+  auto game = std::make_unique<Game>(quiet_->parts());
   SetStartValues(*game);
   MapLayout layout;
   std::optional<LoadFailure> failure = LoadGameFileQuietly(*game, path, layout);

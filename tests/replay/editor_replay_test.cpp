@@ -145,6 +145,8 @@ TEST(EditorReplay, SavingUnchangedKeepsBytesAndATitleEditTouchesOneLine) {
                           "--tap", "S@5", "--state", "6"},
                          game);
   EXPECT_EQ(Member(StateAt(lines, 6), "dirty"), "false");
+  // The save reloads the game for the checker; the window keeps the editor's title all the same.
+  EXPECT_EQ(Member(StateAt(lines, 6), "caption"), "\"meadow.qvg - Quorvelin editor\"");
   std::string title;
   ASSERT_TRUE(qv::Utf8ToCp932("はらっぱ大冒険", title));
   std::string longer;
