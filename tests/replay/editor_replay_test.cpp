@@ -137,6 +137,8 @@ TEST(EditorReplay, SavingUnchangedKeepsBytesAndATitleEditTouchesOneLine) {
   const std::string game = dir + "/meadow.qvg";
   const std::string bytes = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/meadow.qvg");
   qvtest::WriteFile(game, bytes);
+  // Beside its tileset, so the checker's load of the saved file succeeds.
+  qvtest::WriteFile(dir + "/tiles.png", qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png"));
   RunEditor({"--turns", "3", "--hold", "Ctrl@2-2", "--tap", "S@2"}, game);
   EXPECT_EQ(qvtest::ReadFile(game), bytes);
 
