@@ -5,7 +5,7 @@
 
 #include "core/game.h"
 #include "core/keyboard.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/config_file.h"
 #include "data/save_file.h"
 #include "platform/headless/headless_platform.h"

@@ -13,7 +13,7 @@
 #include "authoring/check.h"
 #include "authoring/editor_host.h"
 #include "core/game.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_editor_host.h"
 #include "platform/sdl/sdl_key_names.h"

@@ -1,6 +1,6 @@
 #include "audio/sound.h"
 
-#include "data/file_names.h"
+#include "core/file_names.h"
 
 namespace qv {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "core/rules.h"
-#include "data/file_names.h"
+#include "core/file_names.h"
 #include "data/map_cells.h"
 #include "data/save_file.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio/sound.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 
 namespace qv {
 

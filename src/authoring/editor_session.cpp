@@ -4,7 +4,7 @@
 
 #include "audio/sound.h"
 #include "core/keys.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/game_file.h"
 #include "data/map_cells.h"
 #include "data/map_starts.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/surface.h"
+#include "core/surface.h"
 #include "platform/platform.h"
 
 namespace qv {

@@ -8,7 +8,7 @@
 #include "core/random.h"
 #include "core/rules.h"
 #include "core/version.h"
-#include "gfx/surface.h"
+#include "core/surface.h"
 #include "platform/platform.h"
 
 namespace qv {

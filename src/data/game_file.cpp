@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "audio/sound.h"
-#include "data/file_names.h"
+#include "core/file_names.h"
 #include "data/item_text.h"
 #include "data/map_cells.h"
 #include "data/map_starts.h"

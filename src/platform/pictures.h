@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "gfx/surface.h"
+#include "core/surface.h"
 
 namespace qv {
 

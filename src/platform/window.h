@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "gfx/surface.h"
+#include "core/surface.h"
 
 namespace qv {
 

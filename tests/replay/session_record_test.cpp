@@ -11,7 +11,7 @@
 #include "app/session_recorder.h"
 #include "app/session_script.h"
 #include "core/keys.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "platform/headless/headless_platform.h"
 #include "support/test_support.h"
 

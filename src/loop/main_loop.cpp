@@ -1,4 +1,4 @@
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 
 #include <new>
 
@@ -9,7 +9,7 @@
 #include "data/save_file.h"
 #include "gfx/drawing.h"
 #include "play/play_frame.h"
-#include "play/result.h"
+#include "screens/result.h"
 #include "screens/options.h"
 #include "screens/pause.h"
 #include "screens/title.h"
