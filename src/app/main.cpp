@@ -150,6 +150,13 @@ void SetSdlHints() {
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, qv::kProgramName);
 }
 
+// A fault of the program's own, caught last so it ends the program with its
+// name said (the editor has kept its unsaved edits by then), not by an abort.
+int InternalError(const std::exception& e) {
+  std::fprintf(stderr, "quorvelin: internal error: %s\n", e.what());
+  return 70;
+}
+
 // The checker needs files and pictures only: no window, no sound device.
 int CheckGames(int argc, char** argv) {
   if (argc < 3) {
@@ -187,6 +194,8 @@ int PlayRecorded(Arguments args) {
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "quorvelin: %s\n", e.what());
     return 1;
+  } catch (const std::exception& e) {
+    return InternalError(e);
   }
   return 0;
 }
@@ -208,6 +217,8 @@ int main(int argc, char** argv) {
     } catch (const std::runtime_error& e) {
       std::fprintf(stderr, "quorvelin: %s\n", e.what());
       return 1;
+    } catch (const std::exception& e) {
+      return InternalError(e);
     }
   }
   if (!args.recordPath.empty()) return PlayRecorded(std::move(args));
@@ -218,6 +229,8 @@ int main(int argc, char** argv) {
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "quorvelin: %s\n", e.what());
     return 1;
+  } catch (const std::exception& e) {
+    return InternalError(e);
   }
   return 0;
 }

@@ -38,6 +38,8 @@ EditorModel::EditorModel(GameDocument doc) : doc_(std::move(doc)) {
 
 bool EditorModel::dirty() const { return !savedReachable_ || undo_.size() != savedDepth_ || stroke_.has_value(); }
 
+void EditorModel::MarkUnsaved() { savedReachable_ = false; }
+
 void EditorModel::MarkSaved() {
   savedDepth_ = undo_.size();
   savedReachable_ = true;

@@ -1,6 +1,8 @@
 // The editor's run on a host, and a new game made from the bordered template.
 #include "authoring/editor_host.h"
 #include "authoring/editor_session.h"
+#include "core/file_names.h"
+#include "loop/turn_guard.h"
 
 namespace qv {
 
@@ -94,6 +96,28 @@ bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error
   return true;
 }
 
+// The recovered edits of `path`, when there are some and the user wants them.
+std::optional<GameDocument> OfferRecovered(EditorHost& host, const std::string& path) {
+  const std::string recovered = RecoveryPath(path);
+  std::string bytes, error;
+  if (!host.platform().files.Exists(recovered) || !ReadEditedFile(host.platform().files, recovered, bytes))
+    return std::nullopt;
+  std::optional<GameDocument> doc = GameDocument::Parse(bytes, error);
+  if (!doc || !host.AskOpenRecovered(FileNameOf(path), FileNameOf(recovered))) return std::nullopt;
+  return doc;
+}
+
+// The editor is ending by a fault of its own: unsaved edits go beside the file first.
+void KeepUnsaved(EditorHost& host, const EditorSession& session) {
+  if (!session.model().dirty()) return;
+  try {
+    WriteEditedFile(host.platform().files, RecoveryPath(session.path()), session.model().doc().Serialize());
+  } catch (const RuntimeFailure& f) {
+    host.platform().host.ReportProblem("the unsaved changes could not be kept in " + RecoveryPath(session.path()) +
+                                       ": " + f.description);
+  }
+}
+
 }  // namespace
 
 int RunEditor(EditorHost& host, const std::string& path, bool makeNew) {
@@ -109,18 +133,30 @@ int RunEditor(EditorHost& host, const std::string& path, bool makeNew) {
   std::optional<GameDocument> doc = GameDocument::Parse(bytes, error);
   if (!doc) {
     host.platform().dialogs.ShowMessage(path + " is not a game file the editor can open: " + error, kCaption,
-                                MessageIcon::Warning);
+                                        MessageIcon::Warning);
     return 1;
   }
-  EditorSession session(host, path, EditorModel(std::move(*doc)));
+  std::optional<GameDocument> recovered = OfferRecovered(host, path);
+  EditorModel model(std::move(recovered ? *recovered : *doc));
+  if (recovered) model.MarkUnsaved();
+  EditorSession session(host, path, std::move(model));
   EditorInput input;
-  while (host.NextTurn(input, session.playTesting())) {
-    const bool goOn = session.Turn(input);
-    host.PresentWindow(session.window());
-    host.AfterTurn(session);
-    if (!goOn) break;
-    host.platform().host.Sleep(kTurnMs);
+  try {
+    while (host.NextTurn(input, session.playTesting())) {
+      bool goOn = true;
+      if (std::optional<RuntimeFailure> f = RunGuardedTurn([&] { goOn = session.Turn(input); }))
+        RunGuardedTurn([&] { session.ShowFailure(*f); });
+      host.PresentWindow(session.window());
+      host.AfterTurn(session);
+      if (!goOn) break;
+      host.platform().host.Sleep(kTurnMs);
+    }
+  } catch (...) {
+    KeepUnsaved(host, session);
+    throw;
   }
+  // Taken in and saved: the kept copy has served.
+  if (recovered && !session.model().dirty()) host.platform().files.RemoveFile(RecoveryPath(path));
   return 0;
 }
 

@@ -471,6 +471,13 @@ void EditorSession::PlayTurn(const EditorInput& in) {
   if (game.g.mode == ModeTitle || game.g.mode == ModeQuit || game.g.mode == ModeOptions) EndPlayTest();
 }
 
+void EditorSession::ShowFailure(const RuntimeFailure& failure) {
+  Note("that did not work: " + std::to_string(failure.number) + " " + failure.description);
+  // A play-test that failed to start may have given the window the game's title.
+  if (!playGame_) host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
+  DrawEditor(*this, window_, host_.platform());
+}
+
 void EditorSession::EndPlayTest() {
   if (!playGame_) return;
   if (playGame_->g.bgmLoaded) CloseBgm(*playGame_);

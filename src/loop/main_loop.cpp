@@ -8,6 +8,7 @@
 #include "data/game_file.h"
 #include "data/save_file.h"
 #include "gfx/drawing.h"
+#include "loop/turn_guard.h"
 #include "play/play_frame.h"
 #include "screens/result.h"
 #include "screens/options.h"
@@ -35,14 +36,8 @@ void Step(F&& f) {
 
 // Runs a screen routine; a failure abandons the rest of it for this turn.
 void RunScreen(Game& game, const char* name, void (*routine)(Game&)) {
-  try {
-    routine(game);
-  } catch (const RuntimeFailure& f) {
-    game.platform.host.ReportFrameFailure(name, f);
-  } catch (const std::bad_alloc&) {
-    // Memory that ran out is a failure of the frame, not the end of the program.
-    game.platform.host.ReportFrameFailure(name, RuntimeFailure{kErrOutOfMemory, FailureDescription(kErrOutOfMemory)});
-  }
+  if (std::optional<RuntimeFailure> f = RunGuardedTurn([&] { routine(game); }))
+    game.platform.host.ReportFrameFailure(name, *f);
 }
 
 void LoadAtStart(Game& game, const std::string& path, LoadOrigin origin) {

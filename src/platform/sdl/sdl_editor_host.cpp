@@ -133,6 +133,12 @@ SaveAnswer SdlEditorHost::AskSaveChanges(const std::string& fileName) {
   return answer == 1 ? SaveAnswer::Save : answer == 0 ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
 
+bool SdlEditorHost::AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) {
+  const std::string text = "The editor ended with unsaved changes to " + fileName + "; they were kept in " +
+                           recoveredName + ". Open them?";
+  return dialogs_.AskYesNoCancel(text, kCaption) == 1;
+}
+
 void SdlEditorWindow::SetTextInput(bool on) {
   if (on) SDL_StartTextInput();
   else SDL_StopTextInput();

@@ -78,6 +78,7 @@ class SdlEditorHost : public EditorHost {
   bool NextTurn(EditorInput& input, bool playTesting) override { return window_.NextTurn(input, playTesting); }
   void PresentWindow(const Surface& window) override { window_.PresentWindow(window); }
   SaveAnswer AskSaveChanges(const std::string& fileName) override;
+  bool AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) override;
   void SetTextInput(bool on) override { window_.SetTextInput(on); }
   void SetWindowTitle(const std::string& utf8) override { window_.SetCaption(utf8); }
 
