@@ -1,5 +1,6 @@
 #include "app/bind_command.h"
 
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -30,8 +31,9 @@ constexpr int kScreenshotKey = kVkF1 + 11;
 // A code of digits only; callers leave a single digit to mean the digit's key.
 bool ParseCode(const std::string& digits, int& vk) {
   if (digits.size() > 3) return false;
-  vk = std::stoi(digits);
-  return vk <= kLastCode;
+  const char* end = digits.data() + digits.size();
+  auto [stop, error] = std::from_chars(digits.data(), end, vk);
+  return error == std::errc() && stop == end && vk >= 0 && vk <= kLastCode;
 }
 
 }  // namespace

@@ -194,15 +194,11 @@ int PlayRecorded(Arguments args) {
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "quorvelin: %s\n", e.what());
     return 1;
-  } catch (const std::exception& e) {
-    return InternalError(e);
   }
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return CheckGames(argc, argv);
   Arguments args = ParseArguments(argc, argv);
   if (args.exitNow) return args.exitStatus;
@@ -217,8 +213,6 @@ int main(int argc, char** argv) {
     } catch (const std::runtime_error& e) {
       std::fprintf(stderr, "quorvelin: %s\n", e.what());
       return 1;
-    } catch (const std::exception& e) {
-      return InternalError(e);
     }
   }
   if (!args.recordPath.empty()) return PlayRecorded(std::move(args));
@@ -229,8 +223,16 @@ int main(int argc, char** argv) {
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "quorvelin: %s\n", e.what());
     return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
   } catch (const std::exception& e) {
     return InternalError(e);
   }
-  return 0;
 }
