@@ -40,13 +40,14 @@ target_link_libraries(qv::sdl2 INTERFACE user32 gdi32 winmm imm32 ole32 oleaut32
 # The Win32 services: files, text conversions, folders, the instance mutex,
 # the clock, dialogs, the English texts and the MIDI output.
 file(GLOB QV_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
+list(REMOVE_ITEM QV_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/windows/sdl_audio_winmm.cpp)
 add_library(quorvelin_win32 STATIC ${QV_WIN32_SOURCES} src/platform/common/midi.cpp ${QV_ENGLISH_TEXTS})
 target_include_directories(quorvelin_win32 PUBLIC src ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(quorvelin_win32 PUBLIC winmm shell32 ole32 comdlg32 user32)
 
 # Game logic, exactly as on Linux; the text codec is the Win32 one.
 file(GLOB QV_LOGIC_SOURCES CONFIGURE_DEPENDS
-  src/core/*.cpp src/data/*.cpp src/play/*.cpp src/screens/*.cpp src/gfx/*.cpp src/audio/*.cpp
+  src/core/*.cpp src/data/*.cpp src/play/*.cpp src/screens/*.cpp src/gfx/*.cpp src/audio/*.cpp src/loop/*.cpp
   src/authoring/*.cpp)
 add_library(quorvelin_logic STATIC ${QV_LOGIC_SOURCES})
 configure_file(src/core/version.h.in ${CMAKE_BINARY_DIR}/generated/core/version.h @ONLY)
@@ -84,6 +85,21 @@ add_executable(quorvelin-replay src/app/replay.cpp)
 target_link_libraries(quorvelin-replay PRIVATE mingw32 qv::sdl2main quorvelin_record quorvelin_json quorvelin_headless
   quorvelin_logic)
 target_link_options(quorvelin-replay PRIVATE -mconsole)
+
+# The window, keys, pads and screenshots through SDL as on Linux; sound with
+# the tune on the Windows MIDI output (windows/sdl_audio_winmm.cpp).
+file(GLOB QV_SDL_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp)
+list(FILTER QV_SDL_SOURCES EXCLUDE REGEX "/(sdl_audio|display_loss)\\.cpp$")
+add_library(quorvelin_sdl STATIC ${QV_SDL_SOURCES} src/platform/windows/sdl_audio_winmm.cpp)
+target_link_libraries(quorvelin_sdl PUBLIC quorvelin_common quorvelin_archive quorvelin_logic qv::sdl2)
+
+add_library(quorvelin_bind STATIC src/app/bind_command.cpp)
+target_link_libraries(quorvelin_bind PUBLIC quorvelin_sdl quorvelin_headless quorvelin_logic)
+
+# The player: a Windows program without a console, its icon and version in its resources.
+add_executable(quorvelin WIN32 src/app/main.cpp)
+target_link_libraries(quorvelin PRIVATE mingw32 qv::sdl2main quorvelin_bind quorvelin_record quorvelin_sdl
+  quorvelin_headless quorvelin_logic)
 
 # What the programs find beside them: system\, the sample games, the text face and SDL2.dll.
 find_file(QV_TEXT_FACE ipagp.ttf PATHS /usr/share/fonts/opentype/ipafont-gothic NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)

@@ -27,6 +27,9 @@ int DefaultScale() {
 
 volatile sig_atomic_t hangUpSeen = 0;
 
+#ifdef _WIN32
+void CloseOnHangUp() {}  // no hang-up signal; SDL turns the session's end into a close request
+#else
 void OnHangUp(int) { hangUpSeen = 1; }
 
 // A hang-up (the terminal or the session went away) is a close request, as
@@ -40,6 +43,7 @@ void CloseOnHangUp() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGHUP, &action, nullptr);
 }
+#endif
 
 bool Set(const char* name) {
   const char* value = SDL_getenv(name);

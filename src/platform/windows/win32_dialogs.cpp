@@ -10,6 +10,17 @@
 
 namespace qv {
 
+namespace {
+
+constexpr UINT kWhileOpenIntervalMs = 50;
+DialogOwner* g_openOwner = nullptr;  // the owner of the dialog up now; one thread shows them
+
+void CALLBACK WhileOpen(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_openOwner) g_openOwner->WhileDialog();
+}
+
+}  // namespace
+
 void Win32ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon, OwnerWindow owner) {
   const std::wstring wtext = WideFromUtf8(text);
   const std::wstring wcaption = WideFromUtf8(caption.empty() ? std::string(kAppTitle) : caption);
@@ -56,6 +67,60 @@ std::string Win32AskOpenFile(const std::string& title, const std::string& filter
   dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&dialog)) return {};
   return ProgramPath(file.data());
+}
+
+int Win32AskYesNoCancel(const std::string& text, const std::string& caption, OwnerWindow owner) {
+  const std::wstring wtext = WideFromUtf8(text);
+  const std::wstring wcaption = WideFromUtf8(caption.empty() ? std::string(kAppTitle) : caption);
+  int answer = MessageBoxW(static_cast<HWND>(owner), wtext.c_str(), wcaption.c_str(),
+                           MB_YESNOCANCEL | MB_ICONQUESTION | MB_SETFOREGROUND | (owner ? 0 : MB_TASKMODAL));
+  return answer == IDYES ? 1 : answer == IDNO ? 0 : -1;
+}
+
+const Win32Messages& Win32Dialogs::Messages() {
+  if (!started_) {
+    messages_.Start();
+    started_ = true;
+  }
+  return messages_;
+}
+
+// The box's own message loop runs the game window's messages; a timer of the
+// thread lets the owner do its part every few tens of milliseconds.
+template <class Show>
+auto Win32Dialogs::OverOwner(Show show) {
+  owner_.BeforeDialog();
+  DialogOwner* outer = g_openOwner;
+  g_openOwner = &owner_;
+  UINT_PTR timer = SetTimer(nullptr, 0, kWhileOpenIntervalMs, &WhileOpen);
+  auto result = show(static_cast<OwnerWindow>(GetActiveWindow()));
+  if (timer) KillTimer(nullptr, timer);
+  g_openOwner = outer;
+  owner_.AfterDialog();
+  return result;
+}
+
+void Win32Dialogs::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+  const Win32Messages& m = Messages();
+  OverOwner([&](OwnerWindow owner) {
+    Win32ShowMessage(m.Translate(text), m.Translate(caption), icon, owner);
+    return 0;
+  });
+}
+
+std::string Win32Dialogs::AskOpenFile(const std::string& title, const std::string& filterName,
+                                      const std::string& pattern, const std::string& startFolder,
+                                      const std::string& secondName, const std::string& secondPattern) {
+  const Win32Messages& m = Messages();
+  return OverOwner([&](OwnerWindow owner) {
+    return Win32AskOpenFile(m.Translate(title), m.Translate(filterName), pattern, startFolder, owner,
+                            m.Translate(secondName), secondPattern);
+  });
+}
+
+int Win32Dialogs::AskYesNoCancel(const std::string& text, const std::string& caption) {
+  const Win32Messages& m = Messages();
+  return OverOwner([&](OwnerWindow owner) { return Win32AskYesNoCancel(m.Translate(text), m.Translate(caption), owner); });
 }
 
 }  // namespace qv

@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/gtk/gtk_dialogs.h"  // DialogOwner: what the window under a dialog does meanwhile
+#include "platform/windows/win32_messages.h"
 
 namespace qv {
 
@@ -19,6 +21,32 @@ void Win32ShowMessage(const std::string& text, const std::string& caption, Messa
 std::string Win32AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                              const std::string& startFolder, OwnerWindow owner, const std::string& secondName = {},
                              const std::string& secondPattern = {});
+
+// Yes, No and Cancel: 1, 0 or -1 (also when the box is closed).
+int Win32AskYesNoCancel(const std::string& text, const std::string& caption, OwnerWindow owner);
+
+// The dialogs part of the Windows platform: the Windows boxes and dialog, in
+// English where the user's Windows speaks it, over the game window, which
+// keeps answering (and is not closed) meanwhile.
+class Win32Dialogs : public Dialogs {
+ public:
+  explicit Win32Dialogs(DialogOwner& owner) : owner_(owner) {}
+  void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+  std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                          const std::string& startFolder, const std::string& secondName,
+                          const std::string& secondPattern) override;
+  int AskYesNoCancel(const std::string& text, const std::string& caption);
+
+ private:
+  const Win32Messages& Messages();
+  // Runs `show` as the owner's window wants a dialog run.
+  template <class Show>
+  auto OverOwner(Show show);
+
+  DialogOwner& owner_;
+  bool started_ = false;
+  Win32Messages messages_;
+};
 
 // The filter text of the dialog: name, NUL, patterns, NUL for each filter, then a final NUL.
 std::wstring DialogFilter(const std::string& filterName, const std::string& pattern, const std::string& secondName,

@@ -114,4 +114,34 @@ uint32_t Win32TimeOfDaySeed() {
   return seconds * 1000u + now.wMilliseconds;
 }
 
+const ProgramFolders& Win32Host::Folders() {
+  if (!foldersKnown_) {
+    folders_ = FindWin32ProgramFolders();
+    foldersKnown_ = true;
+  }
+  return folders_;
+}
+
+bool Win32Host::AnotherInstanceRunning() {
+  if (instanceLock_.AnotherInstanceRunning(Folders())) return true;
+  if (onOnlyInstance) onOnlyInstance();
+  return false;
+}
+
+void Win32Host::Sleep(int ms) {
+  if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
+}
+
+void Win32Host::SetDevelopMode(bool on) {
+  develop_ = on;
+  if (onDevelopModeChange) onDevelopModeChange(on);
+}
+
+void Win32Host::ReportFrameFailure(const char* routine, const RuntimeFailure& f) {
+  if (!develop_) return;
+  std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
+}
+
+void Win32Host::ReportProblem(const std::string& text) { std::fprintf(stderr, "quorvelin: %s\n", text.c_str()); }
+
 }  // namespace qv

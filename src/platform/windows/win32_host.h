@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/posix/user_folders.h"
 
 namespace qv {
@@ -37,6 +38,7 @@ class Win32InstanceLock {
   // True when another copy holds the folder's mutex; otherwise takes it, held
   // until the process ends, and answers false from then on.
   bool AnotherInstanceRunning(const std::string& programFolder);
+  bool AnotherInstanceRunning(const ProgramFolders& folders) { return AnotherInstanceRunning(folders.programFolder); }
 
  private:
   void* mutex_ = nullptr;
@@ -44,5 +46,36 @@ class Win32InstanceLock {
 
 // Milliseconds since local midnight.
 uint32_t Win32TimeOfDaySeed();
+
+// The host on Windows: folders beside the program or the local application
+// data folder, the instance mutex, the clock, diagnostics on standard error.
+class Win32Host : public Host {
+ public:
+  explicit Win32Host(std::string commandLine = {}) : commandLine_(std::move(commandLine)) {}
+
+  std::function<void()> onOnlyInstance;          // told once the instance mutex is ours
+  std::function<void(bool)> onDevelopModeChange;  // told when /develop turns diagnostics on
+
+  std::string ProgramFolder() override { return ProgramFolderRef(); }
+  const std::string& ProgramFolderRef() override { return Folders().programFolder; }
+  std::string SampleGamesFolder() override { return Folders().filesFolder + "/games"; }
+  std::string BuiltinSoundPath() override { return Folders().filesFolder + "/system/select.wav"; }
+  std::string ConfigBesideProgram() override { return qv::ConfigBesideProgram(Folders()); }
+  std::string CommandLine() override { return commandLine_; }
+  bool AnotherInstanceRunning() override;
+  void Sleep(int ms) override;
+  void SetDevelopMode(bool on) override;
+  void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
+  void ReportProblem(const std::string& text) override;
+
+ private:
+  const ProgramFolders& Folders();  // found when first asked for
+
+  std::string commandLine_;
+  bool foldersKnown_ = false;
+  ProgramFolders folders_;
+  Win32InstanceLock instanceLock_;
+  bool develop_ = false;
+};
 
 }  // namespace qv
