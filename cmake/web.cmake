@@ -56,3 +56,13 @@ add_executable(quorvelin-replay src/app/replay.cpp)
 target_link_libraries(quorvelin-replay PRIVATE quorvelin_record quorvelin_json quorvelin_headless quorvelin_logic)
 target_link_options(quorvelin-replay PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+
+# The player in the page: the turns sleep through Asyncify, so the frame loop stays the
+# desktop's loop; the page (web/) supplies dialogs, files and storage.
+add_library(quorvelin_web STATIC src/platform/web/web_platform.cpp src/platform/sdl/sdl_keys.cpp)
+target_link_libraries(quorvelin_web PUBLIC quorvelin_headless quorvelin_logic qv_web_deps)
+add_executable(quorvelin src/app/web_page.cpp)
+target_link_libraries(quorvelin PRIVATE quorvelin_web quorvelin_record quorvelin_json quorvelin_headless quorvelin_logic)
+target_link_options(quorvelin PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','callMain']")
