@@ -41,7 +41,9 @@ target_link_libraries(qv::sdl2 INTERFACE user32 gdi32 winmm imm32 ole32 oleaut32
 # the clock, dialogs, the English texts and the MIDI output.
 file(GLOB QV_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
 list(REMOVE_ITEM QV_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/windows/sdl_audio_winmm.cpp)
-add_library(quorvelin_win32 STATIC ${QV_WIN32_SOURCES} src/platform/common/midi.cpp ${QV_ENGLISH_TEXTS})
+add_library(quorvelin_win32 STATIC ${QV_WIN32_SOURCES} src/platform/common/midi.cpp src/platform/codec/utf8_check.cpp
+  src/platform/codec/cp932_table_codec.cpp
+  ${QV_ENGLISH_TEXTS})
 target_include_directories(quorvelin_win32 PUBLIC src ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(quorvelin_win32 PUBLIC winmm shell32 ole32 comdlg32 user32)
 
@@ -65,7 +67,7 @@ target_link_libraries(quorvelin_archive PUBLIC quorvelin_logic qv::archive)
 
 # Pictures, text and the tune reader, as on Linux; the face is the one beside the program.
 file(GLOB QV_COMMON_SOURCES CONFIGURE_DEPENDS src/platform/common/*.cpp)
-list(FILTER QV_COMMON_SOURCES EXCLUDE REGEX "(font_faces_fontconfig|midi)\\.cpp$")
+list(FILTER QV_COMMON_SOURCES EXCLUDE REGEX "(face_lookup|midi)\\.cpp$")
 add_library(quorvelin_common STATIC ${QV_COMMON_SOURCES})
 target_link_libraries(quorvelin_common PUBLIC quorvelin_logic qv::sdl2image qv::sdl2 qv::freetype qv::gif)
 
@@ -76,7 +78,7 @@ target_link_libraries(quorvelin_headless PUBLIC quorvelin_common quorvelin_archi
 
 add_library(quorvelin_json STATIC src/app/json_text.cpp src/app/state_json.cpp src/app/editor_json.cpp)
 target_link_libraries(quorvelin_json PUBLIC quorvelin_headless quorvelin_logic)
-add_library(quorvelin_record STATIC src/app/session_recorder.cpp src/app/session_script.cpp)
+add_library(quorvelin_record STATIC src/app/session_recorder.cpp src/app/session_script.cpp src/app/replay_options.cpp)
 target_link_libraries(quorvelin_record PUBLIC quorvelin_json quorvelin_logic)
 
 # A console program, as on Linux: its JSON lines go to standard output.
@@ -118,14 +120,20 @@ if(QV_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_custom_target(windows_tests)
-  # One test program per folder, as on Linux; sdl/ drives an X display and is the Linux window's.
+  # One test program per folder, as on Linux; sdl/ drives an X display and is the Linux window's,
+  # alloc/ counts the heap through the GNU C library's own entry points, hostile/ is made of named
+  # pipes, devices, sparse files and memory limits of a POSIX system.
   set(QV_TEST_SUPPORT ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp ${CMAKE_SOURCE_DIR}/tests/support/test_game.cpp)
   file(GLOB QV_TEST_DIRS LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/*)
   foreach(dir ${QV_TEST_DIRS})
-    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${dir} OR dir MATCHES "^(fixtures|support|sdl|fuzz_regressions)$")
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${dir} OR dir MATCHES "^(fixtures|support|sdl|fuzz_regressions|alloc|hostile)$")
       continue()
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+    # Tests of POSIX facilities the Windows build has no use for: access rights
+    # and groups of files (the Win32 attributes are tested in windows/), and
+    # processes killed by signals.
+    list(FILTER sources EXCLUDE REGEX "/(atomic_write_test|kill_loop_test)\\.cpp$")
     if(NOT sources)
       continue()
     endif()

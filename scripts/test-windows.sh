@@ -1,26 +1,140 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs and their tests, and runs the tests under
-# Wine in a prefix of their own that goes at the end.
+# Cross-builds the Windows programs and their tests and checks them under Wine
+# and Xvfb, in a Wine prefix of their own that goes at the end:
+#   1. every test program (tests that need what Wine cannot give skip, saying why);
+#   2. the recorded sessions verify with quorvelin-replay.exe --verify;
+#   3. the real quorvelin.exe shows the title exactly as the Linux replay tool's
+#      --shot draws it, takes keys, writes system\config.dat at close, and shows
+#      a message box for a game that is not there.
+# Screenshots are left in build-win/test-shots/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QV_WIN_BUILD_DIR:-$here/build-win}"
 "$here/scripts/build-windows.sh"
 cmake --build "$build" --target windows_tests
+[ -x "$here/build/quorvelin-replay" ] || "$here/scripts/build.sh"
+linux_replay="$here/build/quorvelin-replay"
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-prefix="$(mktemp -d "${TMPDIR:-/tmp}/quorvelin-wine.XXXXXX")"
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+work="$(mktemp -d "${TMPDIR:-/tmp}/quorvelin-wine.XXXXXX")"
+xvfb_pid=""
 cleanup() {
-  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  rm -rf "$prefix"
+  WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
 }
 trap cleanup EXIT
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's sound layer complains on standard error when the machine has no sound card.
+quiet() { "$@" 2> >(grep -v '^ALSA lib' >&2); }
 failed=0
-cd "$build"
-for test in tests/test_*.exe; do
-  echo "== $test"
-  # Wine's sound layer complains on standard error when the machine has no sound card.
-  if ! "$wine" "$test" --gtest_brief=1 2> >(grep -v '^ALSA lib' >&2); then failed=1; fi
+fail() { echo "FAILED: $*" >&2; failed=1; }
+
+echo "== the test programs"
+for test in "$build"/tests/test_*.exe; do
+  echo "-- $(basename "$test")"
+  (cd "$build/tests" && quiet "$wine" "$test" --gtest_brief=1) || fail "$(basename "$test")"
 done
+
+echo "== the recorded sessions"
+for args in "$here"/tests/replays/*.args; do
+  if (cd "$here" && quiet "$wine" "$build/quorvelin-replay.exe" --verify "tests/replays/$(basename "$args")"); then
+    echo "$(basename "$args"): verified"
+  else
+    fail "$(basename "$args") does not verify"
+  fi
+done
+
+echo "== the player in a window"
+shots="$build/test-shots"
+rm -rf "$shots"
+mkdir -p "$shots"
+display=":$((100 + RANDOM % 800))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display"
+sleep 1
+# A program folder of its own: the programs and what they find beside them.
+program="$work/program"
+mkdir -p "$program"
+cp -r "$build/quorvelin.exe" "$build/SDL2.dll" "$build/fonts" "$program/"
+mkdir -p "$program/system"
+cp "$here/system/select.wav" "$program/system/"
+
+window_named() {  # NAME: the id of the first window with that exact name, waiting up to 30 s
+  local id="" i
+  for i in $(seq 1 60); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+press() {  # KEY...: each held 150 ms, as a player presses it
+  local k
+  for k in "$@"; do xdotool keydown "$k"; sleep 0.15; xdotool keyup "$k"; sleep 0.35; done
+}
+client_shot() {  # WINDOW FILE: the window's picture as it is on the screen
+  local geometry
+  geometry=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {printf "%dx%d+%d+%d", w, h, x, y}')
+  import -window root -crop "$geometry" +repage "$2"
+}
+wait_exit() {  # PID: true when it ends within 20 s
+  local i
+  for i in $(seq 1 40); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.5; done
+  return 1
+}
+
+(cd "$program" && quiet "$wine" quorvelin.exe --scale 2) &
+player=$!
+if id=$(window_named Quorvelin); then
+  sleep 2
+  xdotool windowfocus --sync "$id"
+  client_shot "$id" "$shots/title.png"
+  convert "$shots/title.png" -filter point -resize 50% "$shots/title-1x.png"
+  # The title's background moves by one pixel a frame and repeats after 32.
+  shot_args=()
+  for t in $(seq 1 32); do shot_args+=(--shot "$t:$work/linux-$t.png"); done
+  mkdir -p "$work/linux-program"
+  "$linux_replay" --program-dir "$work/linux-program" --turns 32 "${shot_args[@]}" >/dev/null
+  same=""
+  for t in $(seq 1 32); do
+    [ "$(compare -metric AE "$work/linux-$t.png" "$shots/title-1x.png" null: 2>&1)" = 0 ] && same=$t && break
+  done
+  if [ -n "$same" ]; then echo "the title is the Linux replay tool's picture of turn $same, pixel for pixel"
+  else fail "the title differs from every picture of the Linux replay tool"; fi
+  # Down twice, from Start past the greyed Load: Option; once more: Exit; the jump key confirms.
+  press Down Down
+  client_shot "$id" "$shots/option-row.png"
+  press Down space
+  wait_exit "$player" || fail "the player did not end after Exit"
+  record=$(cat "$program/system/config.dat" 2>/dev/null | od -An -c | tr -s ' ' | tr -d '\n')
+  if [ "$(cat "$program/system/config.dat" 2>/dev/null)" = $'#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,""\r' ]; then
+    echo "system\\config.dat written at close, as the Linux program writes it"
+  else
+    fail "system\\config.dat after Exit: $record"
+  fi
+else
+  fail "the player showed no window"
+fi
+kill "$player" 2>/dev/null || true
+
+(cd "$program" && quiet "$wine" quorvelin.exe --scale 2 'Z:\nowhere\missing.qvg') &
+player=$!
+box=$(window_named Error || window_named エラー || true)
+if [ -n "$box" ]; then
+  sleep 1
+  client_shot "$box" "$shots/missing-game.png"
+  echo "a message box for the missing game: $(xdotool getwindowname "$box")"
+  xdotool windowfocus --sync "$box"
+  press Return
+  id=$(window_named Quorvelin) && xdotool windowfocus --sync "$id" && press Up space
+  wait_exit "$player" || fail "the player did not end after the message and Exit"
+else
+  fail "no message box for a missing game"
+fi
+kill "$player" 2>/dev/null || true
+
 exit $failed

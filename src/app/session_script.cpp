@@ -1,9 +1,8 @@
 #include "app/session_script.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <sstream>
-#include <utility>
 
 #include "app/json_text.h"
 #include "core/keys.h"
@@ -30,51 +29,50 @@ std::string ReplayKeyName(int vk) {
 }
 
 namespace {
-
-constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Base64Value(char c) {
-  const char* at = std::find(kBase64Digits, kBase64Digits + 64, c);
-  return at == kBase64Digits + 64 ? -1 : static_cast<int>(at - kBase64Digits);
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 }
 
-}  // namespace
-
+// Base64 by hand rather than GLib's: the web and Windows builds have no GLib.
 std::string EncodeBase64(const std::string& bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   for (size_t i = 0; i < bytes.size(); i += 3) {
-    const size_t n = std::min<size_t>(3, bytes.size() - i);
-    uint32_t group = 0;
-    for (size_t k = 0; k < 3; ++k) group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (size_t k = 0; k < 4; ++k) out += k <= n ? kBase64Digits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kBase64[n >> 18];
+    out += kBase64[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
   }
   return out;
 }
 
-// Strict: a mistyped script must not pass unnoticed, so anything but whole
-// groups of digits, with padding only at the end, is refused.
+// Strict: a mistyped script must not pass unnoticed, so anything but whole groups of the
+// 64 digits with padding only at the very end is refused.
 bool DecodeBase64(const std::string& text, std::string& bytes) {
   if (text.size() % 4 != 0) return false;
+  size_t pad = 0;
+  if (!text.empty() && text.back() == '=') pad = text[text.size() - 2] == '=' ? 2 : 1;
   std::string out;
-  for (size_t i = 0; i < text.size(); i += 4) {
-    uint32_t group = 0;
-    size_t digits = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      const char c = text[i + k];
-      const bool last = i + 4 == text.size();
-      if (c == '=' && last && k >= 2 && (k == 3 || text[i + 3] == '=')) {
-        group <<= 6;
-        continue;
-      }
-      const int value = Base64Value(c);
-      if (value < 0 || digits < k) return false;  // no digit after padding
-      group = (group << 6) | static_cast<uint32_t>(value);
-      ++digits;
+  uint32_t n = 0;
+  for (size_t i = 0; i < text.size() - pad; ++i) {
+    const char* at = std::strchr(kBase64, text[i]);
+    if (!at || !*at) return false;
+    n = (n << 6) | static_cast<uint32_t>(at - kBase64);
+    if (i % 4 == 3) {
+      out += static_cast<char>(n >> 16);
+      out += static_cast<char>((n >> 8) & 0xFF);
+      out += static_cast<char>(n & 0xFF);
+      n = 0;
     }
-    for (size_t k = 0; k + 1 < digits; ++k) out += static_cast<char>((group >> (16 - 8 * k)) & 0xFF);
   }
-  bytes = std::move(out);
+  if (pad == 2) out += static_cast<char>(n >> 4);
+  if (pad == 1) {
+    out += static_cast<char>(n >> 10);
+    out += static_cast<char>((n >> 2) & 0xFF);
+  }
+  bytes = out;
   return true;
 }
 

@@ -11,7 +11,7 @@
 #include "audio/midi_bytes.h"
 #include "gfx/drawing.h"
 #include "platform/memory/memory_files.h"
-#include "platform/posix/posix_files.h"
+#include "platform/disk_files.h"
 
 namespace fs = std::filesystem;
 using datatest::Header;
@@ -452,7 +452,7 @@ TEST(LoadGameFile, QuotedRelativeAndAskedPaths) {
   }
   {
     qvtest::TestGame t;
-    std::string cwd = fs::current_path();
+    std::string cwd = fs::current_path().generic_string();
     fs::current_path(dir);
     qv::LoadGameFile(*t.game, "t.qvg");
     fs::current_path(cwd);
@@ -564,7 +564,7 @@ TEST(ResolveGamePath, ExactFirstThenIgnoringCase) {
   qvtest::WriteFile(dir + "/Sounds/Jump.WAV", "x");
   qvtest::WriteFile(dir + "/Sounds/jump.wav", "y");
   qvtest::WriteFile(dir + "/Sounds/Stomp.wav", "z");
-  qv::PosixFiles files;
+  qv::DiskFiles files;
   EXPECT_EQ(qv::ResolveGamePath(files, dir + "/Sounds/jump.wav"), dir + "/Sounds/jump.wav");
   EXPECT_EQ(qv::ResolveGamePath(files, dir + "/sounds\\stomp.WAV"), dir + "/Sounds/Stomp.wav");
   EXPECT_EQ(qv::ResolveGamePath(files, dir + "/SOUNDS\\JUMP.wav"), dir + "/Sounds/Jump.WAV");  // first in name order

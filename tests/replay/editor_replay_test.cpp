@@ -1,6 +1,5 @@
 // The editor driven through the replay tool, as an author's script would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>

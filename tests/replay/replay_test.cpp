@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <poll.h>
+#endif
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -240,6 +244,7 @@ TEST(Replay, RefusesTurnsBelowOneAndBackwardRanges) {
   EXPECT_EQ(status, 0) << "a range of one turn";
 }
 
+#ifndef _WIN32  // a pipe watched with poll() on a forked child
 // A program reading the output sees each line when it is written, long before the run ends.
 TEST(Replay, EachLineIsOutAsSoonAsItIsWritten) {
   int out[2];
@@ -267,6 +272,7 @@ TEST(Replay, EachLineIsOutAsSoonAsItIsWritten) {
   close(out[0]);
   EXPECT_NE(got.find("{\"turn\":1,\"state\":true"), std::string::npos) << got;
 }
+#endif
 
 // The committed solutions are recorded sessions: each verifies against its own
 // final state from the source folder, wherever that folder lies.

@@ -1,7 +1,6 @@
 // Recorded sessions: what the recorder writes while the game plays replays to
 // the same turns, and the replay tool writes a session's files where it may.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "platform/common/text_renderer.h"
 
+#include "platform/common/face_lookup.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -12,8 +14,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include "platform/common/font_faces.h"
 
 namespace qv {
 

@@ -118,7 +118,7 @@ bool ListingHasFile(const char* folder, std::string_view name) {
   alignas(8) char buffer[8192];
   bool found = false, isFile = false;
   for (;;) {
-    ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    ssize_t n = ::getdents64(fd, reinterpret_cast<dirent64*>(buffer), sizeof buffer);
     if (n <= 0) break;
     for (ssize_t at = 0; at < n && !found;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);

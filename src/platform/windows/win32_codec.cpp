@@ -140,9 +140,4 @@ std::string Utf8ToCp932Lossy(const std::string& utf8) {
   return out;
 }
 
-bool IsUtf8(const std::string& bytes) {
-  if (bytes.empty()) return true;
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) > 0;
-}
-
 }  // namespace qv

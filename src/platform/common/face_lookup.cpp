@@ -1,5 +1,4 @@
-// The face for the program's texts, as fontconfig chooses it.
-#include "platform/common/font_faces.h"
+#include "platform/common/face_lookup.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -19,6 +18,7 @@ bool FaceFileOf(FcPattern* font, FaceLocation& out) {
 
 }  // namespace
 
+// fontconfig's choice alone, or every face it knows in order of preference.
 std::vector<FaceLocation> CandidateFaces(bool all) {
   std::vector<FaceLocation> faces;
   FcConfig* config = FcInitLoadConfigAndFonts();

@@ -1,7 +1,7 @@
 // The face for the program's texts on Windows: the IPA P Gothic file that
 // comes with the program, the one fontconfig picks on the desktop, so the
 // frames are the same pixels.
-#include "platform/common/font_faces.h"
+#include "platform/common/face_lookup.h"
 #include "platform/windows/win32_host.h"
 
 namespace qv {

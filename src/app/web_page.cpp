@@ -1,0 +1,69 @@
+// quorvelin.js: the player in the page. Without arguments, or with a game's path, it plays as
+// the desktop program does; with "--args FILE.args" it runs that recorded session on the real
+// canvas at the real pace and tells the page the state of every turn and whether the final
+// state is the recorded one (window.quorvelin in web/page.js).
+#include <emscripten.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/replay_options.h"
+#include "app/session_script.h"
+#include "app/state_json.h"
+#include "loop/main_loop.h"
+#include "platform/web/web_platform.h"
+
+namespace {
+
+// Where the program's own files are: system/ below it is the page's IndexedDB, or an empty
+// folder in memory for a recorded session.
+constexpr char kProgramFolder[] = "/quorvelin";
+
+EM_JS(void, PageSetState, (const char* json), { Module.qvState = UTF8ToString(json); });
+EM_JS(void, PageFinished, (const char* difference, int compared), {
+  Module.qvVerify = compared ? (UTF8ToString(difference) || null) : undefined;
+  Module.qvFinished = true;
+});
+
+struct StateToPage : qv::TurnObserver {
+  qv::WebPlatform* platform = nullptr;
+  std::string last;
+  void AfterTurn(qv::Game& game) override {
+    last = qv::StateJson(game, platform->turn(), platform->caption(), false);
+    PageSetState(last.c_str());
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool scripted = args.size() == 2 && args[0] == "--args";
+  qv::ReplayOptions o;
+  if (scripted) {
+    try {
+      o = qv::ParseReplayArguments({args[1]});
+    } catch (const qv::ReplayUsageError& e) {
+      std::cerr << "quorvelin: " << args[1] << ": " << e.what() << "\n";
+      PageFinished("the session script cannot be read", 1);
+      return 2;
+    }
+  } else {
+    for (size_t i = 0; i < args.size(); ++i) o.script.commandLine += (i ? " " : "") + args[i];
+  }
+  o.script.programDir = kProgramFolder;
+  qv::WebPlatform platform(std::move(o.script), scripted);
+  platform.keepEvents = false;
+  if (!qv::WriteSessionFiles(platform, platform.files(), o)) std::cerr << "quorvelin: cannot write the session's files\n";
+  qv::Game game(platform);
+  StateToPage observer;
+  observer.platform = &platform;
+  game.observer = &observer;
+  qv::Main(game);
+  std::string difference;
+  if (!o.expectedFinal.empty())
+    difference = qv::FirstStateDifference(o.expectedFinal, qv::StateRelativeToCurrentFolder(observer.last), {"mciReply"});
+  PageFinished(difference.c_str(), o.expectedFinal.empty() ? 0 : 1);
+  return 0;
+}
