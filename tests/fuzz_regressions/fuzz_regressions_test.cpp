@@ -85,6 +85,22 @@ TEST(FuzzRegressions, AGifWithACodeSizeOfOneIsRefused) {
   }
 }
 
+// A PNG of 144 bytes, cut inside a text chunk: the picture library's reader
+// warned and read again without end.
+TEST(FuzzRegressions, APngCutInsideATextChunkIsRefused) {
+  std::string bytes = FuzzInput("picture_png_cut_in_text.bin");
+  ASSERT_EQ(bytes.size(), 144u);
+  EXPECT_EQ(qvfuzz::CheckPicture(bytes), "");
+  qv::Surface out;
+  try {
+    qv::DecodePicture(bytes, out);
+    ADD_FAILURE() << "decoded at " << out.width << " x " << out.height;
+  } catch (const qv::RuntimeFailure& f) {
+    EXPECT_EQ(f.number, 481);
+    EXPECT_EQ(f.detail, "is cut short inside its tEXt chunk");
+  }
+}
+
 // A wave without a RIFF header and with no samples: an empty copy was made
 // from a null buffer.
 TEST(FuzzRegressions, AnEffectWithoutSamplesIsRefused) {
