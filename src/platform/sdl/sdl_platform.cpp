@@ -456,6 +456,7 @@ void SdlPlatform::ShowLastFrame() {
 }
 
 void SdlPlatform::Sleep(int ms) {
+  Audio().StartRequestedEffect();  // a sound asked for before a wait is heard during it
   if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
 }
 
