@@ -101,6 +101,14 @@ TEST(FuzzRegressions, APngCutInsideATextChunkIsRefused) {
   }
 }
 
+// A GIF cut inside its global colour table, before the background colour's
+// entry: the entry was read past the end of the file.
+TEST(FuzzRegressions, AGifCutBeforeItsBackgroundColourIsSizedSafely) {
+  std::string bytes = FuzzInput("picture_gif_cut_before_background.bin");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(qvfuzz::CheckPicture(bytes), "");
+}
+
 // A wave without a RIFF header and with no samples: an empty copy was made
 // from a null buffer.
 TEST(FuzzRegressions, AnEffectWithoutSamplesIsRefused) {

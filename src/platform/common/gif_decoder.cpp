@@ -30,7 +30,7 @@ bool FindGifImage(std::string_view b, GifImage& out) {
     out.colourTable = at;
     out.colours = size_t{2} << (flags & 7);
     const size_t index = at + 3 * static_cast<size_t>(static_cast<uint8_t>(b[11]));
-    if (static_cast<uint8_t>(b[11]) < out.colours && b.size() - index >= 3)
+    if (static_cast<uint8_t>(b[11]) < out.colours && index + 3 <= b.size())
       out.background = static_cast<uint8_t>(b[index]) | uint32_t{static_cast<uint8_t>(b[index + 1])} << 8 |
                        uint32_t{static_cast<uint8_t>(b[index + 2])} << 16;
     at += 3 * out.colours;
