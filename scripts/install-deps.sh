@@ -16,6 +16,8 @@ packages=(
   xvfb xdotool x11-utils imagemagick sox time
   # tests only: JPEGs in colour spaces the picture library cannot write
   libjpeg-dev
+  # the fuzz targets (scripts/fuzz-smoke.sh): clang with libFuzzer and the sanitizers
+  clang-14 libclang-rt-14-dev
 )
 packaging=(
   # the Debian package: building it, and checking the package and its desktop files
