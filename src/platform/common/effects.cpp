@@ -15,8 +15,9 @@ namespace qv {
 namespace {
 
 constexpr int kChannels = 2;
-// Its makers give it a signal-to-noise ratio of 97 dB over 90 % of the file's band.
-constexpr int kConverter = SRC_SINC_MEDIUM_QUALITY;
+// Its makers give it a signal-to-noise ratio of 97 dB over 80 % of the file's band; the
+// better ones take twice as long on the game thread, where effects are decoded.
+constexpr int kConverter = SRC_SINC_FASTEST;
 
 uint32_t Little32(const std::string& b, size_t at) {
   uint32_t v = 0;
