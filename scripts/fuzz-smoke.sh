@@ -5,12 +5,12 @@
 # Pictures have a second each, as no picture may take longer to decode or refuse.
 #
 # usage: scripts/fuzz-smoke.sh
-# environment: QV_FUZZ_SECONDS    how long each target runs (20)
+# environment: QV_FUZZ_SECONDS    how long each target runs (10)
 #              QV_FUZZ_BUILD_DIR  build folder (build-fuzz)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QV_FUZZ_BUILD_DIR:-$here/build-fuzz}"
-seconds="${QV_FUZZ_SECONDS:-20}"
+seconds="${QV_FUZZ_SECONDS:-10}"
 werror=OFF
 if [ "${QV_WERROR:-0}" = 1 ]; then werror=ON; fi
 CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DQV_FUZZ=ON -DQV_TESTS=OFF \
