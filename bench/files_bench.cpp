@@ -226,8 +226,7 @@ std::string ToneWav(int rate) {
     return s;
   };
   std::string data;
-  for (int i = 0; i < rate; ++i)
-    data += le(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(i * 0.05))), 2);
+  for (int i = 0; i < rate; ++i) data += le(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(i * 0.05))), 2);
   return "RIFF" + le(36 + static_cast<uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
          le(static_cast<uint32_t>(rate), 4) + le(static_cast<uint32_t>(rate) * 2, 4) + le(2, 2) + le(16, 2) + "data" +
          le(static_cast<uint32_t>(data.size()), 4) + data;
@@ -249,7 +248,12 @@ BENCHMARK(FloorReadBytes)->Name("Floor/ReadSaveBytes");
 BENCHMARK(RestoreSave)->Name("RestoreFromSave");
 BENCHMARK(FloorLibraryPng)->Name("Floor/PictureLibraryPng/1024x1024")->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodePng)->Name("DecodePicture/png_1024x1024")->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeEffectFrom)->Name("DecodeEffect/1s")->ArgName("hz")->Arg(44100)->Arg(22050)->Arg(11025)
+BENCHMARK(DecodeEffectFrom)
+    ->Name("DecodeEffect/1s")
+    ->ArgName("hz")
+    ->Arg(44100)
+    ->Arg(22050)
+    ->Arg(11025)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

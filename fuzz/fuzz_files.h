@@ -33,8 +33,7 @@ inline std::string CheckPicture(const std::string& bytes) {
       static_cast<uint64_t>(out.width) * static_cast<uint64_t>(out.height) > qv::kMaxPicturePixels)
     return "decoded at " + size + ", past the limits";
   const uint32_t w = static_cast<uint32_t>(out.width), h = static_cast<uint32_t>(out.height);
-  if (w != header.width || h != header.height)
-    return "decoded at " + size + " where the header said " + claimed;
+  if (w != header.width || h != header.height) return "decoded at " + size + " where the header said " + claimed;
   if (out.pixels.size() != static_cast<size_t>(w) * h) return "a surface whose pixels do not fill " + size;
   return {};
 }

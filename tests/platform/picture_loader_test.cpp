@@ -339,7 +339,8 @@ std::string PngChunk(const std::string& type, const std::string& data) {
   Put32(chunk, 0, static_cast<uint32_t>(data.size()), true);
   chunk += type + data + std::string(4, '\0');
   const auto* bytes = reinterpret_cast<const Bytef*>(chunk.data() + 4);
-  Put32(chunk, chunk.size() - 4, static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(type.size() + data.size()))), true);
+  Put32(chunk, chunk.size() - 4, static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(type.size() + data.size()))),
+        true);
   return chunk;
 }
 
@@ -367,9 +368,11 @@ TEST(PictureLoader, APngWithADamagedChunkIsRefusedAtOnce) {
   };
   const Case kCases[] = {
       {"cut inside a tEXt chunk", PngWith(text).substr(0, 144), "481 is cut short inside its tEXt chunk"},
-      {"cut inside a zTXt chunk", PngWith(PngChunk("zTXt", std::string("c\0\0", 3) + std::string(300, 'z'))).substr(0, 120),
+      {"cut inside a zTXt chunk",
+       PngWith(PngChunk("zTXt", std::string("c\0\0", 3) + std::string(300, 'z'))).substr(0, 120),
        "481 is cut short inside its zTXt chunk"},
-      {"cut inside an iTXt chunk", PngWith(PngChunk("iTXt", std::string("c\0\0\0\0\0", 6) + std::string(300, 'i'))).substr(0, 90),
+      {"cut inside an iTXt chunk",
+       PngWith(PngChunk("iTXt", std::string("c\0\0\0\0\0", 6) + std::string(300, 'i'))).substr(0, 90),
        "481 is cut short inside its iTXt chunk"},
       {"a wrong check sum", badSum, "481 has a damaged IDAT chunk (its check sum is wrong)"},
       {"a type of no letters", badType, "481 has a chunk of no valid type at byte " + std::to_string(idat)},
@@ -476,7 +479,8 @@ TEST(PictureLoader, AGifImageIsPlacedAtItsOffsetOnTheScreen) {
     int screenW, screenH, left, top;
     int width, height;  // of the picture that results
   };
-  const Case kCases[] = {{8, 6, 4, 3, 8, 6}, {8, 6, 0, 0, 8, 6}, {3, 2, 0, 0, 3, 2}, {4, 4, 2, 3, 5, 5}, {0, 0, 1, 1, 4, 3}};
+  const Case kCases[] = {
+      {8, 6, 4, 3, 8, 6}, {8, 6, 0, 0, 8, 6}, {3, 2, 0, 0, 3, 2}, {4, 4, 2, 3, 5, 5}, {0, 0, 1, 1, 4, 3}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + " on " + std::to_string(c.screenW) + "x" +
                  std::to_string(c.screenH));

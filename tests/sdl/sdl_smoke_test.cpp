@@ -173,7 +173,8 @@ TEST_F(SdlSmoke, WindowUnderXTakesKeysAndExitsFromTheTitleMenu) {
 
   // The confirm sound of "Exit" is heard whole before the window goes.
   std::string why;
-  std::shared_ptr<const qv::EffectClip> confirm = qv::DecodeEffect(qvtest::ReadFile(folder + "/system/select.wav"), 44100, why);
+  std::shared_ptr<const qv::EffectClip> confirm =
+      qv::DecodeEffect(qvtest::ReadFile(folder + "/system/select.wav"), 44100, why);
   ASSERT_TRUE(confirm) << why;
   const std::string sound = qvtest::ReadFile(capture);
   std::vector<float> samples(sound.size() / sizeof(float));

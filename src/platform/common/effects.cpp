@@ -62,8 +62,9 @@ std::shared_ptr<const EffectClip> Refused(std::string& why, std::string reason) 
 // The frames an effect of `frames` frames at `from` a second has at `to`: the
 // whole effect keeps its length, to the nearest frame.
 size_t ResampledFrames(size_t frames, int from, int to) {
-  return static_cast<size_t>((static_cast<uint64_t>(frames) * static_cast<uint64_t>(to) + static_cast<uint64_t>(from) / 2) /
-                             static_cast<uint64_t>(from));
+  return static_cast<size_t>(
+      (static_cast<uint64_t>(frames) * static_cast<uint64_t>(to) + static_cast<uint64_t>(from) / 2) /
+      static_cast<uint64_t>(from));
 }
 
 // SDL turns the samples into float stereo at the file's own rate, in one

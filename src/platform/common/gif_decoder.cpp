@@ -130,8 +130,7 @@ bool DecodeGif(std::string_view b, Surface& out) {
                  static_cast<int>(std::max(image.screenHeight, image.top + image.height)));
   std::fill(result.pixels.begin(), result.pixels.end(), image.background);
   const int left = static_cast<int>(image.left), top = static_cast<int>(image.top);
-  for (int y = 0; y < desc.Height; ++y)
-    std::fill_n(&result.At(left, top + y), desc.Width, palette[0]);
+  for (int y = 0; y < desc.Height; ++y) std::fill_n(&result.At(left, top + y), desc.Width, palette[0]);
   std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
   // Interlaced images come in four passes: every 8th row from 0, from 4, every 4th from 2, every 2nd from 1.
   static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
