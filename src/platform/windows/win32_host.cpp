@@ -129,6 +129,7 @@ bool Win32Host::AnotherInstanceRunning() {
 }
 
 void Win32Host::Sleep(int ms) {
+  if (beforeWait) beforeWait();
   if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
 }
 
