@@ -1,6 +1,7 @@
 # The Windows build: the same logic over the Win32 parts, cross-built with
 # mingw-w64 and tested under Wine (scripts/test-windows.sh).
 set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
+enable_language(RC)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
 # The English texts of po/en.po, as a table: Windows has no gettext.
@@ -9,6 +10,23 @@ add_custom_command(OUTPUT ${QV_ENGLISH_TEXTS}
   COMMAND ${CMAKE_COMMAND} -DPO=${CMAKE_SOURCE_DIR}/po/en.po -DOUT=${QV_ENGLISH_TEXTS}
           -P ${CMAKE_SOURCE_DIR}/cmake/english_texts.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/po/en.po ${CMAKE_SOURCE_DIR}/cmake/english_texts.cmake VERBATIM)
+
+# The programs' icon, made from the desktop's icons, and their version resources.
+find_program(QV_CONVERT convert REQUIRED)
+set(QV_ICON ${CMAKE_BINARY_DIR}/generated/quorvelin.ico)
+set(QV_ICON_SIZES 16 24 32 48 64 128 256)
+set(QV_ICON_PNGS "")
+foreach(size ${QV_ICON_SIZES})
+  list(APPEND QV_ICON_PNGS ${CMAKE_SOURCE_DIR}/data/icons/${size}x${size}/quorvelin.png)
+endforeach()
+add_custom_command(OUTPUT ${QV_ICON} COMMAND ${QV_CONVERT} ${QV_ICON_PNGS} ${QV_ICON} DEPENDS ${QV_ICON_PNGS} VERBATIM)
+function(qv_program_resources target name description)
+  set(QV_RC_NAME ${name})
+  set(QV_RC_DESCRIPTION ${description})
+  configure_file(${CMAKE_SOURCE_DIR}/data/windows/program.rc.in ${CMAKE_BINARY_DIR}/generated/${name}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated/${name}.rc)
+  set_source_files_properties(${CMAKE_BINARY_DIR}/generated/${name}.rc PROPERTIES OBJECT_DEPENDS ${QV_ICON})
+endfunction()
 
 # The libraries, cross-built from Debian's sources by scripts/build-deps.sh windows.
 set(QV_WINDOWS_DEPS "${CMAKE_BINARY_DIR}/deps" CACHE PATH "Where scripts/build-deps.sh windows put the libraries")
@@ -88,6 +106,7 @@ add_executable(quorvelin-replay src/app/replay.cpp)
 target_link_libraries(quorvelin-replay PRIVATE mingw32 qv::sdl2main quorvelin_record quorvelin_json quorvelin_headless
   quorvelin_logic)
 target_link_options(quorvelin-replay PRIVATE -mconsole)
+qv_program_resources(quorvelin-replay quorvelin-replay "Quorvelin replay tool")
 
 # The window, keys, pads and screenshots through SDL as on Linux; sound with
 # the tune on the Windows MIDI output (windows/sdl_audio_winmm.cpp).
@@ -99,8 +118,9 @@ target_link_libraries(quorvelin_sdl PUBLIC quorvelin_common quorvelin_archive qu
 add_library(quorvelin_bind STATIC src/app/bind_command.cpp)
 target_link_libraries(quorvelin_bind PUBLIC quorvelin_sdl quorvelin_headless quorvelin_logic)
 
-# The player: a Windows program without a console, its icon and version in its resources.
+# The player: a Windows program without a console.
 add_executable(quorvelin WIN32 src/app/main.cpp)
+qv_program_resources(quorvelin quorvelin "Quorvelin, a player of side-view action games")
 target_link_libraries(quorvelin PRIVATE mingw32 qv::sdl2main quorvelin_bind quorvelin_record quorvelin_sdl
   quorvelin_headless quorvelin_logic)
 

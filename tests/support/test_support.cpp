@@ -21,13 +21,59 @@ namespace fs = std::filesystem;
 namespace qvtest {
 
 namespace {
+#ifdef _WIN32
+// Names the program makes through "\\?\" paths ("con.sav", "title.") that the
+// C run time's own calls would take for devices or trim: removed the same way.
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring inner = path + L"\\" + name;
+      SetFileAttributesW(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
+      const DWORD a = entry.dwFileAttributes;
+      if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveTree(inner);
+      else if (a & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(inner.c_str());  // a link: not what it leads to
+      else DeleteFileW(inner.c_str());
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+#endif
+
 struct TempDirs {
   std::vector<std::string> dirs;
   ~TempDirs() {
+#ifdef _WIN32
+    for (auto& d : dirs) {
+      std::wstring wide = fs::path(d).make_preferred().wstring();
+      RemoveTree(L"\\\\?\\" + wide);
+    }
+#else
     std::error_code ec;
     for (auto& d : dirs) fs::remove_all(d, ec);
+#endif
   }
 };
+// A path in the program's form as the file system takes it: on Windows its
+// UTF-8 (or, where it is none, code page 932) as wide characters.
+fs::path Native(const std::string& path) {
+#ifdef _WIN32
+  for (UINT codePage : {UINT{CP_UTF8}, UINT{932}}) {
+    DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    int n = MultiByteToWideChar(codePage, flags, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    if (n <= 0) continue;
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(codePage, flags, path.data(), static_cast<int>(path.size()), wide.data(), n);
+    return fs::path(wide);
+  }
+#endif
+  return fs::path(path);
+}
+
 TempDirs& Temps() {
   static TempDirs t;
   return t;
@@ -62,19 +108,19 @@ std::string MakeTempDir() {
 #endif
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  fs::create_directories(Native(path).parent_path());
+  std::ofstream out(Native(path), std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Native(path), std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
-bool FileExists(const std::string& path) { return fs::exists(path); }
+bool FileExists(const std::string& path) { return fs::exists(Native(path)); }
 
 std::string SourceDir() { return QV_SOURCE_DIR; }
 std::string FixturesDir() { return std::string(QV_SOURCE_DIR) + "/tests/fixtures"; }
