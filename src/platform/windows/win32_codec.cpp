@@ -38,8 +38,33 @@ size_t DecodeOne(const std::string& bytes, size_t at, std::string& out) {
   return static_cast<size_t>(length);
 }
 
+// Where Windows and the desktop's iconv encode differently: characters iconv
+// writes by their JIS look-alikes (Windows refuses them), and those Windows
+// writes as the bytes that code page 932 text never holds (iconv refuses them).
+// The desktop's forms win, so both write the same files. `bytes` empty: no form.
+struct SpecialForm {
+  wchar_t character;
+  const char* bytes;
+};
+constexpr SpecialForm kSpecialForms[] = {
+    {0x00A2, "\x81\x91"}, {0x00A3, "\x81\x92"}, {0x00A5, "\x5C"},     {0x00AC, "\x81\xCA"},
+    {0x2014, "\x81\x5C"}, {0x2016, "\x81\x61"}, {0x203E, "\x7E"},     {0x2212, "\x81\x7C"},
+    {0x301C, "\x81\x60"}, {0x0080, ""},           {0xF8F0, ""},          {0xF8F1, ""},
+    {0xF8F2, ""},           {0xF8F3, ""},
+};
+
+const SpecialForm* SpecialFormOf(wchar_t c) {
+  for (const SpecialForm& f : kSpecialForms)
+    if (f.character == c) return &f;
+  return nullptr;
+}
+
 // The code page 932 form of one UTF-16 character (one or two units); false when it has none.
 bool EncodeOne(const wchar_t* wide, int units, std::string& out) {
+  if (const SpecialForm* f = units == 1 ? SpecialFormOf(wide[0]) : nullptr) {
+    out += f->bytes;
+    return *f->bytes != '\0';
+  }
   char bytes[8];
   BOOL usedDefault = FALSE;
   int n = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, nullptr, &usedDefault);
@@ -118,6 +143,16 @@ bool Utf8ToCp932(const std::string& utf8, std::string& out) {
   std::wstring wide;
   if (!ToWide(utf8, wide)) return false;
   if (wide.empty()) return true;
+  for (wchar_t c : wide) {
+    if (!SpecialFormOf(c)) continue;
+    // Character by character where the two systems differ.
+    for (size_t i = 0; i < wide.size();) {
+      int n = IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() ? 2 : 1;
+      if (!EncodeOne(wide.data() + i, n, out)) return false;
+      i += static_cast<size_t>(n);
+    }
+    return true;
+  }
   const int units = static_cast<int>(wide.size());
   BOOL usedDefault = FALSE;
   int n = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), units, nullptr, 0, nullptr, &usedDefault);
