@@ -113,7 +113,12 @@ TEST(LoadGameFile, CastleFixtureFillsEveryPart) {
   auto music = t.platform->EventsOf(qv::EventKind::Music);
   ASSERT_EQ(music.size(), 1u);
   EXPECT_EQ(music[0].Text("op"), "open");
+#ifdef _WIN32
+  // The file system finds it in any letter case, as the game file names it.
+  EXPECT_EQ(music[0].Text("path"), dir + "/Music\\Theme.MID");
+#else
   EXPECT_EQ(music[0].Text("path"), dir + "/music/theme.mid");
+#endif
   EXPECT_EQ(g.bgmLoaded, -1);
   EXPECT_EQ(t.platform->caption(), "Castle");
 }
@@ -560,6 +565,9 @@ TEST(LoadGameFile, CancelFailureShowsNoMessage) {
 }
 
 TEST(ResolveGamePath, ExactFirstThenIgnoringCase) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Jump.WAV and jump.wav side by side need a file system that tells letter case apart";
+#endif
   std::string dir = qvtest::MakeTempDir();
   qvtest::WriteFile(dir + "/Sounds/Jump.WAV", "x");
   qvtest::WriteFile(dir + "/Sounds/jump.wav", "y");

@@ -71,7 +71,7 @@ std::vector<std::string> Breaches(const fs::path& src) {
       for (const Include& inc : IncludesOf(entry.path())) {
         std::string why = Breach(layer, inc);
         if (!why.empty())
-          out.push_back(fs::path(inc.file).lexically_relative(src).string() + ":" + std::to_string(inc.line) + ": " + why);
+          out.push_back(fs::path(inc.file).lexically_relative(src).generic_string() + ":" + std::to_string(inc.line) + ": " + why);
       }
     }
   }

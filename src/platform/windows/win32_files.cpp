@@ -57,6 +57,19 @@ struct FindHandle {
 
 DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
 
+// Whether some name on the way holds a character no Windows name may hold.
+// Such a name is refused rather than handed on: "a:b.sav" would otherwise
+// name a stream "b.sav" of a file "a".
+bool HasForbiddenName(std::string_view path) {
+  size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;  // the drive's colon
+  if (path.substr(0, 4) == "//?/" || path.substr(0, 4) == "\\\\?\\") start = 4;
+  for (size_t i = start; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*') return true;
+  }
+  return false;
+}
+
 bool IsFolderAttributes(DWORD a) { return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY); }
 
 std::string FolderOf(const std::string& path) {
@@ -188,6 +201,7 @@ bool StackWidePath(std::string_view folder, std::string_view name, wchar_t (&out
 
 int Win32Files::ReadFile(const std::string& path, size_t maxBytes, std::string& out, const PieceSink& onPiece) {
   out.clear();
+  if (HasForbiddenName(path)) return IsFolder(FolderOf(path)) ? kErrFileNotFound : kErrPathNotFound;
   const std::wstring wpath = Win32Path(path);
   DWORD a = Attributes(wpath);
   if (a == INVALID_FILE_ATTRIBUTES) return FailureNumberForOpen(path, GetLastError());
@@ -220,6 +234,7 @@ int Win32Files::ReadFile(const std::string& path, size_t maxBytes, std::string& 
 }
 
 int Win32Files::WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  if (HasForbiddenName(path)) return IsFolder(FolderOf(path)) ? kErrPathFileAccess : kErrPathNotFound;
   const std::string target = ReplacedFile(path);
   const std::wstring wtarget = Win32Path(target);
   const DWORD old = Attributes(wtarget);
@@ -273,6 +288,7 @@ void Win32Files::RemoveLeftovers(const std::string& folder) { RemoveTempFiles(fo
 // none, as the look-up of ordinary files always had it.
 bool Win32Files::HasFileNamed(std::string_view folder, std::string_view name) {
   if (name.empty() || name.find_first_of(std::string_view("/\\*?\0", 5)) != std::string_view::npos) return false;
+  if (HasForbiddenName(name) || HasForbiddenName(folder)) return false;
   wchar_t path[kPathRoom + 8];
   size_t nameAt = 0;
   if (!StackWidePath(folder, name, path, nameAt)) {
@@ -296,9 +312,13 @@ std::string Win32Files::NonFileKind(const std::string& path) {
   return "";
 }
 
-bool Win32Files::Exists(const std::string& path) { return Attributes(Win32Path(path)) != INVALID_FILE_ATTRIBUTES; }
+bool Win32Files::Exists(const std::string& path) {
+  return !HasForbiddenName(path) && Attributes(Win32Path(path)) != INVALID_FILE_ATTRIBUTES;
+}
 
-bool Win32Files::IsFolder(const std::string& path) { return IsFolderAttributes(Attributes(Win32Path(path))); }
+bool Win32Files::IsFolder(const std::string& path) {
+  return !HasForbiddenName(path) && IsFolderAttributes(Attributes(Win32Path(path)));
+}
 
 bool Win32Files::ListFolder(const std::string& folder, std::vector<std::string>& names) {
   names.clear();
@@ -315,6 +335,7 @@ bool Win32Files::ListFolder(const std::string& folder, std::vector<std::string>&
 }
 
 int Win32Files::MakeFolder(const std::string& path) {
+  if (HasForbiddenName(path)) return kErrPathFileAccess;
   if (CreateDirectoryW(Win32Path(path).c_str(), nullptr)) return 0;
   DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS) return IsFolder(path) ? 0 : kErrPathFileAccess;
@@ -322,6 +343,7 @@ int Win32Files::MakeFolder(const std::string& path) {
 }
 
 int Win32Files::RemoveFile(const std::string& path) {
+  if (HasForbiddenName(path)) return 0;  // nothing can have such a name
   const std::wstring wpath = Win32Path(path);
   DWORD a = Attributes(wpath);
   if (a == INVALID_FILE_ATTRIBUTES) {
