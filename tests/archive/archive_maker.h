@@ -5,7 +5,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <locale.h>
-#undef RGB  // <windows.h>'s, which libarchive brings in on Windows
 
 #include <cstdint>
 #include <string>
@@ -32,19 +31,13 @@ enum class Names { Unmarked, MarkedUtf8 };
 // writer's ("zip:compression=store", "zip:encryption=zipcrypt").
 inline std::string ZipBytes(const std::vector<Member>& members, Names names = Names::Unmarked,
                             const std::string& options = {}, const char* passphrase = nullptr) {
-#ifndef _WIN32
   // The writer marks names by the locale: UTF-8 marks them, "C" leaves them as bytes.
   locale_t locale = newlocale(LC_CTYPE_MASK, names == Names::MarkedUtf8 ? "C.UTF-8" : "C", static_cast<locale_t>(nullptr));
   locale_t old = uselocale(locale);
-#endif
   std::vector<char> buffer(1 << 20);
   std::string out;
   archive* a = archive_write_new();
   archive_write_set_format_zip(a);
-#ifdef _WIN32
-  // Without a UTF-8 locale: the names' form told to the writer, bytes as bytes when unmarked.
-  archive_write_set_options(a, names == Names::MarkedUtf8 ? "zip:hdrcharset=UTF-8" : "zip:hdrcharset=CP28591");
-#endif
   if (!options.empty()) archive_write_set_options(a, options.c_str());
   if (passphrase) archive_write_set_passphrase(a, passphrase);
   archive_write_open(
@@ -80,10 +73,8 @@ inline std::string ZipBytes(const std::vector<Member>& members, Names names = Na
   }
   archive_write_close(a);
   archive_write_free(a);
-#ifndef _WIN32
   uselocale(old);
   freelocale(locale);
-#endif
   return out;
 }
 

@@ -57,6 +57,11 @@ Reader OpenReader(const std::string& bytes, std::string& error) {
   archive_read_support_format_zip(a.get());
   archive_read_support_format_lha(a.get());
   archive_read_set_format_option(a.get(), "lha", "hdrcharset", "CP932");
+#ifdef _WIN32
+  // Windows' libarchive hands back no raw bytes: unmarked ZIP names are told
+  // to be code page 932, as Japanese Windows writes them, and read as UTF-8.
+  archive_read_set_format_option(a.get(), "zip", "hdrcharset", "CP932");
+#endif
   if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
     const char* why = archive_error_string(a.get());
     error = why ? why : "not a ZIP or LZH archive";
@@ -139,7 +144,11 @@ std::unique_ptr<ArchiveFiles> ArchiveFiles::Open(std::string bytes, int& failure
       return refuse(kErrPathFileAccess, "cannot be read as a ZIP or LZH archive: " + ErrorOf(a.get(), "a damaged member list"));
     if (static_cast<size_t>(ordinal) >= ArchiveLimits::kMembers)
       return refuse(kErrOutOfMemory, "holds more than " + std::to_string(ArchiveLimits::kMembers) + " members");
+#ifdef _WIN32
+    const char* rawName = archive_entry_pathname_utf8(entry);
+#else
     const char* rawName = archive_entry_pathname(entry);
+#endif
     if (!rawName || !*rawName)
       return refuse(kErrPathFileAccess, "member " + std::to_string(ordinal + 1) + " has a name that cannot be read");
     std::string name = rawName;
