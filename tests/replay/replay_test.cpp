@@ -176,7 +176,7 @@ TEST(Replay, RecordedSampleGameSolutions) {
         args.push_back(word.substr(0, space));
         if (space != std::string::npos) args.push_back(word.substr(space + 1));
       } else {
-        commandLine.push_back((fs::path(qvtest::SourceDir()) / word).string());
+        commandLine.push_back((fs::path(qvtest::SourceDir()) / word).generic_string());
       }
     }
     args.push_back("--");
@@ -277,9 +277,13 @@ TEST(Replay, EachLineIsOutAsSoonAsItIsWritten) {
 // The committed solutions are recorded sessions: each verifies against its own
 // final state from the source folder, wherever that folder lies.
 TEST(Replay, RecordedSampleGameSolutionsVerify) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(qvtest::SourceDir());
   for (const char* name : {"meadow", "caverns", "skyfort"}) {
-    std::string command = "cd '" + qvtest::SourceDir() + "' && '" QV_BINARY_DIR "/quorvelin-replay' --program-dir '" +
-                          qvtest::MakeTempDir() + "' --verify tests/replays/" + name + ".args >/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    int status = -1;
+    qvtest::RunReplayTool({"--program-dir", qvtest::MakeTempDir(), "--verify", std::string("tests/replays/") + name + ".args"},
+                          &status);
+    EXPECT_EQ(status, 0) << name;
   }
+  std::filesystem::current_path(before);
 }

@@ -267,7 +267,8 @@ std::vector<std::string> RunReplayTool(const std::vector<std::string>& args, int
   for (const auto& a : args) cmd += " " + CommandQuote(a);
   if (withErrors) cmd += " 2>&1";
   cmd += "\"";
-  FILE* p = _popen(cmd.c_str(), "rb");
+  // Wide, so that cmd.exe passes on every character, not only the ANSI code page's.
+  FILE* p = _wpopen(Native(cmd).wstring().c_str(), L"rb");
 #else
   // QV_REPLAY_TOOL runs another build of the tool through the same checks (e.g. the one for Node).
   const char* other = std::getenv("QV_REPLAY_TOOL");
