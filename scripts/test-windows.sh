@@ -108,9 +108,11 @@ if id=$(window_named Quorvelin); then
   # Down twice, from Start past the greyed Load: Option; once more: Exit; the jump key confirms.
   press Down Down
   client_shot "$id" "$shots/option-row.png"
-  press Down space
+  press Down
+  sleep 1  # the menu locks the keys for a few frames after the cursor moves
+  press space
   wait_exit "$player" || fail "the player did not end after Exit"
-  record=$(cat "$program/system/config.dat" 2>/dev/null | od -An -c | tr -s ' ' | tr -d '\n')
+  record=$(od -An -c "$program/system/config.dat" 2>/dev/null | tr -s ' ' | tr -d '\n' || true)
   if [ "$(cat "$program/system/config.dat" 2>/dev/null)" = $'#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,""\r' ]; then
     echo "system\\config.dat written at close, as the Linux program writes it"
   else
@@ -129,8 +131,15 @@ if [ -n "$box" ]; then
   client_shot "$box" "$shots/missing-game.png"
   echo "a message box for the missing game: $(xdotool getwindowname "$box")"
   xdotool windowfocus --sync "$box"
-  press Return
-  id=$(window_named Quorvelin) && xdotool windowfocus --sync "$id" && press Up space
+  sleep 0.5
+  xdotool key Return
+  if id=$(window_named Quorvelin); then
+    xdotool windowfocus --sync "$id"
+    sleep 0.5
+    press Up
+    sleep 1
+    press space
+  fi
   wait_exit "$player" || fail "the player did not end after the message and Exit"
 else
   fail "no message box for a missing game"
