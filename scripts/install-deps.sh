@@ -37,7 +37,7 @@ web=(
 )
 windows=(
   # mingw-w64 (POSIX threads variant), tested under wine64 on a virtual display; nsis builds the installer
-  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 nsis zip
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 nsis zip unzip
 )
 for option in "$@"; do
   case "$option" in

@@ -32,10 +32,10 @@ failed=0
 fail() { echo "FAILED: $*" >&2; failed=1; }
 
 echo "== the test programs"
-for test in "$build"/tests/test_*.exe; do
-  echo "-- $(basename "$test")"
-  (cd "$build/tests" && quiet "$wine" "$test" --gtest_brief=1) || fail "$(basename "$test")"
-done
+while read -r test; do
+  echo "-- $test"
+  (cd "$build/tests" && quiet "$wine" "$test" --gtest_brief=1) || fail "$test"
+done < "$build/tests/test-programs.txt"
 
 echo "== the recorded sessions"
 for args in "$here"/tests/replays/*.args; do
@@ -133,17 +133,56 @@ if [ -n "$box" ]; then
   xdotool windowfocus --sync "$box"
   sleep 0.5
   xdotool key Return
-  if id=$(window_named Quorvelin); then
-    xdotool windowfocus --sync "$id"
-    sleep 0.5
-    press Up
-    sleep 1
-    press space
-  fi
-  wait_exit "$player" || fail "the player did not end after the message and Exit"
+  sleep 1.5
+  # OK closes the box; the title menu is there behind it.
+  if xdotool search --name "^Error\$" >/dev/null 2>&1; then fail "the message box did not close on Return"; fi
+  if id=$(window_named Quorvelin); then client_shot "$id" "$shots/after-message.png"
+  else fail "no game window after the message"; fi
 else
   fail "no message box for a missing game"
 fi
 kill "$player" 2>/dev/null || true
+
+echo "== the distributable"
+"$here/scripts/package-windows.sh" >/dev/null
+version=$(sed -n 's/^project(quorvelin VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+name="quorvelin-$version-win64"
+# The ZIP's folder runs as it stands.
+(cd "$work" && unzip -q "$build/$name.zip")
+if (cd "$here" && quiet "$wine" "$work/$name/quorvelin-replay.exe" --program-dir "$work/zip-program" \
+      --verify tests/replays/meadow.args); then
+  echo "$name.zip: its replay tool verifies a recorded session"
+else
+  fail "the replay tool from $name.zip"
+fi
+# The installer, silently: programs, Start-menu entries and the association in; out again, saves kept.
+drive_c="$WINEPREFIX/drive_c"
+menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvelin"
+quiet "$wine" "$build/$name-setup.exe" /S '/D=C:\Quorvelin' || fail "the installer"
+for f in quorvelin.exe quorvelin-replay.exe SDL2.dll fonts/ipagp.ttf system/select.wav games/meadow/meadow.qvg \
+         uninstall.exe; do
+  [ -f "$drive_c/Quorvelin/$f" ] || fail "the installer did not install $f"
+done
+for f in "Quorvelin.lnk" "Quorvelin Editor.lnk" "Uninstall Quorvelin.lnk"; do
+  [ -f "$menu/$f" ] || fail "no Start-menu entry $f"
+done
+quiet "$wine" reg query 'HKLM\Software\Classes\.qvg' | grep -q Quorvelin.Game || fail "no .qvg association"
+if (cd "$here" && quiet "$wine" 'C:\Quorvelin\quorvelin-replay.exe' --program-dir "$work/installed-program" \
+      --verify tests/replays/caverns.args); then
+  echo "installed silently; the installed replay tool verifies a recorded session"
+else
+  fail "the installed replay tool"
+fi
+echo saved > "$drive_c/Quorvelin/system/Meadow.sav"
+printf '#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,""\r\n' > "$drive_c/Quorvelin/system/config.dat"
+# _?= keeps the uninstaller in place, so this waits for it (it cannot remove itself then).
+quiet "$wine" 'C:\Quorvelin\uninstall.exe' /S '_?=C:\Quorvelin' || fail "the uninstaller"
+left=$(cd "$drive_c/Quorvelin" && find . -type f ! -name uninstall.exe | sort | tr '\n' ' ')
+if [ "$left" = "./system/Meadow.sav ./system/config.dat " ] && [ ! -d "$menu" ] &&
+   ! quiet "$wine" reg query 'HKLM\Software\Classes\Quorvelin.Game' >/dev/null 2>&1; then
+  echo "uninstalled silently; the configuration and the save stay"
+else
+  fail "after uninstalling: files left: $left"
+fi
 
 exit $failed
