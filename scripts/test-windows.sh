@@ -130,12 +130,12 @@ if [ -n "$box" ]; then
   sleep 1
   client_shot "$box" "$shots/missing-game.png"
   echo "a message box for the missing game: $(xdotool getwindowname "$box")"
-  xdotool windowfocus --sync "$box"
-  sleep 0.5
-  xdotool key Return
+  # A click on OK, at the middle of the box's foot (without a window manager the box may not
+  # have the keyboard), closes it; the title menu is there behind it.
+  read -r width height < <(xwininfo -id "$box" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+  xdotool mousemove --window "$box" $((width / 2)) $((height - 22)) click 1
   sleep 1.5
-  # OK closes the box; the title menu is there behind it.
-  if xdotool search --name "^Error\$" >/dev/null 2>&1; then fail "the message box did not close on Return"; fi
+  if xdotool search --name "^Error\$" >/dev/null 2>&1; then fail "the message box did not close on OK"; fi
   if id=$(window_named Quorvelin); then client_shot "$id" "$shots/after-message.png"
   else fail "no game window after the message"; fi
 else
