@@ -34,7 +34,7 @@ fail() { echo "FAILED: $*" >&2; failed=1; }
 echo "== the test programs"
 while read -r test; do
   echo "-- $test"
-  (cd "$build/tests" && quiet "$wine" "$test" --gtest_brief=1) || fail "$test"
+  (cd "$build/tests" && quiet "$wine" "$test" --gtest_brief=1 < /dev/null) || fail "$test"
 done < "$build/tests/test-programs.txt"
 
 echo "== the recorded sessions"
@@ -91,7 +91,7 @@ wait_exit() {  # PID: true when it ends within 20 s
 player=$!
 if id=$(window_named Quorvelin); then
   sleep 2
-  xdotool windowfocus --sync "$id"
+  timeout 5 xdotool windowfocus --sync "$id" || true
   client_shot "$id" "$shots/title.png"
   convert "$shots/title.png" -filter point -resize 50% "$shots/title-1x.png"
   # The title's background moves by one pixel a frame and repeats after 32.
@@ -130,12 +130,16 @@ if [ -n "$box" ]; then
   sleep 1
   client_shot "$box" "$shots/missing-game.png"
   echo "a message box for the missing game: $(xdotool getwindowname "$box")"
-  # A click on OK, at the middle of the box's foot (without a window manager the box may not
-  # have the keyboard), closes it; the title menu is there behind it.
-  read -r width height < <(xwininfo -id "$box" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
-  xdotool mousemove --window "$box" $((width / 2)) $((height - 22)) click 1
-  sleep 1.5
-  if xdotool search --name "^Error\$" >/dev/null 2>&1; then fail "the message box did not close on OK"; fi
+  # Return presses OK. Without a window manager the keyboard reaches the box only once Wine has
+  # given it the focus, which can take a few tries.
+  for try in 1 2 3 4 5; do
+    timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null || true
+    sleep 0.5
+    xdotool key Return
+    sleep 1
+    xdotool search --name "^Error\$" >/dev/null 2>&1 || break
+  done
+  if xdotool search --name "^Error\$" >/dev/null 2>&1; then fail "the message box did not close on Return"; fi
   if id=$(window_named Quorvelin); then client_shot "$id" "$shots/after-message.png"
   else fail "no game window after the message"; fi
 else

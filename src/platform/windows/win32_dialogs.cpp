@@ -10,17 +10,6 @@
 
 namespace qv {
 
-namespace {
-
-constexpr UINT kWhileOpenIntervalMs = 50;
-DialogOwner* g_openOwner = nullptr;  // the owner of the dialog up now; one thread shows them
-
-void CALLBACK WhileOpen(HWND, UINT, UINT_PTR, DWORD) {
-  if (g_openOwner) g_openOwner->WhileDialog();
-}
-
-}  // namespace
-
 void Win32ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon, OwnerWindow owner) {
   const std::wstring wtext = WideFromUtf8(text);
   const std::wstring wcaption = WideFromUtf8(caption.empty() ? std::string(kAppTitle) : caption);
@@ -85,17 +74,14 @@ const Win32Messages& Win32Dialogs::Messages() {
   return messages_;
 }
 
-// The box's own message loop runs the game window's messages; a timer of the
-// thread lets the owner do its part every few tens of milliseconds.
+// The box's own message loop runs the game window's messages meanwhile, and
+// the box disables its owner, so the window cannot be closed under it. Nothing
+// else may pump the thread's messages then: what it took from the queue would
+// never reach the box (its Return, its OK).
 template <class Show>
 auto Win32Dialogs::OverOwner(Show show) {
   owner_.BeforeDialog();
-  DialogOwner* outer = g_openOwner;
-  g_openOwner = &owner_;
-  UINT_PTR timer = SetTimer(nullptr, 0, kWhileOpenIntervalMs, &WhileOpen);
   auto result = show(static_cast<OwnerWindow>(GetActiveWindow()));
-  if (timer) KillTimer(nullptr, timer);
-  g_openOwner = outer;
   owner_.AfterDialog();
   return result;
 }

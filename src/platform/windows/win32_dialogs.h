@@ -26,8 +26,7 @@ std::string Win32AskOpenFile(const std::string& title, const std::string& filter
 int Win32AskYesNoCancel(const std::string& text, const std::string& caption, OwnerWindow owner);
 
 // The dialogs part of the Windows platform: the Windows boxes and dialog, in
-// English where the user's Windows speaks it, over the game window, which
-// keeps answering (and is not closed) meanwhile.
+// English where the user's Windows speaks it, modal over the game window.
 class Win32Dialogs : public Dialogs {
  public:
   explicit Win32Dialogs(DialogOwner& owner) : owner_(owner) {}
