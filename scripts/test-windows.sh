@@ -31,6 +31,10 @@ quiet() { "$@" 2> >(grep -v '^ALSA lib' >&2); }
 failed=0
 fail() { echo "FAILED: $*" >&2; failed=1; }
 
+# A fresh prefix finishes starting its services in the background; let it, before the tests start programs.
+quiet "$wine" wineboot --init >/dev/null 2>&1 || true
+"$wineserver" -w || true
+
 echo "== the test programs"
 while read -r test; do
   echo "-- $test"
