@@ -101,9 +101,9 @@ void EditorSession::HandleKeys(const EditorInput& in) {
   for (int vk : in.keys) {
     if (playGame_) return;  // a play-test took over mid-turn
     if (showHelp_) {
-      // The help shows until a key; F1 and Escape only close it.
+      // The help shows until a key, which does nothing else.
       showHelp_ = false;
-      if (vk == kVkF1 || vk == kVkEscape) continue;
+      continue;
     }
     if (editingItem_ >= 0) HandleEditingKey(vk, in);
     else HandleKey(vk, in);
