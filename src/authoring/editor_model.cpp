@@ -128,21 +128,24 @@ bool EditorModel::Paste(const Clip& clip, int row, int col) { return Apply(Stamp
 
 bool EditorModel::Apply(const std::vector<CellEdit>& edits) {
   problem_.clear();
-  EndStroke();
+  // Within a stroke the cells join it; each call is still all or nothing.
   Change change;
+  std::vector<CellChange>& into = stroke_ ? stroke_->cells : change.cells;
+  const size_t mark = into.size();
   for (const CellEdit& e : edits) {
-    if (SetCellTracked(e.row, e.col, e.code, change.cells) || problem_.empty()) continue;
+    if (SetCellTracked(e.row, e.col, e.code, into) || problem_.empty()) continue;
     // Refused: the cells set so far are put back, newest first.
-    for (auto it = change.cells.rbegin(); it != change.cells.rend(); ++it) {
-      Count(it->after, -1);
-      Count(it->before, 1);
-      doc_.SetCell(it->row, it->col, it->before);
+    for (size_t i = into.size(); i-- > mark;) {
+      Count(into[i].after, -1);
+      Count(into[i].before, 1);
+      doc_.SetCell(into[i].row, into[i].col, into[i].before);
     }
+    into.resize(mark);
     ++revision_;
     return false;
   }
-  if (change.cells.empty()) return false;
-  Push(std::move(change));
+  if (into.size() == mark) return false;
+  if (!stroke_) Push(std::move(change));
   return true;
 }
 

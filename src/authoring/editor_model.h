@@ -35,7 +35,8 @@ class EditorModel {
   void EndStroke();
   bool Fill(const CellRect& rect, int code);
   bool Paste(const Clip& clip, int row, int col);
-  // Cells set in one step, all or nothing: refused whole when any cell would break a limit.
+  // Cells set in one step (or added to the open stroke), all or nothing:
+  // refused whole when any cell would break a limit.
   bool Apply(const std::vector<CellEdit>& edits);
   bool AddLine(Edge edge);
   bool RemoveLine(Edge edge);

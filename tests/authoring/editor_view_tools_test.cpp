@@ -270,6 +270,15 @@ TEST(EditorViewTools, BucketStampSelectionsAndReplacing) {
   EXPECT_EQ(s.Cell(4, 4), 0);
   EXPECT_EQ(s.Cell(4, 5), 6);
   EXPECT_EQ(s.Undo(), 2u);
+  // Dragged, it prints at every cell it enters, all in one undo step.
+  s.Drag(5, 2, 5, 5);
+  EXPECT_EQ(s.Cell(5, 3), 6);
+  EXPECT_EQ(s.Cell(5, 6), 6);
+  EXPECT_EQ(s.Undo(), 3u);
+  s.Key('Z', true);
+  EXPECT_EQ(s.Cell(5, 3), 0);
+  EXPECT_EQ(s.Cell(5, 6), 0);
+  s.Key('Y', true);
 
   // The select tool drags a selection to a new place.
   s.Key(kVkEscape);
@@ -280,7 +289,7 @@ TEST(EditorViewTools, BucketStampSelectionsAndReplacing) {
   s.Drag(4, 5, 2, 6);  // moved one row... two rows up and one right
   EXPECT_EQ(s.Cell(4, 5), 0);
   EXPECT_EQ(s.Cell(2, 6), 6);
-  EXPECT_EQ(s.Undo(), 3u);
+  EXPECT_EQ(s.Undo(), 4u);
 }
 
 // Rows and columns at the cursor, and the map's size typed into the panel.
