@@ -93,7 +93,20 @@ void SessionRecorder::SetCaption(const std::string& utf8) {
   inner_.SetCaption(utf8);
 }
 
-void SessionRecorder::AfterTurn(Game& game) { finalState_ = StateJson(game, turn_, caption_, false); }
+void SessionRecorder::AfterTurn(Game& game) {
+  finalState_ = StateJson(game, turn_, caption_, false);
+  finalTurn_ = turn_;
+  // Only the saves of titles the session had loaded can have changed what it saw.
+  if (IsUsableSaveTitle(game.g.gameTitle)) titles_.insert(game.g.gameTitle);
+}
+
+void SessionRecorder::OnDisplayLost(std::function<void()> lastChance) {
+  if (!lastChance) return inner_.OnDisplayLost({});
+  inner_.OnDisplayLost([this, lastChance] {
+    lastChance();
+    if (afterDisplayLost) afterDisplayLost();
+  });
+}
 
 std::string SessionRecorder::Script() {
   EndTurn();
@@ -104,11 +117,15 @@ std::string SessionRecorder::Script() {
   auto line = [&out](const std::string& text) { out += text + "\n"; };
   // One line holds the command line: the replay joins its words by single spaces.
   const std::string commandLine = inner_.CommandLine();
-  if (!commandLine.empty()) line(commandLine);
+  if (!commandLine.empty()) line(CommandLineLine(commandLine));
   if (seedAsked_) line("--seed " + std::to_string(seed_));
-  if (haveConfig_) line("--config-record " + EncodeBase64(config_));
+  // What was not there at the start is said too, so a folder that has it since is not taken for the start.
+  line("--config-record " + (haveConfig_ ? EncodeBase64(config_) : std::string(kAbsentFile)));
   for (const auto& [name, bytes] : saves_) line("--save-file " + name + ":" + EncodeBase64(bytes));
-  line("--turns " + std::to_string(turn_));
+  for (const std::string& title : titles_)
+    if (!saves_.count(title + kSaveExtension)) line("--save-file " + title + kSaveExtension + ":" + kAbsentFile);
+  // A session cut short (its display lost) ends with the last turn that ran whole.
+  line("--turns " + std::to_string(finalTurn_ > 0 && finalTurn_ < turn_ ? finalTurn_ : turn_));
   for (const Hold& r : inactive_) line("--inactive " + std::to_string(r.from) + "-" + std::to_string(r.to));
 
   // Keys in the order they happen, so the file reads as the session went.

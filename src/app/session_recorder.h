@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,12 @@ class SessionRecorder : public Platform, public TurnObserver {
   // The whole script: command line, options, and the final state line.
   std::string Script();
 
+  // Runs after the game's own last chance when the display goes away under the session.
+  std::function<void()> afterDisplayLost;
+
   // TurnObserver
   void AfterTurn(Game& game) override;
+  void OnDisplayLost(std::function<void()> lastChance) override;
 
   // Platform: what is recorded
   int PumpEvents() override;
@@ -74,7 +80,6 @@ class SessionRecorder : public Platform, public TurnObserver {
   std::string CommandLine() override { return inner_.CommandLine(); }
   bool AnotherInstanceRunning() override { return inner_.AnotherInstanceRunning(); }
   std::string ConfigBesideProgram() override { return inner_.ConfigBesideProgram(); }
-  void OnDisplayLost(std::function<void()> lastChance) override { inner_.OnDisplayLost(std::move(lastChance)); }
   std::string BuiltinSoundPath() override { return inner_.BuiltinSoundPath(); }
   void SetDevelopMode(bool on) override { inner_.SetDevelopMode(on); }
   void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override {
@@ -111,6 +116,8 @@ class SessionRecorder : public Platform, public TurnObserver {
   std::map<std::string, std::string> saves_;
   std::string caption_ = "Quorvelin";
   std::string finalState_;
+  long finalTurn_ = 0;
+  std::set<std::string> titles_;  // every title loaded after a turn
 };
 
 }  // namespace qv

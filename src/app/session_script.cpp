@@ -4,6 +4,8 @@
 
 #include "app/json_text.h"
 #include "core/keys.h"
+#include "data/program_files.h"
+#include "data/save_file.h"
 
 #include <unistd.h>
 
@@ -56,16 +58,18 @@ bool DecodeBase64(const std::string& text, std::string& bytes) {
 }
 
 bool IsPlainSaveName(const std::string& name) {
-  const std::string ending = ".sav";
-  if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) return false;
-  return name.find('/') == std::string::npos && name.find('\0') == std::string::npos && name[0] != '.';
+  const std::string ending = kSaveExtension;
+  if (name.size() < ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) return false;
+  return name.find('\0') == std::string::npos && IsUsableSaveTitle(name.substr(0, name.size() - ending.size()));
 }
 
 SessionScript ParseSessionScript(const std::string& text) {
   SessionScript script;
   std::istringstream in(text);
   const std::string finalMark = "# final ";
+  int number = 0;
   for (std::string line; std::getline(in, line);) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line.rfind(finalMark, 0) == 0) {
@@ -73,15 +77,25 @@ SessionScript ParseSessionScript(const std::string& text) {
       continue;
     }
     if (line[0] == '#') continue;
-    if (line.rfind("--", 0) == 0) {
-      auto space = line.find(' ');
-      script.options.push_back(line.substr(0, space));
-      if (space != std::string::npos) script.options.push_back(line.substr(space + 1));
+    if (line.rfind(kCommandLineMark, 0) == 0 || line.rfind("--", 0) != 0) {
+      if (script.words.empty()) script.wordsLine = number;
+      script.words.push_back(line.rfind(kCommandLineMark, 0) == 0 ? line.substr(3) : line);
       continue;
     }
-    script.words.push_back(line);
+    SessionItem item;
+    item.line = number;
+    auto space = line.find(' ');
+    item.option = line.substr(0, space);
+    item.hasValue = space != std::string::npos;
+    if (item.hasValue) item.value = line.substr(space + 1);
+    script.options.push_back(std::move(item));
   }
   return script;
+}
+
+std::string CommandLineLine(const std::string& commandLine) {
+  const bool misread = commandLine.empty() || commandLine[0] == '#' || commandLine[0] == '-';
+  return misread ? kCommandLineMark + commandLine : commandLine;
 }
 
 namespace {

@@ -16,19 +16,39 @@ std::string ReplayKeyName(int vk);
 std::string EncodeBase64(const std::string& bytes);
 bool DecodeBase64(const std::string& text, std::string& bytes);  // false when `text` is not base64
 
-// A save file the replay may write into its system folder: a plain name
-// ending in ".sav", so no path of the script's reaches outside that folder.
+// A save file the replay may write into its system folder: a name the player
+// gives a save (a usable title and ".sav"), so no path of a script's reaches
+// outside that folder.
 bool IsPlainSaveName(const std::string& name);
 
+// The value of --config-record and of a --save-file's bytes for a file that
+// was not there when the session started.
+inline constexpr const char* kAbsentFile = "absent";
+// The line that holds the command line whatever it begins with.
+inline constexpr const char* kCommandLineMark = "-- ";
+
+struct SessionItem {
+  int line = 0;        // 1-based line of the file
+  std::string option;  // "--hold"
+  std::string value;   // "Right@11-40"; empty for an option without one
+  bool hasValue = false;
+};
+
 struct SessionScript {
-  std::vector<std::string> options;  // "--hold", "Right@11-40", ... in file order
+  std::vector<SessionItem> options;  // in file order
   std::vector<std::string> words;    // the command line, one word a line
+  int wordsLine = 0;                 // the line of the first word
   std::string finalState;            // the "# final" line's JSON; empty when there is none
 };
 
-// Lines "--option value" (split at the first space), "# final {JSON}",
-// other "#" comments, empty lines, and the command line's words.
+// Lines "--option value" (split at the first space), "-- COMMAND LINE",
+// "# final {JSON}", other "#" comments, empty lines, and the command line's
+// words.
 SessionScript ParseSessionScript(const std::string& text);
+
+// The line a recording holds for `commandLine`: as it is, unless it would
+// read back as an option or a comment.
+std::string CommandLineLine(const std::string& commandLine);
 
 // The first member of two state lines that differs, as "name: recorded X,
 // replayed Y" (an array's entry as name[i]); empty when they agree.
