@@ -28,10 +28,11 @@ constexpr int kLastCode = 255;
 constexpr int kScreenshotKey = kVkF1 + 11;
 
 // A code of digits only; callers leave a single digit to mean the digit's key.
+// No key gives code 0, so a binding to it could never be pressed.
 bool ParseCode(const std::string& digits, int& vk) {
   if (digits.size() > 3) return false;
   vk = std::stoi(digits);
-  return vk <= kLastCode;
+  return vk >= 1 && vk <= kLastCode;
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ bool ParseBinding(const std::string& word, BindRequest& out, std::string& why) {
   int vk = 0;
   bool number = key.size() > 1 && key.find_first_not_of("0123456789") == std::string::npos;
   if (number && !ParseCode(key, vk)) {
-    why = "\"" + key + "\" is no key code (0 to 255)";
+    why = "\"" + key + "\" is no key code (1 to 255)";
     return false;
   }
   if (!number && (vk = VirtualKeyFromName(key)) == 0) {

@@ -14,6 +14,7 @@
 #include "authoring/editor_host.h"
 #include "core/game.h"
 #include "core/main_loop.h"
+#include "platform/posix/folder_trust.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_editor_host.h"
 #include "platform/sdl/sdl_key_names.h"
@@ -82,6 +83,24 @@ Arguments Refuse(const std::string& why) {
   return args;
 }
 
+// The checker needs files and pictures only: no window, no sound device.
+int CheckGames(const std::vector<std::string>& games) {
+  if (games.empty()) {
+    std::fprintf(stderr, "quorvelin: --check needs at least one game file\n");
+    PrintUsage(stderr);
+    return 2;
+  }
+  qv::HeadlessPlatform platform;
+  bool failed = false;
+  for (const std::string& path : games) {
+    for (const qv::CheckNote& note : qv::CheckGameFile(platform, path)) {
+      std::printf("%s\n", qv::FormatCheckNote(path, note).c_str());
+      failed |= note.level == qv::CheckLevel::Error;
+    }
+  }
+  return failed ? 1 : 0;
+}
+
 Arguments ParseArguments(int argc, char** argv) {
   Arguments args;
   int i = 1;
@@ -106,6 +125,12 @@ Arguments ParseArguments(int argc, char** argv) {
     if (arg == "--edit" || arg == "--new") {
       (arg == "--edit" ? args.edit : args.makeNew) = true;
       continue;
+    }
+    if (arg == "--check") {
+      // Every later word is a game file to check.
+      args.exitNow = true;
+      args.exitStatus = CheckGames(std::vector<std::string>(argv + i + 1, argv + argc));
+      return args;
     }
     if (arg == "--bind") {
       // Every later word is a binding; "Left Shift" comes as one quoted word.
@@ -150,51 +175,50 @@ void SetSdlHints() {
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, qv::kProgramName);
 }
 
-// The checker needs files and pictures only: no window, no sound device.
-int CheckGames(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "quorvelin: --check needs at least one game file\n");
-    PrintUsage(stderr);
-    return 2;
-  }
-  qv::HeadlessPlatform platform;
-  bool failed = false;
-  for (int i = 2; i < argc; ++i) {
-    for (const qv::CheckNote& note : qv::CheckGameFile(platform, argv[i])) {
-      std::printf("%s\n", qv::FormatCheckNote(argv[i], note).c_str());
-      failed |= note.level == qv::CheckLevel::Error;
-    }
-  }
-  return failed ? 1 : 0;
-}
-
-// The game played through a recorder; its script is written when the game has ended.
+// The game played through a recorder; its script is written when the game has
+// ended, or when the display is lost under it (the status then says the session was cut short).
 int PlayRecorded(Arguments args) {
   try {
     qv::SdlPlatform platform(std::move(args.platform));
+    qv::Files& files = platform.files();
+    const std::string target = files.AbsolutePath(args.recordPath);
+    // Known before the session is played, not lost with it at the end.
+    if (std::string problem = qv::FileWriteProblem(target); !problem.empty()) {
+      std::fprintf(stderr, "quorvelin: cannot record the session: %s\n", problem.c_str());
+      return 1;
+    }
+    // One line of the script holds the command line.
+    if (platform.CommandLine().find_first_of("\r\n") != std::string::npos) {
+      std::fprintf(stderr, "quorvelin: a command line with a line break cannot be recorded\n");
+      return 2;
+    }
     qv::SessionRecorder recorder(platform);
+    auto writeScript = [&]() -> int {
+      int failure = files.WriteFileAtomically(target, recorder.Script());
+      if (failure) std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", args.recordPath.c_str(), failure);
+      return failure ? 1 : 0;
+    };
+    recorder.afterDisplayLost = [&] {
+      writeScript();
+      std::fflush(nullptr);
+      std::_Exit(1);
+    };
     recorder.NoteStartFiles();
     {
       qv::Game game(recorder);
       game.observer = &recorder;
       qv::Main(game);
     }
-    qv::Files& files = platform.files();
-    if (int failure = files.WriteFileAtomically(files.AbsolutePath(args.recordPath), recorder.Script())) {
-      std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", args.recordPath.c_str(), failure);
-      return 1;
-    }
+    return writeScript();
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "quorvelin: %s\n", e.what());
     return 1;
   }
-  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return CheckGames(argc, argv);
   Arguments args = ParseArguments(argc, argv);
   if (args.exitNow) return args.exitStatus;
   SetSdlHints();

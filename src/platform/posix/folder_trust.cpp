@@ -28,4 +28,18 @@ bool IsForeignLink(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && OwnedByOther(st.st_uid);
 }
 
+std::string FileWriteProblem(const std::string& path) {
+  if (IsForeignLink(path)) return path + " is a link owned by another user";
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return path + " is not a plain file";
+    if (::access(path.c_str(), W_OK) != 0) return path + " may not be written";
+  }
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "the folder " + folder + " does not exist";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "the folder " + folder + " may not be written";
+  return {};
+}
+
 }  // namespace qv

@@ -16,4 +16,9 @@ std::string FolderTrustProblem(const std::string& folder);
 // which a file the program writes must not follow.
 bool IsForeignLink(const std::string& path);
 
+// Why a file cannot be written at `path` later on (its folder refuses us, it
+// is no plain file or not ours to write, a link another user owns); empty
+// when it can. Nothing is created.
+std::string FileWriteProblem(const std::string& path);
+
 }  // namespace qv
