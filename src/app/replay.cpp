@@ -82,6 +82,8 @@ std::string PlaceStartFiles(qv::Files& files, const std::string& system, const q
   if (files.MakeFolder(system) != 0) return "cannot make " + system;
   for (const auto& [name, file] : run.startFiles) {
     const std::string path = system + "/" + name;
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+      if (files.MakeFolder(system + "/" + name.substr(0, slash)) != 0) return "cannot make the folder of " + path;
     std::string now;
     const int read = files.ReadFile(path, kStartFileBytes, now);
     const bool present = read == 0 || files.Exists(path);
@@ -159,7 +161,7 @@ int Run(qv::ReplayRun run) {
   if (!run.verify) return 0;
   // The music device's position depends on the sound card's clock, which a replay does not have.
   std::string difference =
-      qv::FirstStateDifference(run.expectedFinal, qv::StateRelativeToCurrentFolder(printer.lastState), {"mciReply"});
+      qv::FirstStateDifference(run.expectedFinal, qv::StateRelativeToFolders(printer.lastState, program), {"mciReply"});
   if (difference.empty()) return 0;
   std::cerr << "quorvelin-replay: " << run.recordingPath << ": the final state differs at " << difference << "\n";
   return 1;

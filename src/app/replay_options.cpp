@@ -32,13 +32,14 @@ const char* const kReplayUsage =
     "                      \"absent\": the session started without one\n"
     "  --save-file NAME.sav:B64  a save file (base64) written into system/ before start; \"absent\" for B64:\n"
     "                      the session started without it\n"
+    "  --system-file PATH:B64  a file of the start game (base64) written at PATH below system/ before start\n"
     "  --verify [FILE.args]  run a recorded session and compare its final state: exit 0 when it is the same,\n"
     "                      1 with the first field that differs\n"
     "\n"
     "quorvelin-replay FILE.args runs a recorded session (quorvelin --record): one option and its value\n"
     "a line, the command line on a line of its own, and a last line \"# final {STATE}\". A recording holds\n"
     "only what a session is (the command line, --seed, --turns, --hold, --tap, --inactive, --open,\n"
-    "--drop, --close, --config-record, --save-file); the options given here win over its own. Without\n"
+    "--drop, --close, --config-record, --save-file, --system-file); the options given here win over its own. Without\n"
     "--program-dir it runs in a fresh temporary program folder.\n"
     "\n"
     "quorvelin-replay --edit [--new] [options] -- GAME.qvg runs the editor; further options:\n"
@@ -179,6 +180,13 @@ const Option kOptions[] = {
        std::string name = v.substr(0, colon);
        // Only a save's name: the script decides what is written, never where outside system/.
        if (colon == std::string::npos || !IsPlainSaveName(name)) Refuse("bad --save-file name: " + name);
+       StartFile(r, name, v.substr(colon + 1), fromRecording);
+     }},
+    {"--system-file", true, true,
+     [](ReplayRun& r, const std::string& v, bool fromRecording) {
+       auto colon = v.rfind(':');
+       std::string name = v.substr(0, colon);
+       if (colon == std::string::npos || !IsCarriedSystemPath(name)) Refuse("bad --system-file name: " + name);
        StartFile(r, name, v.substr(colon + 1), fromRecording);
      }},
     {"--edit", false, false, [](ReplayRun& r, const std::string&, bool) { r.edit = true; }},

@@ -6,6 +6,7 @@
 #include "app/session_script.h"
 #include "app/state_json.h"
 #include "data/config_file.h"
+#include "data/program_files.h"
 #include "data/save_file.h"
 
 namespace qv {
@@ -23,6 +24,39 @@ void SessionRecorder::NoteStartFiles() {
     std::string bytes;
     if (IsPlainSaveName(name) && f.ReadFile(system + name, kMaxSaveFileBytes, bytes) == 0) saves_[name] = bytes;
   }
+}
+
+// The start game the configuration names lives in system/: its folder goes
+// with the session (what is below it too), so a replay elsewhere loads it alike.
+std::map<std::string, std::string> SessionRecorder::StartGameFiles() {
+  std::map<std::string, std::string> carried;
+  if (startGame_.empty() || !IsCarriedSystemPath(startGame_)) return carried;
+  const std::string system = inner_.ProgramFolder() + "/system/";
+  Files& f = inner_.files();
+  const size_t slash = startGame_.rfind('/');
+  std::vector<std::string> folders = {slash == std::string::npos ? "" : startGame_.substr(0, slash + 1)};
+  size_t total = 0, visited = 0;
+  while (!folders.empty()) {
+    if (++visited > kMaxCarriedFiles) return {};  // links may lead round in circles
+    const std::string folder = folders.back();
+    folders.pop_back();
+    std::vector<std::string> names;
+    if (!f.ListFolder(system + folder, names)) continue;
+    for (const std::string& name : names) {
+      const std::string relative = folder + name;
+      if (!IsCarriedSystemPath(relative)) continue;
+      if (f.IsFolder(system + relative)) {
+        folders.push_back(relative + "/");
+        continue;
+      }
+      std::string bytes;
+      if (f.ReadFile(system + relative, kMaxCarriedBytes, bytes) != 0) continue;
+      total += bytes.size();
+      if (total > kMaxCarriedBytes || carried.size() >= kMaxCarriedFiles) return {};  // too much: nothing half-carried
+      carried[relative] = std::move(bytes);
+    }
+  }
+  return carried;
 }
 
 // A key's answers in one turn decide what the replay must do for it: down in
@@ -94,6 +128,11 @@ void SessionRecorder::SetCaption(const std::string& utf8) {
 }
 
 void SessionRecorder::AfterTurn(Game& game) {
+  if (finalTurn_ == 0) {
+    startGame_ = StartGameFileName(game);
+    for (char& c : startGame_)
+      if (c == '\\') c = '/';
+  }
   finalState_ = StateJson(game, turn_, caption_, false);
   finalTurn_ = turn_;
   // Only the saves of titles the session had loaded can have changed what it saw.
@@ -121,6 +160,7 @@ std::string SessionRecorder::Script() {
   if (seedAsked_) line("--seed " + std::to_string(seed_));
   // What was not there at the start is said too, so a folder that has it since is not taken for the start.
   line("--config-record " + (haveConfig_ ? EncodeBase64(config_) : std::string(kAbsentFile)));
+  for (const auto& [name, bytes] : StartGameFiles()) line("--system-file " + name + ":" + EncodeBase64(bytes));
   for (const auto& [name, bytes] : saves_) line("--save-file " + name + ":" + EncodeBase64(bytes));
   for (const std::string& title : titles_)
     if (!saves_.count(title + kSaveExtension)) line("--save-file " + title + kSaveExtension + ":" + kAbsentFile);
@@ -142,7 +182,7 @@ std::string SessionRecorder::Script() {
   for (size_t i = 0; i < answered; ++i) line("--open " + opens_[i]);
   for (const auto& [path, t] : drops_) line("--drop " + path + "@" + std::to_string(t));
   for (long t : closes_) line("--close " + std::to_string(t));
-  if (!finalState_.empty()) line("# final " + StateRelativeToCurrentFolder(finalState_));
+  if (!finalState_.empty()) line("# final " + StateRelativeToFolders(finalState_, inner_.ProgramFolder()));
   return out;
 }
 

@@ -98,6 +98,7 @@ class SessionRecorder : public Platform, public TurnObserver {
     long from, to;
   };
   void EndTurn();  // the key answers of the turn just run, as holds and taps
+  std::map<std::string, std::string> StartGameFiles();  // below system/, by relative path
 
   Platform& inner_;
   long turn_ = 0;
@@ -117,6 +118,7 @@ class SessionRecorder : public Platform, public TurnObserver {
   std::string caption_ = "Quorvelin";
   std::string finalState_;
   long finalTurn_ = 0;
+  std::string startGame_;  // the configuration's start game, below system/
   std::set<std::string> titles_;  // every title loaded after a turn
 };
 

@@ -63,6 +63,20 @@ bool IsPlainSaveName(const std::string& name) {
   return name.find('\0') == std::string::npos && IsUsableSaveTitle(name.substr(0, name.size() - ending.size()));
 }
 
+bool IsCarriedSystemPath(const std::string& relative) {
+  if (relative.empty() || relative == "config.dat" || IsPlainSaveName(relative)) return false;
+  for (size_t from = 0; from <= relative.size();) {
+    size_t slash = relative.find('/', from);
+    if (slash == std::string::npos) slash = relative.size();
+    const std::string part = relative.substr(from, slash - from);
+    if (part.empty() || part == "." || part == ".." || part.rfind(".qv-", 0) == 0) return false;
+    for (unsigned char c : part)
+      if (c < 0x20 || c == 0x7F || c == '\\') return false;
+    from = slash + 1;
+  }
+  return true;
+}
+
 SessionScript ParseSessionScript(const std::string& text) {
   SessionScript script;
   std::istringstream in(text);
@@ -176,16 +190,26 @@ std::string FirstStateDifference(const std::string& recorded, const std::string&
   return {};
 }
 
-std::string StateRelativeToCurrentFolder(const std::string& stateJson) {
-  char buffer[4096];
-  if (!::getcwd(buffer, sizeof buffer)) return stateJson;
-  std::string prefix = JsonString(std::string(buffer) + "/");
+namespace {
+
+// `stateJson` with every text that begins with `folder` + "/" beginning with `replacement` instead.
+std::string ReplaceFolder(const std::string& stateJson, const std::string& folder, const std::string& replacement) {
+  std::string prefix = JsonString(folder + "/");
   prefix.pop_back();  // the opening quote and the folder, without the closing quote
   std::string out;
   size_t at = 0;
   for (size_t hit; (hit = stateJson.find(prefix, at)) != std::string::npos; at = hit + prefix.size())
-    out.append(stateJson, at, hit - at) += '"';
+    out.append(stateJson, at, hit - at) += "\"" + replacement;
   return out.append(stateJson, at, std::string::npos);
+}
+
+}  // namespace
+
+std::string StateRelativeToFolders(const std::string& stateJson, const std::string& programFolder) {
+  std::string out = programFolder.empty() ? stateJson : ReplaceFolder(stateJson, programFolder + "/system", kSystemFolderMark);
+  char buffer[4096];
+  if (!::getcwd(buffer, sizeof buffer)) return out;
+  return ReplaceFolder(out, buffer, "");
 }
 
 }  // namespace qv

@@ -21,6 +21,13 @@ bool DecodeBase64(const std::string& text, std::string& bytes);  // false when `
 // outside that folder.
 bool IsPlainSaveName(const std::string& name);
 
+// A file below system/ that a recording may carry (the start game and what
+// lies beside it): a relative path of plain names, neither the configuration
+// nor a save, nor a file the program writes on its way.
+bool IsCarriedSystemPath(const std::string& relative);
+inline constexpr size_t kMaxCarriedBytes = 64u << 20;
+inline constexpr size_t kMaxCarriedFiles = 1000;
+
 // The value of --config-record and of a --save-file's bytes for a file that
 // was not there when the session started.
 inline constexpr const char* kAbsentFile = "absent";
@@ -56,8 +63,10 @@ std::string CommandLineLine(const std::string& commandLine);
 std::string FirstStateDifference(const std::string& recorded, const std::string& replayed,
                                  const std::vector<std::string>& ignore);
 
-// `stateJson` with every text that begins with the current folder written
-// relative to it, so a session recorded in one checkout verifies in another.
-std::string StateRelativeToCurrentFolder(const std::string& stateJson);
+// `stateJson` with every text that begins with the program's system folder
+// beginning with kSystemFolderMark instead, and every one below the current folder
+// written relative to it, so a session recorded in one place verifies in another.
+inline constexpr const char* kSystemFolderMark = "<program>/system/";
+std::string StateRelativeToFolders(const std::string& stateJson, const std::string& programFolder);
 
 }  // namespace qv

@@ -121,11 +121,18 @@ TEST(SessionRecord, TheSessionsFilesAreWrittenIntoSystemOnly) {
   ASSERT_EQ(run.states.size(), 1u);
   EXPECT_NE(run.states[0].find("\"keyJump\":90,"), std::string::npos) << run.states[0];
 
-  for (const char* bad : {"../escape.sav:c2F2ZWQ=", "sub/a.sav:c2F2ZWQ=", "config.dat:c2F2ZWQ=", "..sav:c2F2ZWQ=",
-                          "a\x01.sav:c2F2ZWQ=", "a.sav:not base64!", "a.sav"}) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"--save-file", "../escape.sav:c2F2ZWQ="}, {"--save-file", "sub/a.sav:c2F2ZWQ="},
+      {"--save-file", "config.dat:c2F2ZWQ="},    {"--save-file", "..sav:c2F2ZWQ="},
+      {"--save-file", "a\x01.sav:c2F2ZWQ="},     {"--save-file", "a.sav:not base64!"},
+      {"--save-file", "a.sav"},                  {"--system-file", "../escape.sav.qvg:c2F2ZWQ="},
+      {"--system-file", "/abs/x.qvg:c2F2ZWQ="},   {"--system-file", "a/../../escape.qvg:c2F2ZWQ="},
+      {"--system-file", "config.dat:c2F2ZWQ="},  {"--system-file", "Play Run.sav:c2F2ZWQ="},
+  };
+  for (const auto& [option, bad] : refused) {
     const std::string other = qvtest::MakeTempDir();
-    ReplayRun refused = Replay({"--program-dir", other + "/inner", "--turns", "1", "--save-file", bad});
-    EXPECT_EQ(refused.status, 2) << bad << ": " << refused.all;
+    ReplayRun run = Replay({"--program-dir", other + "/inner", "--turns", "1", option, bad});
+    EXPECT_EQ(run.status, 2) << bad << ": " << run.all;
     EXPECT_FALSE(fs::exists(other + "/escape.sav")) << bad;
     EXPECT_FALSE(fs::exists(other + "/inner/system")) << bad;
   }
@@ -227,6 +234,37 @@ TEST(SessionRecord, SavesOfEveryUsableTitleAreRecorded) {
     EXPECT_NE(script.find("\n--save-file " + name + ":" + qv::EncodeBase64("bytes of " + name) + "\n"), std::string::npos)
         << name << "\n" << script;
   const std::string file = qvtest::MakeTempDir() + "/saves.args";
+  qvtest::WriteFile(file, script);
+  ReplayRun verified = Replay({"--verify", file});
+  EXPECT_EQ(verified.status, 0) << verified.all;
+}
+
+// The start game the configuration names goes with the session, so a replay
+// in an empty folder starts from it too.
+TEST(SessionRecord, TheConfiguredStartGameIsCarried) {
+  const std::string recordDir = qvtest::MakeTempDir();
+  for (const char* f : {"play_run.qvg", "play_tiles.bmp"})
+    qvtest::WriteFile(recordDir + "/system/start/" + f, qvtest::ReadFile(qvtest::FixturesDir() + "/" + f));
+  qvtest::WriteFile(recordDir + "/system/config.dat", "#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,\"start\\play_run.qvg\"\r\n");
+  qv::HeadlessScript s;
+  s.programDir = recordDir;
+  s.maxTurns = 30;
+  s.holds = {{qv::kVkSpace, 11, 12}, {qv::kVkRight, 14, 25}};
+  qv::HeadlessPlatform inner(s);
+  inner.keepEvents = false;
+  qv::SessionRecorder recorder(inner);
+  recorder.NoteStartFiles();
+  {
+    qv::Game game(recorder);
+    game.observer = &recorder;
+    qv::Main(game);
+  }
+  const std::string script = recorder.Script();
+  EXPECT_NE(script.find("\n--system-file start/play_run.qvg:"), std::string::npos) << script;
+  EXPECT_NE(script.find("\n--system-file start/play_tiles.bmp:"), std::string::npos) << script;
+  EXPECT_NE(script.find("\"gameFolder\":\"<program>/system/start/\""), std::string::npos) << script;
+  EXPECT_NE(script.find("\"gameTitle\":\"Play Run\""), std::string::npos) << script;
+  const std::string file = qvtest::MakeTempDir() + "/start.args";
   qvtest::WriteFile(file, script);
   ReplayRun verified = Replay({"--verify", file});
   EXPECT_EQ(verified.status, 0) << verified.all;
