@@ -6,6 +6,7 @@
 
 #include "app/session_script.h"
 #include "core/keys.h"
+#include "data/program_files.h"
 #include "platform/posix/posix_files.h"
 
 namespace qv {
@@ -179,7 +180,7 @@ const Option kOptions[] = {
        auto colon = v.rfind(':');
        std::string name = v.substr(0, colon);
        // Only a save's name: the script decides what is written, never where outside system/.
-       if (colon == std::string::npos || !IsPlainSaveName(name)) Refuse("bad --save-file name: " + name);
+       if (colon == std::string::npos || !IsSaveFileName(name)) Refuse("bad --save-file name: " + name);
        StartFile(r, name, v.substr(colon + 1), fromRecording);
      }},
     {"--system-file", true, true,

@@ -12,17 +12,15 @@
 namespace qv {
 
 void SessionRecorder::NoteStartFiles() {
-  const std::string system = inner_.ProgramFolder() + "/system/";
+  const std::string system = SystemFolderPath(inner_);
   Files& f = inner_.files();
-  haveConfig_ = f.ReadFile(system + "config.dat", kMaxConfigFileBytes, config_) == 0;
-  // The game starts from the configuration beside the program while its folder has none; so does the replay.
-  if (!haveConfig_ && !inner_.ConfigBesideProgram().empty())
-    haveConfig_ = f.ReadFile(inner_.ConfigBesideProgram(), kMaxConfigFileBytes, config_) == 0;
+  std::string path;
+  haveConfig_ = ReadStartingConfig(inner_, config_, path) == 0;
   std::vector<std::string> names;
   if (!f.ListFolder(system, names)) return;
   for (const std::string& name : names) {
     std::string bytes;
-    if (IsPlainSaveName(name) && f.ReadFile(system + name, kMaxSaveFileBytes, bytes) == 0) saves_[name] = bytes;
+    if (IsSaveFileName(name) && f.ReadFile(system + name, kMaxSaveFileBytes, bytes) == 0) saves_[name] = bytes;
   }
 }
 
@@ -31,7 +29,7 @@ void SessionRecorder::NoteStartFiles() {
 std::map<std::string, std::string> SessionRecorder::StartGameFiles() {
   std::map<std::string, std::string> carried;
   if (startGame_.empty() || !IsCarriedSystemPath(startGame_)) return carried;
-  const std::string system = inner_.ProgramFolder() + "/system/";
+  const std::string system = SystemFolderPath(inner_);
   Files& f = inner_.files();
   const size_t slash = startGame_.rfind('/');
   std::vector<std::string> folders = {slash == std::string::npos ? "" : startGame_.substr(0, slash + 1)};
@@ -163,7 +161,7 @@ std::string SessionRecorder::Script() {
   for (const auto& [name, bytes] : StartGameFiles()) line("--system-file " + name + ":" + EncodeBase64(bytes));
   for (const auto& [name, bytes] : saves_) line("--save-file " + name + ":" + EncodeBase64(bytes));
   for (const std::string& title : titles_)
-    if (!saves_.count(title + kSaveExtension)) line("--save-file " + title + kSaveExtension + ":" + kAbsentFile);
+    if (!saves_.count(SaveFileNameOf(title))) line("--save-file " + SaveFileNameOf(title) + ":" + kAbsentFile);
   // A session cut short (its display lost) ends with the last turn that ran whole.
   line("--turns " + std::to_string(finalTurn_ > 0 && finalTurn_ < turn_ ? finalTurn_ : turn_));
   for (const Hold& r : inactive_) line("--inactive " + std::to_string(r.from) + "-" + std::to_string(r.to));

@@ -5,7 +5,6 @@
 #include "app/json_text.h"
 #include "core/keys.h"
 #include "data/program_files.h"
-#include "data/save_file.h"
 
 #include <unistd.h>
 
@@ -57,14 +56,8 @@ bool DecodeBase64(const std::string& text, std::string& bytes) {
   return true;
 }
 
-bool IsPlainSaveName(const std::string& name) {
-  const std::string ending = kSaveExtension;
-  if (name.size() < ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) return false;
-  return name.find('\0') == std::string::npos && IsUsableSaveTitle(name.substr(0, name.size() - ending.size()));
-}
-
 bool IsCarriedSystemPath(const std::string& relative) {
-  if (relative.empty() || relative == "config.dat" || IsPlainSaveName(relative)) return false;
+  if (relative.empty() || relative == kConfigFileName || IsSaveFileName(relative)) return false;
   for (size_t from = 0; from <= relative.size();) {
     size_t slash = relative.find('/', from);
     if (slash == std::string::npos) slash = relative.size();

@@ -16,11 +16,6 @@ std::string ReplayKeyName(int vk);
 std::string EncodeBase64(const std::string& bytes);
 bool DecodeBase64(const std::string& text, std::string& bytes);  // false when `text` is not base64
 
-// A save file the replay may write into its system folder: a name the player
-// gives a save (a usable title and ".sav"), so no path of a script's reaches
-// outside that folder.
-bool IsPlainSaveName(const std::string& name);
-
 // A file below system/ that a recording may carry (the start game and what
 // lies beside it): a relative path of plain names, neither the configuration
 // nor a save, nor a file the program writes on its way.

@@ -18,7 +18,6 @@ constexpr int kSheetRowsNeeded = 2;       // the sprites' row and their masks' r
 constexpr int kHighestActorTile = kSheetTileFloor;  // sprites 0..10, and the floor tile the menu strip takes
 constexpr int kBackdropsWidth = 2 * kViewSize;
 constexpr int kBackdropsHeight = kMenuPictureY + kViewSize;
-constexpr const char* kNoTune = "null.mid";
 
 std::string Number(long long n) { return std::to_string(n); }
 
@@ -196,7 +195,7 @@ class GameCheck {
       CheckEffect(layout_.decideSound, "decide sound", g_.decideSound);
     }
     const std::string& tune = layout_.tuneFile;
-    if (tune.empty() || LowerAscii(tune) == kNoTune) return;
+    if (tune.empty() || LowerAscii(tune) == kNoTuneName) return;
     const std::string path = ResolveGamePath(game_.platform.files(), g_.gameFolder + tune);
     if (!game_.platform.files().Exists(path))
       Warn(layout_.header[11], "the tune \"" + tune + "\" was not found: " + path);

@@ -90,8 +90,8 @@ std::optional<GameDocument> GameDocument::Parse(const std::string& bytes, std::s
     error = "the map needs at least one row and one column";
     return std::nullopt;
   }
-  if (cols > kMaxCols) {
-    error = "the map has more than " + std::to_string(kMaxCols) + " columns";
+  if (cols > kMaxMapColumns) {
+    error = "the map has more than " + std::to_string(kMaxMapColumns) + " columns";
     return std::nullopt;
   }
   if (rowNumber - 1 >= kMaxRows) {

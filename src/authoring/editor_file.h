@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game_globals.h"
+#include "core/rules.h"
 #include "platform/files.h"
 
 namespace qv {
@@ -21,8 +22,7 @@ enum HeaderItem : int {
 const char* HeaderItemName(int item);  // "title", "note", ...
 bool IsNumberItem(int item);
 
-constexpr int kMaxCols = 1023;    // the map canvas's width passes 32767 beyond this
-constexpr int kMaxRows = 32767;   // the row count as the header spells it; starts beyond row 1023 fail to load
+constexpr int kMaxRows = 32767;   // the row count as the header spells it; starts beyond kLastStartRow fail to load
 constexpr int kMinCode = -9, kMaxCode = 99;
 
 enum class TextEncoding { Ascii, Cp932, Utf8 };

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "audio/sound.h"
+#include "core/rules.h"
 #include "data/file_names.h"
 #include "data/item_text.h"
 #include "data/map_cells.h"
@@ -19,9 +20,7 @@ namespace {
 
 constexpr const char* kExtensionMarker = "16";
 constexpr const char* kSkinKeyword = "Skin";
-constexpr const char* kNoTune = "null.mid";
 constexpr std::string_view kGameFileExtension = ".qvg";
-constexpr int kCanvasFrame = 4;          // the canvas's outer size adds a 2-pixel frame on each side
 constexpr int kNoMessageFailure = 32755; // the dialog's own cancel: no message
 
 // Where a failure happened, with what was wrong with the file when the failure says so.
@@ -79,7 +78,7 @@ class GameFileLoad {
   void Commit() {
     bool hadGame = game_.g.gameLoaded != 0;
     game_.g = std::move(staged_.g);
-    game_.picture1.fillColour = game_.g.palette[6];
+    game_.picture1.fillColour = game_.g.palette[kColourBackground];
     game_.picture2 = std::move(staged_.picture2);
     game_.picture3 = std::move(staged_.picture3);
     game_.picture4 = std::move(staged_.picture4);
@@ -480,7 +479,7 @@ class GameFileLoad {
 
   void OpenTune(bool hadGame) {
     GameGlobals& g = game_.g;
-    if (bgmFile_.empty() || LowerAscii(bgmFile_) == kNoTune) {
+    if (bgmFile_.empty() || LowerAscii(bgmFile_) == kNoTuneName) {
       g.bgmLoaded = 0;  // Kept: the previous tune, if any, stays open and unplayed
       return;
     }
@@ -533,6 +532,12 @@ std::string HeaderItemName(int item) {
   return "header item " + std::to_string(item) + " (" + kHeaderItemNames[item - 1] + ")";
 }
 
+// "51st", "101st": the counts the limits give.
+std::string Ordinal(int n) {
+  const char* suffix = n % 100 / 10 == 1 ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+  return std::to_string(n) + suffix;
+}
+
 bool HasDigit(const std::string& text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -579,7 +584,8 @@ std::string LoadFailureAdvice(const LoadFailure& f, LoadOrigin origin) {
     return "There was not enough memory for the tileset: " + f.subject + ".";
   if (f.number == kErrOutOfMemory)
     return "The game is larger than the player takes: a game file of at most " + Megabytes(kMaxGameFileBytes) +
-           ", a map of at most " + std::to_string(kMaxMapCells) + " cells (16400 rows of 1023 columns).";
+           ", a map of at most " + std::to_string(kMaxMapCells) + " cells (" +
+           std::to_string(kMaxMapCells / kMaxMapColumns) + " rows of " + std::to_string(kMaxMapColumns) + " columns).";
   switch (f.step) {
     case LoadStep::Path: return "Give the game file's path with the folder it lies in.";
     case LoadStep::GameFile: {
@@ -599,17 +605,20 @@ std::string LoadFailureAdvice(const LoadFailure& f, LoadOrigin origin) {
     case LoadStep::RowCount: return CountAdvice(f, "row");
     case LoadStep::ColumnCount: return CountAdvice(f, "column");
     case LoadStep::ColumnLimit:
-      return "A map has at most 1023 columns: header item 7 gives " + std::to_string(f.count) +
+      return "A map has at most " + std::to_string(kMaxMapColumns) + " columns: header item 7 gives " + std::to_string(f.count) +
              ". Make the map narrower.";
     case LoadStep::MapLines:
       return "The header gives " + std::to_string(f.count) + " map rows, but only " + std::to_string(f.item) +
              " lines follow it: add the missing map lines or lower the number of rows (header item 6).";
     case LoadStep::StartCells:
       if (f.number == kErrOverflow)
-        return "Player and bouncer start cells (01, 04) must lie in the first 1024 map rows: this one is in row " +
-               std::to_string(f.count + 1) + ".";
-      if (f.item == kTileBouncerStart) return "A map holds at most 50 bouncers (04): this is the 51st.";
-      return "A map holds at most 100 walkers (05): this is the 101st.";
+        return "Player, bouncer and walker start cells (01, 04, 05) must lie in the first " +
+               std::to_string(kLastStartRow + 1) + " map rows: this one is in row " + std::to_string(f.count + 1) + ".";
+      if (f.item == kTileBouncerStart)
+        return "A map holds at most " + std::to_string(kMaxBouncers) + " bouncers (04): this is the " +
+               Ordinal(kMaxBouncers + 1) + ".";
+      return "A map holds at most " + std::to_string(kMaxWalkers) + " walkers (05): this is the " +
+             Ordinal(kMaxWalkers + 1) + ".";
     case LoadStep::Extension:
       if (f.number == kErrInputPastEnd)
         return "The file ends inside the extension block that the line \"16\" begins: add its missing items, or "
