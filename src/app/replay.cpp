@@ -75,28 +75,34 @@ struct TemporaryFolder {
   }
 };
 
-// Why the session's start files cannot be laid out in `system`: a recording never
-// replaces a file of the user's that differs from the one it started with.
-std::string PlaceStartFiles(qv::Files& files, const std::string& system, const qv::ReplayRun& run) {
+// What stops the session's start files from being laid out in `system`, with
+// the exit status: a recording never replaces a file of the user's that
+// differs from the one it started with.
+struct Refusal {
+  std::string problem;
+  int status = 0;
+};
+
+Refusal PlaceStartFiles(qv::Files& files, const std::string& system, const qv::ReplayRun& run) {
   if (run.startFiles.empty()) return {};
-  if (files.MakeFolder(system) != 0) return "cannot make " + system;
+  if (files.MakeFolder(system) != 0) return {"cannot make " + system, 1};
   for (const auto& [name, file] : run.startFiles) {
     const std::string path = system + "/" + name;
     for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
-      if (files.MakeFolder(system + "/" + name.substr(0, slash)) != 0) return "cannot make the folder of " + path;
+      if (files.MakeFolder(system + "/" + name.substr(0, slash)) != 0) return {"cannot make the folder of " + path, 1};
     std::string now;
     const int read = files.ReadFile(path, kStartFileBytes, now);
     const bool present = read == 0 || files.Exists(path);
     if (present && read == 0 && file.bytes && now == *file.bytes) continue;
     if (present && file.fromRecording)
-      return path + " is not the one the session started with (" +
-             (file.bytes ? "it held other bytes" : "it had none") +
-             "); use an empty program folder, or none for a fresh one";
+      return {path + " is not the one the session started with (" + (file.bytes ? "it holds other bytes" : "it had none") +
+                  "); use an empty program folder, or none for a fresh one",
+              2};
     if (!file.bytes) {
-      if (present && files.RemoveFile(path) != 0) return "cannot remove " + path;
+      if (present && files.RemoveFile(path) != 0) return {"cannot remove " + path, 1};
       continue;
     }
-    if (files.WriteFileAtomically(path, *file.bytes) != 0) return "cannot write " + path;
+    if (files.WriteFileAtomically(path, *file.bytes) != 0) return {"cannot write " + path, 1};
   }
   return {};
 }
@@ -143,9 +149,9 @@ int Run(qv::ReplayRun run) {
       return 2;
     }
   }
-  if (std::string problem = PlaceStartFiles(platform.files(), system, run); !problem.empty()) {
-    std::cerr << "quorvelin-replay: " << problem << "\n";
-    return problem.rfind("cannot ", 0) == 0 ? 1 : 2;
+  if (Refusal refused = PlaceStartFiles(platform.files(), system, run); refused.status != 0) {
+    std::cerr << "quorvelin-replay: " << refused.problem << "\n";
+    return refused.status;
   }
   qv::Game game(platform);
   Printer printer;

@@ -140,6 +140,7 @@ void SessionRecorder::AfterTurn(Game& game) {
 void SessionRecorder::OnDisplayLost(std::function<void()> lastChance) {
   if (!lastChance) return inner_.OnDisplayLost({});
   inner_.OnDisplayLost([this, lastChance] {
+    displayLost_ = true;
     lastChance();
     if (afterDisplayLost) afterDisplayLost();
   });
@@ -163,7 +164,7 @@ std::string SessionRecorder::Script() {
   for (const std::string& title : titles_)
     if (!saves_.count(SaveFileNameOf(title))) line("--save-file " + SaveFileNameOf(title) + ":" + kAbsentFile);
   // A session cut short (its display lost) ends with the last turn that ran whole.
-  line("--turns " + std::to_string(finalTurn_ > 0 && finalTurn_ < turn_ ? finalTurn_ : turn_));
+  line("--turns " + std::to_string(displayLost_ ? finalTurn_ : turn_));
   for (const Hold& r : inactive_) line("--inactive " + std::to_string(r.from) + "-" + std::to_string(r.to));
 
   // Keys in the order they happen, so the file reads as the session went.

@@ -30,12 +30,13 @@ class SessionRecorder : public Platform, public TurnObserver {
 
   // TurnObserver
   void AfterTurn(Game& game) override;
-  void OnDisplayLost(std::function<void()> lastChance) override;
 
   // Platform: what is recorded
   int PumpEvents() override;
   bool QueryKey(int vk) override;
   bool IsWindowActive() override { return inner_.IsWindowActive(); }
+  // The session is written as the configuration is, when the display goes away.
+  void OnDisplayLost(std::function<void()> lastChance) override;
   std::string TakeDroppedFile() override;
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                           const std::string& startFolder, const std::string& secondName,
@@ -117,7 +118,8 @@ class SessionRecorder : public Platform, public TurnObserver {
   std::map<std::string, std::string> saves_;
   std::string caption_ = "Quorvelin";
   std::string finalState_;
-  long finalTurn_ = 0;
+  long finalTurn_ = 0;     // the last turn that ran whole
+  bool displayLost_ = false;
   std::string startGame_;  // the configuration's start game, below system/
   std::set<std::string> titles_;  // every title loaded after a turn
 };
