@@ -53,6 +53,21 @@ qv::HeadlessScript PlayedRun(const std::string& programDir) {
   return s;
 }
 
+// The script the recorder writes for a session played on a scripted platform,
+// the recorder between it and the game as it sits on the real one.
+std::string RecordedScript(const qv::HeadlessScript& played) {
+  qv::HeadlessPlatform inner(played);
+  inner.keepEvents = false;
+  qv::SessionRecorder recorder(inner);
+  recorder.NoteStartFiles();
+  {
+    qv::Game game(recorder);
+    game.observer = &recorder;
+    qv::Main(game);
+  }
+  return recorder.Script();
+}
+
 std::vector<std::string> ScriptArguments(const qv::HeadlessScript& s) {
   auto name = [](int vk) { return qv::ReplayKeyName(vk); };
   std::vector<std::string> a = {"--turns", std::to_string(s.maxTurns), "--seed", std::to_string(s.seed)};
@@ -69,16 +84,7 @@ std::vector<std::string> ScriptArguments(const qv::HeadlessScript& s) {
 // the real one; its script must replay every turn's state as the game had it.
 TEST(SessionRecord, ARecordedRunReplaysTurnByTurnAndVerifies) {
   const std::string recordDir = qvtest::MakeTempDir();
-  qv::HeadlessPlatform inner(PlayedRun(recordDir));
-  inner.keepEvents = false;
-  qv::SessionRecorder recorder(inner);
-  recorder.NoteStartFiles();
-  {
-    qv::Game game(recorder);
-    game.observer = &recorder;
-    qv::Main(game);
-  }
-  const std::string script = recorder.Script();
+  const std::string script = RecordedScript(PlayedRun(recordDir));
   EXPECT_NE(script.find("--seed 4711\n"), std::string::npos) << script;
   EXPECT_NE(script.find("--inactive 25-29\n"), std::string::npos) << script;
   EXPECT_NE(script.find("--hold Right@37-37\n"), std::string::npos) << script;  // the press latched across the focus loss
@@ -180,16 +186,7 @@ TEST(SessionRecord, TheUsersOptionsWinOverTheRecordings) {
 // is refused rather than taken for the start.
 TEST(SessionRecord, FilesAbsentAtTheStartAreRecordedAsAbsent) {
   const std::string recordDir = qvtest::MakeTempDir();
-  qv::HeadlessPlatform inner(PlayedRun(recordDir));
-  inner.keepEvents = false;
-  qv::SessionRecorder recorder(inner);
-  recorder.NoteStartFiles();
-  {
-    qv::Game game(recorder);
-    game.observer = &recorder;
-    qv::Main(game);
-  }
-  const std::string script = recorder.Script();
+  const std::string script = RecordedScript(PlayedRun(recordDir));
   EXPECT_NE(script.find("\n--config-record absent\n"), std::string::npos) << script;
   EXPECT_NE(script.find("\n--save-file Play Run.sav:absent\n"), std::string::npos) << script;
   const std::string file = qvtest::MakeTempDir() + "/run.args";
@@ -220,16 +217,7 @@ TEST(SessionRecord, SavesOfEveryUsableTitleAreRecorded) {
   for (const std::string& name : names) qvtest::WriteFile(recordDir + "/system/" + name, "bytes of " + name);
   qv::HeadlessScript s = PlayedRun(recordDir);
   s.maxTurns = 20;
-  qv::HeadlessPlatform inner(s);
-  inner.keepEvents = false;
-  qv::SessionRecorder recorder(inner);
-  recorder.NoteStartFiles();
-  {
-    qv::Game game(recorder);
-    game.observer = &recorder;
-    qv::Main(game);
-  }
-  const std::string script = recorder.Script();
+  const std::string script = RecordedScript(s);
   for (const std::string& name : names)
     EXPECT_NE(script.find("\n--save-file " + name + ":" + qv::EncodeBase64("bytes of " + name) + "\n"), std::string::npos)
         << name << "\n" << script;
@@ -250,16 +238,7 @@ TEST(SessionRecord, TheConfiguredStartGameIsCarried) {
   s.programDir = recordDir;
   s.maxTurns = 30;
   s.holds = {{qv::kVkSpace, 11, 12}, {qv::kVkRight, 14, 25}};
-  qv::HeadlessPlatform inner(s);
-  inner.keepEvents = false;
-  qv::SessionRecorder recorder(inner);
-  recorder.NoteStartFiles();
-  {
-    qv::Game game(recorder);
-    game.observer = &recorder;
-    qv::Main(game);
-  }
-  const std::string script = recorder.Script();
+  const std::string script = RecordedScript(s);
   EXPECT_NE(script.find("\n--system-file start/play_run.qvg:"), std::string::npos) << script;
   EXPECT_NE(script.find("\n--system-file start/play_tiles.bmp:"), std::string::npos) << script;
   EXPECT_NE(script.find("\"gameFolder\":\"<program>/system/start/\""), std::string::npos) << script;
