@@ -16,6 +16,7 @@
 #include "core/main_loop.h"
 #include "platform/posix/folder_trust.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_editor_host.h"
 #include "platform/sdl/sdl_key_names.h"
 #include "platform/sdl/sdl_platform.h"
@@ -193,23 +194,24 @@ int PlayRecorded(Arguments args) {
       return 2;
     }
     qv::SessionRecorder recorder(platform);
-    auto writeScript = [&]() -> int {
-      int failure = files.WriteFileAtomically(target, recorder.Script());
+    auto writeScript = [&](bool cutShort) -> int {
+      int failure = files.WriteFileAtomically(target, recorder.Script(cutShort));
       if (failure) std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", args.recordPath.c_str(), failure);
       return failure ? 1 : 0;
     };
-    recorder.afterDisplayLost = [&] {
-      writeScript();
-      std::fflush(nullptr);
-      std::_Exit(1);
-    };
+    // Written as the configuration is when the display goes away; the status says the session was cut short.
+    qv::AfterDisplayLoss([&] {
+      writeScript(true);
+      return 1;
+    });
     recorder.NoteStartFiles();
     {
       qv::Game game(recorder);
       game.observer = &recorder;
       qv::Main(game);
     }
-    return writeScript();
+    qv::AfterDisplayLoss({});
+    return writeScript(false);
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "quorvelin: %s\n", e.what());
     return 1;

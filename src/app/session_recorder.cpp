@@ -137,16 +137,7 @@ void SessionRecorder::AfterTurn(Game& game) {
   if (IsUsableSaveTitle(game.g.gameTitle)) titles_.insert(game.g.gameTitle);
 }
 
-void SessionRecorder::OnDisplayLost(std::function<void()> lastChance) {
-  if (!lastChance) return inner_.OnDisplayLost({});
-  inner_.OnDisplayLost([this, lastChance] {
-    displayLost_ = true;
-    lastChance();
-    if (afterDisplayLost) afterDisplayLost();
-  });
-}
-
-std::string SessionRecorder::Script() {
+std::string SessionRecorder::Script(bool cutShort) {
   EndTurn();
   for (int vk = 0; vk < 256; ++vk)
     if (holdFrom_[vk] != 0) holds_.push_back({vk, {holdFrom_[vk], holdTo_[vk]}}), holdFrom_[vk] = 0;
@@ -163,8 +154,7 @@ std::string SessionRecorder::Script() {
   for (const auto& [name, bytes] : saves_) line("--save-file " + name + ":" + EncodeBase64(bytes));
   for (const std::string& title : titles_)
     if (!saves_.count(SaveFileNameOf(title))) line("--save-file " + SaveFileNameOf(title) + ":" + kAbsentFile);
-  // A session cut short (its display lost) ends with the last turn that ran whole.
-  line("--turns " + std::to_string(displayLost_ ? finalTurn_ : turn_));
+  line("--turns " + std::to_string(cutShort ? finalTurn_ : turn_));
   for (const Hold& r : inactive_) line("--inactive " + std::to_string(r.from) + "-" + std::to_string(r.to));
 
   // Keys in the order they happen, so the file reads as the session went.

@@ -22,11 +22,9 @@ class SessionRecorder : public Platform, public TurnObserver {
 
   // The configuration and save files in the program folder now, before the game starts.
   void NoteStartFiles();
-  // The whole script: command line, options, and the final state line.
-  std::string Script();
-
-  // Runs after the game's own last chance when the display goes away under the session.
-  std::function<void()> afterDisplayLost;
+  // The whole script: command line, options, and the final state line;
+  // `cutShort` (the display lost) ends it with the last turn that ran whole.
+  std::string Script(bool cutShort = false);
 
   // TurnObserver
   void AfterTurn(Game& game) override;
@@ -35,8 +33,7 @@ class SessionRecorder : public Platform, public TurnObserver {
   int PumpEvents() override;
   bool QueryKey(int vk) override;
   bool IsWindowActive() override { return inner_.IsWindowActive(); }
-  // The session is written as the configuration is, when the display goes away.
-  void OnDisplayLost(std::function<void()> lastChance) override;
+  void OnDisplayLost(std::function<void()> lastChance) override { inner_.OnDisplayLost(std::move(lastChance)); }
   std::string TakeDroppedFile() override;
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                           const std::string& startFolder, const std::string& secondName,
@@ -118,8 +115,7 @@ class SessionRecorder : public Platform, public TurnObserver {
   std::map<std::string, std::string> saves_;
   std::string caption_ = "Quorvelin";
   std::string finalState_;
-  long finalTurn_ = 0;     // the last turn that ran whole
-  bool displayLost_ = false;
+  long finalTurn_ = 0;  // the last turn that ran whole
   std::string startGame_;  // the configuration's start game, below system/
   std::set<std::string> titles_;  // every title loaded after a turn
 };
