@@ -85,7 +85,6 @@ SessionScript ParseSessionScript(const std::string& text) {
     }
     if (line[0] == '#') continue;
     if (line.rfind(kCommandLineMark, 0) == 0 || line.rfind("--", 0) != 0) {
-      if (script.words.empty()) script.wordsLine = number;
       script.words.push_back(line.rfind(kCommandLineMark, 0) == 0 ? line.substr(3) : line);
       continue;
     }

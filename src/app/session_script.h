@@ -39,7 +39,6 @@ struct SessionItem {
 struct SessionScript {
   std::vector<SessionItem> options;  // in file order
   std::vector<std::string> words;    // the command line, one word a line
-  int wordsLine = 0;                 // the line of the first word
   std::string finalState;            // the "# final" line's JSON; empty when there is none
 };
 
