@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,9 +67,14 @@ constexpr size_t kStartFileBytes = 1u << 20;
 struct TemporaryFolder {
   std::string path;
   TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvelin-replay-XXXXXX").string();
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "quorvelin-replay-XXXXXX").string();
     if (char* made = ::mkdtemp(pattern.data())) path = made;
   }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
   ~TemporaryFolder() {
     std::error_code ec;
     if (!path.empty()) std::filesystem::remove_all(path, ec);
@@ -113,13 +119,13 @@ int Run(qv::ReplayRun run) {
     return 0;
   }
   // A recorded session comes from anyone: it plays in a folder of its own unless the user names one.
-  TemporaryFolder temporary;
+  std::optional<TemporaryFolder> temporary;
   if (!run.recordingPath.empty() && !run.programDirGiven) {
-    if (temporary.path.empty()) {
+    if (temporary.emplace().path.empty()) {
       std::cerr << "quorvelin-replay: cannot make a temporary program folder\n";
       return 1;
     }
-    run.script.programDir = temporary.path;
+    run.script.programDir = temporary->path;
   }
   for (size_t i = 0; i < run.words.size(); ++i) run.script.commandLine += (i ? " " : "") + run.words[i];
 
