@@ -194,7 +194,7 @@ bool EditorModel::SetItem(int item, const std::string& utf8) {
     for (size_t i = 0; i < value.size(); ++i)
       if (!(value[i] >= '0' && value[i] <= '9') && !(i == 0 && value[i] == '-')) digits = false;
     if (!digits || value.size() > 6 || std::stol(value) < -32768 || std::stol(value) > 32767)
-      return Refuse(std::string(HeaderItemName(item)) + " must be a whole number from -32768 to 32767");
+      return Refuse(std::string(HeaderItemOf(item).title) + " must be a whole number from -32768 to 32767");
   }
   if (value == doc_.Item(item)) return false;
   Change change;

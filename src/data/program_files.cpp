@@ -4,7 +4,9 @@
 
 namespace qv {
 
-std::string SystemFolderPath(Platform& platform) { return platform.ProgramFolder() + "/system/"; }
+std::string SystemFolderPath(Platform& platform) {
+  return platform.ProgramFolder() + "/" + kSystemFolderName + "/";
+}
 
 std::string ConfigFilePath(Platform& platform) { return SystemFolderPath(platform) + kConfigFileName; }
 

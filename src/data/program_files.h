@@ -9,6 +9,7 @@
 
 namespace qv {
 
+inline constexpr const char* kSystemFolderName = "system";  // in the program folder
 inline constexpr const char* kSaveExtension = ".sav";
 inline constexpr const char* kConfigFileName = "config.dat";
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kMaxStringBytes = 0xFFFF;  // a String slot's length field is 2 bytes
 
-std::string SystemFolder(Game& game) { return game.platform.ProgramFolder() + "/system"; }
+std::string SystemFolder(Game& game) { return game.platform.ProgramFolder() + "/" + kSystemFolderName; }
 
 bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -112,7 +112,7 @@ bool SaveFileExists(Game& game) {
   if (!IsUsableSaveTitle(title)) return false;
   const std::string& program = game.platform.ProgramFolderRef();
   char folder[kPathRoom], name[kPathRoom];
-  if (!JoinPath(folder, {program, "/system"}) || !JoinPath(name, {title, kSaveExtension})) return false;
+  if (!JoinPath(folder, {program, "/", kSystemFolderName}) || !JoinPath(name, {title, kSaveExtension})) return false;
   return game.platform.files().HasFileNamed(folder, name);
 }
 
