@@ -1,8 +1,10 @@
 #include "app/bind_command.h"
 
+#include <charconv>
+
 #include "core/game.h"
 #include "core/keyboard.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/config_file.h"
 #include "data/save_file.h"
 #include "platform/headless/headless_platform.h"
@@ -28,8 +30,9 @@ constexpr int kScreenshotKey = kVkF1 + 11;
 // No key gives code 0, so a binding to it could never be pressed.
 bool ParseCode(const std::string& digits, int& vk) {
   if (digits.size() > 3) return false;
-  vk = std::stoi(digits);
-  return vk >= 1 && vk <= kLastCode;
+  const char* end = digits.data() + digits.size();
+  auto [stop, error] = std::from_chars(digits.data(), end, vk);
+  return error == std::errc() && stop == end && vk >= 1 && vk <= kLastCode;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "authoring/check.h"
 #include "authoring/editor_host.h"
 #include "core/game.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "platform/posix/folder_trust.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/display_loss.h"
@@ -151,12 +151,12 @@ Arguments ParseArguments(int argc, char** argv) {
       continue;
     }
     if (arg == "--fullscreen") {
-      args.platform.fullscreen = true;
+      args.platform.window.fullscreen = true;
       continue;
     }
     if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
       std::string value = arg == "--scale" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(std::strlen("--scale="));
-      if (ParseScale(value.c_str(), args.platform.scale)) continue;
+      if (ParseScale(value.c_str(), args.platform.window.scale)) continue;
       return Refuse("bad scale: \"" + value + "\"");
     }
     return Refuse("unknown option: " + arg);
@@ -176,6 +176,13 @@ void SetSdlHints() {
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, qv::kProgramName);
 }
 
+// A fault of the program's own, caught last so it ends the program with its
+// name said (the editor has kept its unsaved edits by then), not by an abort.
+int InternalError(const std::exception& e) {
+  std::fprintf(stderr, "quorvelin: internal error: %s\n", e.what());
+  return 70;
+}
+
 // The game played through a recorder; its script is written when the game has
 // ended, or when the display is lost under it (the status then says the session was cut short).
 int PlayRecorded(Arguments args) {
@@ -189,11 +196,11 @@ int PlayRecorded(Arguments args) {
       return 1;
     }
     // One line of the script holds the command line.
-    if (platform.CommandLine().find_first_of("\r\n") != std::string::npos) {
+    if (platform.host().CommandLine().find_first_of("\r\n") != std::string::npos) {
       std::fprintf(stderr, "quorvelin: a command line with a line break cannot be recorded\n");
       return 2;
     }
-    qv::SessionRecorder recorder(platform);
+    qv::SessionRecorder recorder(platform, [&platform] { return platform.window().caption(); });
     auto writeScript = [&](bool cutShort) -> int {
       int failure = files.WriteFileAtomically(target, recorder.Script(cutShort));
       if (failure) std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", args.recordPath.c_str(), failure);
@@ -206,7 +213,7 @@ int PlayRecorded(Arguments args) {
     });
     recorder.NoteStartFiles();
     {
-      qv::Game game(recorder);
+      qv::Game game(recorder.parts());
       game.observer = &recorder;
       qv::Main(game);
     }
@@ -218,9 +225,7 @@ int PlayRecorded(Arguments args) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   Arguments args = ParseArguments(argc, argv);
   if (args.exitNow) return args.exitStatus;
   SetSdlHints();
@@ -246,4 +251,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    return InternalError(e);
+  }
 }

@@ -19,7 +19,7 @@
 #include "app/replay_options.h"
 #include "app/session_script.h"
 #include "app/state_json.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "platform/headless/headless_editor_host.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/posix/folder_trust.h"
