@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <new>
 #include <optional>
 
@@ -89,7 +88,7 @@ class GameFileLoad {
     } catch (const RuntimeFailure& e) {
       tuneFailure = LoadFailure{.number = e.number, .description = e.description, .where = bgmFile_,
                                 .step = LoadStep::Tune, .subject = tunePath_, .line = layout_.header[11].line,
-                                .col = layout_.header[11].col};
+                                .col = layout_.header[11].col, .reason = e.reason};
     }
     game_.platform.SetCaption(game_.g.gameTitle);
     game_.g.menuCursor = 0;
@@ -105,7 +104,7 @@ class GameFileLoad {
   LoadFailure Failure(int number, const std::string& where, LoadStep step, FilePlace place = {}) const {
     return LoadFailure{.number = number, .description = FailureDescription(number), .where = where, .step = step,
                        .item = item_,
-                       .subject = step == LoadStep::GameFile ? path_ : step == LoadStep::Path ? rawPath_ : "", .count = 0, .line = place.line, .col = place.col};
+                       .subject = step == LoadStep::GameFile ? path_ : step == LoadStep::Path ? rawPath_ : "", .count = 0, .line = place.line, .col = place.col, .reason = {}};
   }
   // Runs one step; a failure in it is reported at `where`.
   template <class F>
@@ -115,6 +114,7 @@ class GameFileLoad {
     } catch (const RuntimeFailure& e) {
       LoadFailure f = Failure(e.number, WhereWith(where, e), kind, place);
       f.description = e.description;
+      f.reason = e.reason;
       throw f;
     } catch (const std::bad_alloc&) {
       throw Failure(kErrOutOfMemory, where, kind, place);
@@ -165,7 +165,11 @@ class GameFileLoad {
       if (!path_.empty() && path_[0] != '/') path_ = files().AbsolutePath(path_);
       path_ = ResolveGamePath(files(), path_);
       // An archive named alone plays the first game file inside it.
-      if (IsArchiveName(FileNameOf(path_)) && files().IsFolder(path_)) path_ = FirstGameFileIn(path_);
+      if (IsArchiveName(FileNameOf(path_)) && files().IsFolder(path_)) {
+        std::string first = FirstGameFileIn(files(), path_);
+        if (first.empty()) Fail(kErrFileNotFound);
+        path_ = first;
+      }
       // The final character is never taken as the separator.
       size_t cut = path_.size() < 2 ? std::string::npos : path_.rfind('/', path_.size() - 2);
       if (cut == std::string::npos) Fail(kErrInvalidCall);
@@ -176,28 +180,6 @@ class GameFileLoad {
     if (fileName_.empty() && !staged_.g.gameFolder.empty()) fileName_ = path_.substr(staged_.g.gameFolder.size());
   }
 
-  // The first game file in path order anywhere below `folder`, folder by folder.
-  std::string FirstGameFileIn(const std::string& folder) {
-    std::vector<std::vector<std::string>> found;
-    std::vector<std::string> trail;
-    std::function<void(const std::string&)> walk = [&](const std::string& at) {
-      std::vector<std::string> names;
-      if (!files().ListFolder(at, names)) return;
-      for (const std::string& name : names) {
-        trail.push_back(name);
-        std::string path = at + "/" + name;
-        if (files().IsFolder(path)) walk(path);
-        else if (LowerAscii(name).ends_with(kGameFileExtension)) found.push_back(trail);
-        trail.pop_back();
-      }
-    };
-    walk(folder);
-    if (found.empty()) Fail(kErrFileNotFound);
-    std::string path = folder;
-    for (const std::string& part : *std::min_element(found.begin(), found.end())) path += "/" + part;
-    return path;
-  }
-
   void OpenFile() {
     Step(fileName_, LoadStep::GameFile, {}, [&] {
       // Each piece is scanned as it arrives, while the processor's cache
@@ -206,8 +188,7 @@ class GameFileLoad {
       std::string bytes;
       auto scanPiece = [&scan](const char* piece, size_t n) { scan.Add(piece, n); };
       int failure = files().ReadFile(path_, kMaxGameFileBytes, bytes, scanPiece);
-      if (failure == kErrOutOfMemory) Fail(failure, "is over " + Megabytes(kMaxGameFileBytes) + ", the limit for a game file");
-      if (failure) Fail(failure, ReadFailureDetail(files(), path_, failure));
+      if (failure) FailRead(files(), path_, failure, "is over " + Megabytes(kMaxGameFileBytes) + ", the limit for a game file");
       reader_.emplace(std::move(bytes), scan);
       text_ = reader_->Rest();
     });  // the file is closed here, whatever happens next
@@ -456,6 +437,7 @@ class GameFileLoad {
     } catch (const RuntimeFailure& e) {
       LoadFailure f = Failure(e.number, WhereWith(tilesetFile_, e), LoadStep::Tileset, layout_.header[2]);
       f.description = e.description;
+      f.reason = e.reason;
       f.subject = sheet;
       throw f;
     } catch (const std::bad_alloc&) {
@@ -575,6 +557,7 @@ std::string LoadFailureText(const LoadFailure& f) {
 }
 
 std::string LoadFailureAdvice(const LoadFailure& f, LoadOrigin origin) {
+  if (!f.reason.empty()) return "It cannot be read from its archive: " + f.reason + ".";
   if (f.number == kErrOutOfMemory && f.step == LoadStep::Tileset)
     return "There was not enough memory for the tileset: " + f.subject + ".";
   if (f.number == kErrOutOfMemory)
