@@ -61,6 +61,7 @@ struct MapLayout {
   bool hasExtension = false;
   int customFlagValue = 0;
   std::string tilesetFile, tuneFile;  // as the header names them
+  std::string gameFile;  // the file read, as found: inside an archive, the member's path through it
 };
 
 // Where the path of a load came from: the configuration's start game is relative to system/.
