@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "archive/archive_maker.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +92,7 @@ struct Case {
   std::string shown;              // a text the run prints: its message, or its report
   std::function<void(const std::string& system)> setUp = nullptr;  // the program's system folder
   bool configReplaced = true;     // the configuration at exit is the default one, as a file
+  long peakKb = 256 * 1024;       // the most memory it may hold
 };
 
 }  // namespace
@@ -135,6 +137,14 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
   const std::string palette = "255,255,255\r\n0,0,0\r\n255,255,255\r\n128,128,128\r\n255,0,0\r\n0,0,255\r\n100,100,100\r\n";
   const std::string sounds = game("sounds.qvg", Header("S", "tiles.bmp", "1", "1", "big.wav", "tune.mid") + "01\r\n16\r\n1,0\r\n" +
                                                     palette + "4,10,15,10\r\n\"big.wav\",\"big.wav\"\r\n");
+  // One member 32,760 folders deep in 131 KB; a game behind 150 MB of other members, which stay on disk.
+  std::string deepName;
+  for (int i = 0; i < 32760; ++i) deepName += "a/";
+  qvtest::WriteFile(dir + "/deep.zip", archivetest::ZipBytes({{deepName + "x.qvg", "x"}}));
+  qvtest::WriteFile(dir + "/big.zip", archivetest::ZipBytes({{"pad.bin", std::string(150u << 20, '\0')},
+                                                              {"big.qvg", Header("Packed", "tiles.bmp", "1", "1") + "01\r\n"},
+                                                              {"tiles.bmp", qvtest::ReadFile(dir + "/tiles.bmp")}},
+                                                             archivetest::Names::Unmarked, "zip:compression=store"));
   const std::string kOver = " pixels, over the limit of 8192 a side and 16777216 in all)";
   const Case kCases[] = {
       {"16000000 x 1023 cells claimed over 32 MB", {"--", claim32},
@@ -173,6 +183,9 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
        "big.wav (over 16 MB, the limit for an effect)"},
       {"a tune that is a named pipe, under /develop", {"--drop", sounds + "@3", "--", "/develop"},
        "tune.mid (is a named pipe, not a file)"},
+      {"a ZIP with a member 32760 folders deep", {"--", dir + "/deep.zip"}, "lies more than 128 folders deep"},
+      {"a game behind 150 MB in its ZIP", {"--", dir + "/big.zip"}, "\"caption\",\"text\":\"Packed\"", nullptr, true,
+       64 * 1024},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -184,7 +197,7 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
     Outcome run = RunReplay(args);
     EXPECT_EQ(run.signal, 0) << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_LT(run.peakKb, 256 * 1024);
+    EXPECT_LT(run.peakKb, c.peakKb);
     EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
     const bool written =
         run.output.find("\"op\":\"write\",\"path\":\"" + program + "/system/config.dat\"") != std::string::npos;
