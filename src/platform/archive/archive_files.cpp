@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "core/values.h"
 #include "platform/text_codec.h"
@@ -377,8 +377,12 @@ std::unique_ptr<ArchiveFiles> ArchiveFiles::Read(std::unique_ptr<ArchiveSource> 
 
   std::vector<Member>& members = files->members_;
   members.emplace_back().folder = true;  // the root
-  // Each folder's entries by name while the list is read: parent number, '/', name.
-  std::unordered_map<std::string, uint32_t> index;
+  // Each folder's entries by name while the list is read, as member numbers: no name is copied.
+  auto hash = [&members](uint32_t i) { return std::hash<std::string>()(members[i].name) * 31 + members[i].parent; };
+  auto same = [&members](uint32_t x, uint32_t y) {
+    return members[x].parent == members[y].parent && members[x].name == members[y].name;
+  };
+  std::unordered_set<uint32_t, decltype(hash), decltype(same)> index(64, hash, same);
   uint64_t declaredTotal = 0, nameBytes = 0;
   std::vector<std::string> parts;
   for (long ordinal = 0;; ++ordinal) {
@@ -419,10 +423,15 @@ std::unique_ptr<ArchiveFiles> ArchiveFiles::Read(std::unique_ptr<ArchiveSource> 
     uint32_t parent = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
       const bool last = i + 1 == parts.size();
-      auto [it, added] = index.try_emplace(std::to_string(parent) + "/" + parts[i], static_cast<uint32_t>(members.size()));
+      // The entry is made, and taken back when the folder has it already.
+      const auto number = static_cast<uint32_t>(members.size());
+      members.emplace_back().name = std::move(parts[i]);
+      members.back().parent = parent;
+      auto [it, added] = index.insert(number);
+      if (!added) members.pop_back();
+      const uint32_t at = *it;
       if (added) {
-        Member& m = members.emplace_back();
-        m.name = parts[i];
+        Member& m = members.back();
         m.folder = !last || folder;
         if (last && !folder) {
           m.ordinal = ordinal;
@@ -430,17 +439,18 @@ std::unique_ptr<ArchiveFiles> ArchiveFiles::Read(std::unique_ptr<ArchiveSource> 
           m.encrypted = archive_entry_is_encrypted(entry) != 0;
           if (IsArchiveName(m.name)) files->innerArchives_ = true;
         }
-        members[parent].children.push_back(it->second);
-      } else if (!members[it->second].folder) {
+        members[parent].children.push_back(at);
+      } else if (!members[at].folder) {
         if (!last) return refuse(kErrPathFileAccess, "the member " + Quoted(name) + " lies inside a file");
         break;  // the same name twice: the first one counts
       } else if (last && !folder) {
         return refuse(kErrPathFileAccess, "the member " + Quoted(name) + " is both a file and a folder");
       }
-      parent = it->second;
+      parent = at;
     }
   }
-  index = {};
+  index.clear();
+  index.rehash(0);
   for (Member& m : members) {
     std::sort(m.children.begin(), m.children.end(),
               [&members](uint32_t x, uint32_t y) { return members[x].name < members[y].name; });

@@ -67,6 +67,7 @@ class ArchiveFiles : public Files {
     std::string name;          // the last component, as listed
     bool folder = false;
     bool encrypted = false;
+    uint32_t parent = 0;       // the folder it is in
     long ordinal = -1;         // its place in the archive; -1 for a folder only implied by the names below it
     int64_t size = -1;         // as declared; -1 when the archive does not say
     std::vector<uint32_t> children;  // sorted by name once the list is read
