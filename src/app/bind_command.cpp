@@ -1,8 +1,5 @@
 #include "app/bind_command.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "core/game.h"
 #include "core/keyboard.h"
 #include "core/main_loop.h"
@@ -95,20 +92,16 @@ int RunBindCommand(const std::vector<std::string>& words, std::FILE* out, std::F
   // game on a platform, and the one without a window serves here.
   HeadlessScript script;
   script.programDir = folders.programFolder;
+  script.configBeside = ConfigBesideProgram(folders);
   HeadlessPlatform platform(script);
   Game game(platform);
   SetStartValues(game);
-  std::ifstream in(ConfigFilePath(game), std::ios::binary);
-  if (in) {
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    try {
-      ReadConfigFile(game, bytes.str());
-    } catch (const RuntimeFailure&) {
-    }
-  }
+  // The player's own reading: what is shown and kept is what the player starts from.
+  int failure = ReadConfiguration(game, "nothing is changed");
   for (const HeadlessEvent& e : platform.EventsOf(EventKind::Problem))
     std::fprintf(err, "quorvelin: %s\n", e.Text("text").c_str());
+  // A configuration that is there but unreadable is neither shown as defaults nor written over.
+  if (failure != 0 && failure != kErrFileNotFound && failure != kErrPathNotFound) return 1;
 
   KeyBindings keys = BindingsOf(game.g);
   if (requests.empty()) {

@@ -6,22 +6,21 @@
 #include "app/session_script.h"
 #include "app/state_json.h"
 #include "data/config_file.h"
+#include "data/program_files.h"
 #include "data/save_file.h"
 
 namespace qv {
 
 void SessionRecorder::NoteStartFiles() {
-  const std::string system = inner_.ProgramFolder() + "/system/";
+  const std::string system = SystemFolderPath(inner_);
   Files& f = inner_.files();
-  haveConfig_ = f.ReadFile(system + "config.dat", kMaxConfigFileBytes, config_) == 0;
-  // The game starts from the configuration beside the program while its folder has none; so does the replay.
-  if (!haveConfig_ && !inner_.ConfigBesideProgram().empty())
-    haveConfig_ = f.ReadFile(inner_.ConfigBesideProgram(), kMaxConfigFileBytes, config_) == 0;
+  std::string path;
+  haveConfig_ = ReadStartingConfig(inner_, config_, path) == 0;
   std::vector<std::string> names;
   if (!f.ListFolder(system, names)) return;
   for (const std::string& name : names) {
     std::string bytes;
-    if (IsPlainSaveName(name) && f.ReadFile(system + name, kMaxSaveFileBytes, bytes) == 0) saves_[name] = bytes;
+    if (IsSaveFileName(name) && f.ReadFile(system + name, kMaxSaveFileBytes, bytes) == 0) saves_[name] = bytes;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "audio/sound.h"
 #include "core/main_loop.h"
+#include "data/map_cells.h"
 
 namespace qv {
 
@@ -50,18 +51,14 @@ std::vector<EditorWarning> EditorChecker::Check(const GameDocument& doc, uint64_
   }
   GameGlobals& g = game_->g;
   const int rows = doc.rows(), cols = doc.cols();
-  if (g.tileMap.rows() != rows || g.tileMap.cols() != cols) g.tileMap.RedimUnset(rows, cols);
-  for (int r = 0; r < rows; ++r) std::copy_n(doc.RowCells(r), cols, g.tileMap.Row(r));
-  g.mapLastRow = Variant::OfInteger(rows - 1);
-  g.mapLastCol = static_cast<Integer>(cols - 1);
+  // The model keeps starts within the record's limits; a file read with more is the loader's to report.
+  (void)InstallMapRows(*game_, rows, cols, [&](int row) { return doc.RowCells(row); });
   TakeHeaderItems(g, doc);
 
   // The header as a save would write it; the extension block moves with the map's rows.
   MapLayout layout = base_;
   const HeaderPlaces places = doc.Places();
-  for (int i = 0; i < kHeaderItems; ++i)
-    layout.header[static_cast<size_t>(i)] = {places.items[static_cast<size_t>(i)].line,
-                                             places.items[static_cast<size_t>(i)].col};
+  layout.header = places.items;
   layout.firstMapLine = places.firstMapLine;
   const long long moved = static_cast<long long>(places.firstMapLine) + rows - baseEnd_;
   for (FilePlace* p : {&layout.customFlag, &layout.menuStyle, &layout.cursorSound, &layout.decideSound}) Shift(*p, moved);

@@ -6,12 +6,6 @@
 
 namespace qv {
 
-namespace {
-constexpr int kMaxBouncers = 50;
-constexpr int kMaxWalkers = 100;
-constexpr int kLastStartRow = 1023;  // a player or bouncer start below it passes pixel row 32767
-}  // namespace
-
 const char* ToolName(Tool tool) {
   switch (tool) {
     case Tool::Paint: return "paint";
@@ -73,8 +67,8 @@ bool EditorModel::SetCellTracked(int row, int col, int8_t code, std::vector<Cell
   if (row < 0 || col < 0 || row >= doc_.rows() || col >= doc_.cols()) return false;
   int8_t before = doc_.Cell(row, col);
   if (before == code) return false;
-  if ((code == kTilePlayerStart || code == kTileBouncerStart) && row > kLastStartRow)
-    return Refuse("a player or bouncer start must lie within the first " + std::to_string(kLastStartRow + 1) + " rows");
+  if ((code == kTilePlayerStart || code == kTileBouncerStart || code == kTileWalkerStart) && row > kLastStartRow)
+    return Refuse("a start must lie within the first " + std::to_string(kLastStartRow + 1) + " rows");
   if (!CanHold(code, 1)) return false;
   Count(before, -1);
   Count(code, 1);
@@ -159,7 +153,7 @@ bool EditorModel::AddLine(Edge edge) {
     change.kind = Change::AddRow;
     change.at = edge == Edge::Top ? 0 : doc_.rows();
   } else {
-    if (doc_.cols() >= kMaxCols) return Refuse("a map has at most " + std::to_string(kMaxCols) + " columns");
+    if (doc_.cols() >= kMaxMapColumns) return Refuse("a map has at most " + std::to_string(kMaxMapColumns) + " columns");
     change.kind = Change::AddCol;
     change.at = edge == Edge::Left ? 0 : doc_.cols();
   }
@@ -200,7 +194,7 @@ bool EditorModel::SetItem(int item, const std::string& utf8) {
     for (size_t i = 0; i < value.size(); ++i)
       if (!(value[i] >= '0' && value[i] <= '9') && !(i == 0 && value[i] == '-')) digits = false;
     if (!digits || value.size() > 6 || std::stol(value) < -32768 || std::stol(value) > 32767)
-      return Refuse(std::string(HeaderItemName(item)) + " must be a whole number from -32768 to 32767");
+      return Refuse(std::string(HeaderItemOf(item).title) + " must be a whole number from -32768 to 32767");
   }
   if (value == doc_.Item(item)) return false;
   Change change;

@@ -1,6 +1,7 @@
 // The editor's run on a host, and a new game made from the bordered template.
 #include "authoring/editor_host.h"
 #include "authoring/editor_session.h"
+#include "core/rules.h"
 
 namespace qv {
 
@@ -29,7 +30,8 @@ std::string TemplateFolder(Platform& p) {
 // A small walled room: the player on the floor at the left, the goal at the right.
 std::string TemplateGame(const std::string& title) {
   std::string text = "\"" + title + "\",\"A new game\",\"tiles.png\"\r\n3000,4," + std::to_string(kTemplateRows) + "," +
-                     std::to_string(kTemplateCols) + "\r\n\"jump.wav\",\"stomp.wav\",\"clear.wav\",\"miss.wav\",\"null.mid\"\r\n";
+                     std::to_string(kTemplateCols) + "\r\n\"jump.wav\",\"stomp.wav\",\"clear.wav\",\"miss.wav\",\"" +
+                     kNoTuneName + "\"\r\n";
   for (int r = 0; r < kTemplateRows; ++r) {
     for (int c = 0; c < kTemplateCols; ++c) {
       bool wall = r == 0 || r >= kTemplateRows - 2 || c == 0 || c == kTemplateCols - 1;

@@ -7,7 +7,6 @@
 #include "core/main_loop.h"
 #include "data/game_file.h"
 #include "data/map_cells.h"
-#include "data/map_starts.h"
 #include "play/stage_start.h"
 
 namespace qv {
@@ -427,25 +426,9 @@ void EditorSession::StartPlayTest(bool fromCursor) {
   }
   // The edited map and header stand in for what the file holds.
   const GameDocument& doc = model_.doc();
-  g.tileMap.Redim(doc.rows(), doc.cols());
-  g.mapLastRow = Variant::OfInteger(doc.rows() - 1);
-  g.mapLastCol = static_cast<Integer>(doc.cols() - 1);
-  game->picture2.SetCells(doc.rows(), doc.cols());
-  game->picture2.outerWidth = static_cast<Integer>(doc.cols() * kTileSize + 4);
-  game->picture2.outerHeight = static_cast<Long>(doc.rows()) * kTileSize + 4;
-  ClearStarts(g);
-  try {
-    for (int r = 0; r < doc.rows(); ++r) {
-      const int8_t* cells = doc.RowCells(r);
-      for (int c = 0; c < doc.cols(); ++c) {
-        g.tileMap(r, c) = cells[c];
-        game->picture2.tiles[static_cast<size_t>(r) * doc.cols() + c] =
-            static_cast<int8_t>(std::clamp(TileIndexOf(cells[c]), -127, 127));
-        RecordStart(g, cells[c], r, c);
-      }
-    }
-  } catch (const RuntimeFailure& f) {
-    Note("play-test cannot start: " + f.description);
+  if (std::optional<StartCellFailure> f =
+          InstallMapRows(*game, doc.rows(), doc.cols(), [&](int row) { return doc.RowCells(row); })) {
+    Note("play-test cannot start: " + f->failure.description);
     return;
   }
   TakeHeaderItems(g, doc);

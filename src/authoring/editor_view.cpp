@@ -39,8 +39,6 @@ constexpr Colour kBouncerMark = RGB(255, 160, 0);
 constexpr Colour kWalkerMark = RGB(255, 0, 255);
 
 const char* kToolLabels[5] = {"Pnt", "Ers", "Fill", "Pick", "Sel"};
-const char* kItemLabels[kHeaderItems] = {"Title", "Note", "Tileset", "Time limit", "Walk period", "Rows", "Columns",
-                                         "Jump sound", "Stomp sound", "Clear sound", "Miss sound", "Tune"};
 
 uint32_t SheetPixel(const Surface& sheet, int x, int y) {
   return sheet.Contains(x, y) ? sheet.At(x, y) : 0u;
@@ -185,7 +183,7 @@ void DrawPanel(EditorSession& e, Surface& w, Platform& p, const EditorLayout& la
   for (size_t i = 0; i < items.size(); ++i) {
     ViewRect box = layout.ItemBox(static_cast<int>(i));
     const int item = items[i];
-    p.DrawText(w, box.x, box.y - 16, 9, kDim, kItemLabels[item]);
+    p.DrawText(w, box.x, box.y - 16, 9, kDim, HeaderItemOf(item).title);
     const bool editing = e.editingItem() == item;
     FillRect(w, box, editing ? RGB(60, 60, 90) : kBox);
     p.DrawText(w, box.x + 3, box.y + 2, kTextPoints, kText, editing ? e.editText() + "_" : doc.Item(item));

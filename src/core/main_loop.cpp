@@ -68,7 +68,7 @@ void SetStartValues(Game& game) {
   GameGlobals& g = game.g;
   g.mode = ModeTitle;
   SetDefaultPalette(g);
-  game.picture1.fillColour = g.palette[6];
+  game.picture1.fillColour = g.palette[kColourBackground];
   DrawBuiltinIcon(game.picture5);
   DrawBuiltinBackgroundTile(game.picture4);
   game.platform.SetIcon(game.picture5);
@@ -97,20 +97,9 @@ void Main(Game& game) {
     LoadAtStart(game, commandLine, LoadOrigin::User);
   }
 
-  std::string config;
-  std::string configPath = ConfigFilePath(game);
-  int configFailure = p.files().ReadFile(configPath, kMaxConfigFileBytes, config);
-  // Linux adaptation: a program kept per user starts from the configuration beside it until it has its own.
-  if ((configFailure == kErrFileNotFound || configFailure == kErrPathNotFound) && !p.ConfigBesideProgram().empty()) {
-    configPath = p.ConfigBesideProgram();
-    configFailure = p.files().ReadFile(configPath, kMaxConfigFileBytes, config);
-  }
-  Step([&] {
-    ReportUnreadFile(game, configPath, configFailure, kMaxConfigFileBytes, "a configuration file",
-                     "the settings start from their defaults");
-  });
+  int configFailure = -1;
+  Step([&] { configFailure = ReadConfiguration(game, "the settings start from their defaults"); });
   if (configFailure == 0) {
-    Step([&] { ReadConfigFile(game, config); });
     if (!game.g.autoStartGame.empty()) {
       LoadAtStart(game, SystemFolderPath(game) + SlashedPath(StartGameFileName(game)), LoadOrigin::Configuration);
     }

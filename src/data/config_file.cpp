@@ -42,6 +42,14 @@ void ReadConfigFile(Game& game, const std::string& bytes) {
   }
 }
 
+int ReadConfiguration(Game& game, const char* outcome) {
+  std::string bytes, path;
+  int failure = ReadStartingConfig(game.platform, bytes, path);
+  ReportUnreadFile(game, path, failure, kMaxConfigFileBytes, "a configuration file", outcome);
+  if (failure == 0) ReadConfigFile(game, bytes);
+  return failure;
+}
+
 std::string StartGameFileName(const Game& game) {
   const ItemAsRead& read = game.startGameAsRead;
   // Bytes that read as no text can only be the file's own name on disk.

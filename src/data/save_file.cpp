@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kMaxStringBytes = 0xFFFF;  // a String slot's length field is 2 bytes
 
-std::string SystemFolder(Game& game) { return game.platform.ProgramFolder() + "/system"; }
+std::string SystemFolder(Game& game) { return game.platform.ProgramFolder() + "/" + kSystemFolderName; }
 
 bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -104,18 +104,6 @@ Integer NewCheckRow(Game& game) {
 
 }  // namespace
 
-bool IsUsableSaveTitle(const std::string& title) {
-  // The title becomes a file name: nothing in it may lead out of the system folder.
-  if (title == "." || title == "..") return false;
-  for (size_t i = 0; i < title.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(title[i]);
-    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
-    // U+0080..U+009F, the C1 controls, in UTF-8.
-    if (c == 0xC2 && i + 1 < title.size() && static_cast<unsigned char>(title[i + 1]) <= 0x9F) return false;
-  }
-  return true;
-}
-
 // Runs in every menu frame: it builds its folder and name on the stack and asks
 // the files afresh at every call, with no heap. A file that differs in letter
 // case is no save of this title.
@@ -124,7 +112,7 @@ bool SaveFileExists(Game& game) {
   if (!IsUsableSaveTitle(title)) return false;
   const std::string& program = game.platform.ProgramFolderRef();
   char folder[kPathRoom], name[kPathRoom];
-  if (!JoinPath(folder, {program, "/system"}) || !JoinPath(name, {title, kSaveExtension})) return false;
+  if (!JoinPath(folder, {program, "/", kSystemFolderName}) || !JoinPath(name, {title, kSaveExtension})) return false;
   return game.platform.files().HasFileNamed(folder, name);
 }
 

@@ -185,9 +185,9 @@ Colour BlendColor(Colour a, Colour b, int step) {
 // A filled box leaves out its second corner's row, so each edge line is a box one row high.
 void DrawBand(Game& game, int top, int bottom) {
   GameGlobals& g = game.g;
-  FillBox(game.picture1, 0, top, kViewSize, bottom, g.palette[0]);
-  FillBox(game.picture1, 0, top - 1, kViewSize, top, g.palette[1]);
-  FillBox(game.picture1, 0, bottom, kViewSize, bottom + 1, g.palette[1]);
+  FillBox(game.picture1, 0, top, kViewSize, bottom, g.palette[kColourBand]);
+  FillBox(game.picture1, 0, top - 1, kViewSize, top, g.palette[kColourOutline]);
+  FillBox(game.picture1, 0, bottom, kViewSize, bottom + 1, g.palette[kColourOutline]);
 }
 
 }  // namespace qv

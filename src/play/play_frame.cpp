@@ -53,9 +53,9 @@ void DrawPlayView(Game& game) {
   GameGlobals& g = game.g;
   DrawView(game);
   DrawActors(game);
-  DrawOutlinedText(game, 60, 5, kTextSize, g.palette[1], g.palette[2], "Time:" + NumberText(g.timeLeft));
+  DrawOutlinedText(game, 60, 5, kTextSize, g.palette[kColourOutline], g.palette[kColourText], "Time:" + NumberText(g.timeLeft));
   if (g.frameCount < g.saveShownUntil) {
-    DrawOutlinedText(game, 160, 200, kTextSize, g.palette[1], g.palette[2], "Save...");
+    DrawOutlinedText(game, 160, 200, kTextSize, g.palette[kColourOutline], g.palette[kColourText], "Save...");
   }
 }
 

@@ -29,6 +29,7 @@ struct HeadlessScript {
   struct Range { long from, to; };
   struct Drop { std::string path; long turn; };
   std::string programDir = ".";
+  std::string configBeside;             // the configuration shipped beside the program (empty: none)
   std::string commandLine;
   long maxTurns = -1;                   // close request after this many turns (-1: never)
   std::vector<Hold> holds;
@@ -128,6 +129,7 @@ class HeadlessPlatform : public Platform {
   const std::string& ProgramFolderRef() override;
   std::string CommandLine() override { return script_.commandLine; }
   bool AnotherInstanceRunning() override { return script_.anotherInstance; }
+  std::string ConfigBesideProgram() override { return script_.configBeside; }
   uint32_t TimeOfDaySeed() override { return script_.seed; }
   void SetDevelopMode(bool on) override { develop_ = on; }
   void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;

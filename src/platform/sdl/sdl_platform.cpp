@@ -558,7 +558,7 @@ bool SdlPlatform::AnotherInstanceRunning() {
 }
 
 std::string SdlPlatform::ConfigBesideProgram() {
-  return Folders().inUserData ? Folders().filesFolder + "/system/config.dat" : std::string();
+  return qv::ConfigBesideProgram(Folders());
 }
 
 void SdlPlatform::OnDisplayLost(std::function<void()> lastChance) {
