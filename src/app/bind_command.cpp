@@ -1,8 +1,10 @@
 #include "app/bind_command.h"
 
+#include <charconv>
+
 #include "core/game.h"
 #include "core/keyboard.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/config_file.h"
 #include "data/save_file.h"
 #include "platform/headless/headless_platform.h"
@@ -27,8 +29,9 @@ constexpr int kScreenshotKey = kVkF1 + 11;
 // A code of digits only; callers leave a single digit to mean the digit's key.
 bool ParseCode(const std::string& digits, int& vk) {
   if (digits.size() > 3) return false;
-  vk = std::stoi(digits);
-  return vk <= kLastCode;
+  const char* end = digits.data() + digits.size();
+  auto [stop, error] = std::from_chars(digits.data(), end, vk);
+  return error == std::errc() && stop == end && vk >= 0 && vk <= kLastCode;
 }
 
 }  // namespace

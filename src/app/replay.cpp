@@ -18,7 +18,7 @@
 #include "app/session_script.h"
 #include "app/state_json.h"
 #include "core/keys.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/program_files.h"
 #include "platform/headless/headless_editor_host.h"
 #include "platform/headless/headless_platform.h"

@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "core/rules.h"
-#include "data/file_names.h"
+#include "core/file_names.h"
 #include "data/map_cells.h"
 #include "data/save_file.h"
 
@@ -179,10 +179,10 @@ class GameCheck {
   // `what` names the effect in a sentence: "the jump sound".
   void CheckEffect(FilePlace place, const char* what, const std::string& name) {
     if (name.empty()) return;  // no sound is meant
-    const std::string path = ResolveGamePath(game_.platform.files(), g_.gameFolder + name);
-    if (!game_.platform.files().Exists(path))
+    const std::string path = ResolveGamePath(game_.platform.files, g_.gameFolder + name);
+    if (!game_.platform.files.Exists(path))
       Warn(place, std::string(what) + " \"" + name + "\" was not found: " + path);
-    else if (!game_.platform.CanPlayEffect(path))
+    else if (!game_.platform.sound.CanPlayEffect(path))
       Warn(place, std::string(what) + " \"" + name + "\" is not a WAV file that plays: " + path);
   }
 
@@ -198,10 +198,10 @@ class GameCheck {
     }
     const std::string& tune = layout_.tuneFile;
     if (tune.empty() || LowerAscii(tune) == kNoTuneName) return;
-    const std::string path = ResolveGamePath(game_.platform.files(), g_.gameFolder + tune);
-    if (!game_.platform.files().Exists(path))
+    const std::string path = ResolveGamePath(game_.platform.files, g_.gameFolder + tune);
+    if (!game_.platform.files.Exists(path))
       Warn(layout_.header[kItemTune], "the tune \"" + tune + "\" was not found: " + path);
-    else if (!game_.platform.CanOpenTune(path))
+    else if (!game_.platform.sound.CanOpenTune(path))
       Warn(layout_.header[kItemTune], "the tune \"" + tune + "\" is not a standard MIDI file that plays: " + path);
   }
 
@@ -226,7 +226,7 @@ CheckNote LoadFailureNote(const LoadFailure& failure) {
   return CheckNote{std::max<size_t>(failure.line, 1), std::max<size_t>(failure.col, 1), CheckLevel::Error, text};
 }
 
-std::vector<CheckNote> CheckGameFile(Platform& platform, const std::string& path, std::string* shownPath) {
+std::vector<CheckNote> CheckGameFile(const Platform& platform, const std::string& path, std::string* shownPath) {
   Game game(platform);
   SetStartValues(game);
   MapLayout layout;
@@ -234,7 +234,7 @@ std::vector<CheckNote> CheckGameFile(Platform& platform, const std::string& path
   if (shownPath) {
     // An archive named alone is checked by the game file inside it, and that is the file the notes are about.
     *shownPath = path;
-    const std::string whole = platform.files().AbsolutePath(path);
+    const std::string whole = platform.files.AbsolutePath(path);
     const std::string& read = layout.gameFile;
     if (IsArchiveName(FileNameOf(whole)) && read.size() > whole.size() && read.compare(0, whole.size(), whole) == 0 &&
         read[whole.size()] == '/')

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio/sound.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/map_cells.h"
 
 namespace qv {
@@ -24,8 +24,10 @@ void Shift(FilePlace& place, long long lines) {
 EditorChecker::EditorChecker() = default;
 EditorChecker::~EditorChecker() = default;
 
-void EditorChecker::Rebase(Platform& platform, const std::string& path, const GameDocument& doc) {
-  auto game = std::make_unique<Game>(platform);
+void EditorChecker::Rebase(const Platform& platform, const std::string& path, const GameDocument& doc) {
+  game_.reset();  // before the quiet parts it runs on
+  quiet_ = std::make_unique<QuietPlatform>(platform);
+  auto game = std::make_unique<Game>(quiet_->parts());
   SetStartValues(*game);
   MapLayout layout;
   std::optional<LoadFailure> failure = LoadGameFileQuietly(*game, path, layout);

@@ -1,5 +1,7 @@
 #include "authoring/editor_model.h"
 
+#include <charconv>
+
 #include <algorithm>
 
 #include "core/rules.h"
@@ -29,6 +31,8 @@ EditorModel::EditorModel(GameDocument doc) : doc_(std::move(doc)) {
 }
 
 bool EditorModel::dirty() const { return !savedReachable_ || undo_.size() != savedDepth_ || stroke_.has_value(); }
+
+void EditorModel::MarkUnsaved() { savedReachable_ = false; }
 
 void EditorModel::MarkSaved() {
   savedDepth_ = undo_.size();
@@ -190,10 +194,11 @@ bool EditorModel::SetItem(int item, const std::string& utf8) {
   for (char ch : utf8)
     if (ch != '"' && ch != '\r' && ch != '\n') value += ch;
   if (IsNumberItem(item)) {
-    bool digits = !value.empty();
-    for (size_t i = 0; i < value.size(); ++i)
-      if (!(value[i] >= '0' && value[i] <= '9') && !(i == 0 && value[i] == '-')) digits = false;
-    if (!digits || value.size() > 6 || std::stol(value) < -32768 || std::stol(value) > 32767)
+    // An optional '-' and digits, nothing else; a conversion that cannot throw, since no turn guard is needed here.
+    long number = 0;
+    const char* end = value.data() + value.size();
+    auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (error != std::errc() || stop != end || number < -32768 || number > 32767)
       return Refuse(std::string(HeaderItemOf(item).title) + " must be a whole number from -32768 to 32767");
   }
   if (value == doc_.Item(item)) return false;

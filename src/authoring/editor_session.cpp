@@ -4,7 +4,7 @@
 
 #include "audio/sound.h"
 #include "core/keys.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/game_file.h"
 #include "data/map_cells.h"
 #include "play/stage_start.h"
@@ -35,7 +35,7 @@ EditorSession::EditorSession(EditorHost& host, std::string path, EditorModel mod
   size_t cut = path_.rfind('/');
   folder_ = cut == std::string::npos ? "./" : path_.substr(0, cut + 1);
   try {
-    host_.platform().LoadPicture(folder_ + model_.doc().Item(kItemTileset), sheet_);
+    host_.platform().pictures.LoadPicture(folder_ + model_.doc().Item(kItemTileset), sheet_);
   } catch (const RuntimeFailure& f) {
     Note("the tileset " + model_.doc().Item(kItemTileset) + " cannot be shown: " + f.description);
   }
@@ -387,8 +387,8 @@ void EditorSession::CommitEditing() {
 
 bool EditorSession::Save() {
   try {
-    WriteEditedFile(host_.platform().files(), path_, model_.doc().Serialize());
-    host_.platform().NoteFile("write", path_);
+    WriteEditedFile(host_.platform().files, path_, model_.doc().Serialize());
+    host_.platform().host.NoteFile("write", path_);
     model_.MarkSaved();
     checker_.Rebase(host_.platform(), path_, model_.doc());
     RunCheck();
@@ -396,7 +396,7 @@ bool EditorSession::Save() {
     return true;
   } catch (const RuntimeFailure& f) {
     Note("cannot save " + path_ + ": " + f.description);
-    host_.platform().ShowMessage("cannot save " + path_ + ":\n" + f.description, "Quorvelin editor",
+    host_.platform().dialogs.ShowMessage("cannot save " + path_ + ":\n" + f.description, "Quorvelin editor",
                                  MessageIcon::Warning);
     return false;
   }
@@ -452,6 +452,13 @@ void EditorSession::PlayTurn(const EditorInput& in) {
   game.g.frameCount += 1;
   // The stage is over once the game would go back to its title menu.
   if (game.g.mode == ModeTitle || game.g.mode == ModeQuit || game.g.mode == ModeOptions) EndPlayTest();
+}
+
+void EditorSession::ShowFailure(const RuntimeFailure& failure) {
+  Note("that did not work: " + std::to_string(failure.number) + " " + failure.description);
+  // A play-test that failed to start may have given the window the game's title.
+  if (!playGame_) host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
+  DrawEditor(*this, window_, host_.platform());
 }
 
 void EditorSession::EndPlayTest() {

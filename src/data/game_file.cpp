@@ -7,7 +7,7 @@
 
 #include "audio/sound.h"
 #include "core/rules.h"
-#include "data/file_names.h"
+#include "core/file_names.h"
 #include "data/item_text.h"
 #include "data/map_cells.h"
 #include "data/map_starts.h"
@@ -86,7 +86,7 @@ class GameFileLoad {
                                 .step = LoadStep::Tune, .subject = tunePath_, .line = layout_.header[kItemTune].line,
                                 .col = layout_.header[kItemTune].col, .reason = e.reason};
     }
-    game_.platform.SetCaption(game_.g.gameTitle);
+    game_.platform.window.SetCaption(game_.g.gameTitle);
     game_.g.menuCursor = 0;
     game_.g.gameLoaded = 1;
     if (tuneFailure) throw *tuneFailure;
@@ -94,7 +94,7 @@ class GameFileLoad {
 
  private:
   std::string AtLine(size_t line) const { return fileName_ + ", line " + std::to_string(line); }
-  Files& files() { return game_.platform.files(); }
+  Files& files() { return game_.platform.files; }
 
   // The failure of `step`, reported at `where`, pointing the author at `place`.
   LoadFailure Failure(int number, const std::string& where, LoadStep step, FilePlace place = {}) const {
@@ -396,7 +396,7 @@ class GameFileLoad {
     if (tilesetFile_.empty()) throw Failure(kErrFileNotFound, fileName_, LoadStep::Tileset, layout_.header[kItemTileset]);
     std::string sheet = ResolveGamePath(files(), staged_.g.gameFolder + tilesetFile_);
     try {
-      game_.platform.LoadPicture(sheet, staged_.picture3);
+      game_.platform.pictures.LoadPicture(sheet, staged_.picture3);
     } catch (const RuntimeFailure& e) {
       LoadFailure f = Failure(e.number, WhereWith(tilesetFile_, e), LoadStep::Tileset, layout_.header[kItemTileset]);
       f.description = e.description;
@@ -463,7 +463,7 @@ void ShowLoadFailure(Game& game, const LoadFailure& f, LoadOrigin origin) {
   std::string text = LoadFailureText(f);
   std::string advice = LoadFailureAdvice(f, origin);
   if (!advice.empty()) text += "\n" + advice;
-  game.platform.ShowMessage(text, "エラー", MessageIcon::Warning);
+  game.platform.dialogs.ShowMessage(text, "エラー", MessageIcon::Warning);
 }
 
 }  // namespace
@@ -497,9 +497,9 @@ std::optional<LoadFailure> LoadGameFileQuietly(Game& game, const std::string& pa
 std::string AskGameFile(Game& game) {
   // The dialog opens where the last game came from, or on the sample games before any was loaded.
   const std::string& last = game.g.gameFolder;
-  std::string start = last.empty() ? game.platform.SampleGamesFolder() : last.substr(0, last.size() - 1);
+  std::string start = last.empty() ? game.platform.host.SampleGamesFolder() : last.substr(0, last.size() - 1);
   // The archives' filter comes second: games can be played from what was downloaded.
-  return game.platform.AskOpenFile("ゲームを開く", "Quorvelinゲーム(*.qvg)", "*.qvg", start, "ゲームの書庫 (*.zip;*.lzh)",
+  return game.platform.dialogs.AskOpenFile("ゲームを開く", "Quorvelinゲーム(*.qvg)", "*.qvg", start, "ゲームの書庫 (*.zip;*.lzh)",
                                    "*.zip;*.lzh;*.lha");
 }
 

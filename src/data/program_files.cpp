@@ -5,7 +5,7 @@
 namespace qv {
 
 std::string SystemFolderPath(Platform& platform) {
-  return platform.ProgramFolder() + "/" + kSystemFolderName + "/";
+  return platform.host.ProgramFolder() + "/" + kSystemFolderName + "/";
 }
 
 std::string ConfigFilePath(Platform& platform) { return SystemFolderPath(platform) + kConfigFileName; }
@@ -35,12 +35,12 @@ std::string SaveFilePath(Game& game) { return SystemFolderPath(game) + SaveFileN
 
 int ReadStartingConfig(Platform& platform, std::string& bytes, std::string& path) {
   path = ConfigFilePath(platform);
-  int failure = platform.files().ReadFile(path, kMaxConfigFileBytes, bytes);
+  int failure = platform.files.ReadFile(path, kMaxConfigFileBytes, bytes);
   // Linux adaptation: a program kept per user starts from the configuration beside it until it has its own.
-  const std::string beside = platform.ConfigBesideProgram();
+  const std::string beside = platform.host.ConfigBesideProgram();
   if ((failure == kErrFileNotFound || failure == kErrPathNotFound) && !beside.empty()) {
     path = beside;
-    failure = platform.files().ReadFile(path, kMaxConfigFileBytes, bytes);
+    failure = platform.files.ReadFile(path, kMaxConfigFileBytes, bytes);
   }
   return failure;
 }
@@ -48,11 +48,11 @@ int ReadStartingConfig(Platform& platform, std::string& bytes, std::string& path
 void ReportUnreadFile(Game& game, const std::string& path, int failure, size_t maxBytes, const char* limitOf,
                       const char* outcome) {
   if (failure == 0 || failure == kErrFileNotFound || failure == kErrPathNotFound) return;
-  std::string why = ReadFailureDetail(game.platform.files(), path, failure);
+  std::string why = ReadFailureDetail(game.platform.files, path, failure);
   if (failure == kErrOutOfMemory)
     why = "is over " + std::to_string(maxBytes >> 10) + " KB, the limit for " + std::string(limitOf);
   if (why.empty()) why = "cannot be read (" + NumberText(failure) + " " + FailureDescription(failure) + ")";
-  game.platform.ReportProblem(path + " " + why + "; " + outcome);
+  game.platform.host.ReportProblem(path + " " + why + "; " + outcome);
 }
 
 }  // namespace qv

@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kMaxStringBytes = 0xFFFF;  // a String slot's length field is 2 bytes
 
-std::string SystemFolder(Game& game) { return game.platform.ProgramFolder() + "/" + kSystemFolderName; }
+std::string SystemFolder(Game& game) { return game.platform.host.ProgramFolder() + "/" + kSystemFolderName; }
 
 bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -110,14 +110,14 @@ Integer NewCheckRow(Game& game) {
 bool SaveFileExists(Game& game) {
   const std::string& title = game.g.gameTitle;
   if (!IsUsableSaveTitle(title)) return false;
-  const std::string& program = game.platform.ProgramFolderRef();
+  const std::string& program = game.platform.host.ProgramFolderRef();
   char folder[kPathRoom], name[kPathRoom];
   if (!JoinPath(folder, {program, "/", kSystemFolderName}) || !JoinPath(name, {title, kSaveExtension})) return false;
-  return game.platform.files().HasFileNamed(folder, name);
+  return game.platform.files.HasFileNamed(folder, name);
 }
 
 void EnsureSystemFolder(Game& game) {
-  if (int failure = game.platform.files().MakeFolder(SystemFolder(game))) Fail(failure);
+  if (int failure = game.platform.files.MakeFolder(SystemFolder(game))) Fail(failure);
 }
 
 // Every code yields bytes: the result is only stored and compared, never
@@ -184,8 +184,8 @@ void WriteSaveFile(Game& game) {
   // A title that would leave the system folder is refused like one the file system refuses.
   if (!IsUsableSaveTitle(g.gameTitle)) Fail(kErrPathFileAccess);
   std::string path = SaveFilePath(game);
-  if (int failure = game.platform.files().WriteFileAtomically(path, EncodeSaveRecord(slot))) Fail(failure);
-  game.platform.NoteFile("write", path);
+  if (int failure = game.platform.files.WriteFileAtomically(path, EncodeSaveRecord(slot))) Fail(failure);
+  game.platform.host.NoteFile("write", path);
 }
 
 bool RestoreFromSave(Game& game) {
@@ -193,7 +193,7 @@ bool RestoreFromSave(Game& game) {
   if (!IsUsableSaveTitle(g.gameTitle)) return false;
   std::string bytes;
   const std::string path = SaveFilePath(game);
-  if (int failure = game.platform.files().ReadFile(path, kMaxSaveFileBytes, bytes)) {
+  if (int failure = game.platform.files.ReadFile(path, kMaxSaveFileBytes, bytes)) {
     ReportUnreadFile(game, path, failure, kMaxSaveFileBytes, "a save file", "it is not loaded");
     return false;
   }
@@ -226,8 +226,8 @@ bool RestoreFromSave(Game& game) {
 void DeleteSaveFile(Game& game) {
   if (!SaveFileExists(game)) return;
   std::string path = SaveFilePath(game);
-  if (int failure = game.platform.files().RemoveFile(path)) Fail(failure);
-  game.platform.NoteFile("delete", path);
+  if (int failure = game.platform.files.RemoveFile(path)) Fail(failure);
+  game.platform.host.NoteFile("delete", path);
 }
 
 }  // namespace qv

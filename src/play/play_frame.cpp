@@ -22,7 +22,7 @@ void PauseStep(Game& game) {
   GameGlobals& g = game.g;
   // The key is queried first, then the window, in every frame.
   const bool keyDown = KeyDown(game, g.keyPause);
-  const bool active = game.platform.IsWindowActive();
+  const bool active = game.platform.input.IsWindowActive();
   if (!keyDown && active) return;
   if (!(g.keyReadyFrame[g.keyPause] < g.frameCount)) return;
   g.keyReadyFrame[g.keyPause] = g.frameCount + kHoldConfirm;

@@ -62,7 +62,7 @@ void ConfirmRow(Game& game) {
     case kRowExit:
       g.mode = ModeQuit;
       PlayMenuSound(game, g.decideSound);
-      game.platform.Sleep(kExitWaitMs);  // lets the confirm sound be heard before the window goes
+      game.platform.host.Sleep(kExitWaitMs);  // lets the confirm sound be heard before the window goes
       break;
     default:
       break;
@@ -84,7 +84,7 @@ bool IsGameFileName(const std::string& path) {
 // first counts; other files are ignored.
 void LoadDroppedGame(Game& game) {
   std::string chosen;
-  for (std::string path = game.platform.TakeDroppedFile(); !path.empty(); path = game.platform.TakeDroppedFile())
+  for (std::string path = game.platform.input.TakeDroppedFile(); !path.empty(); path = game.platform.input.TakeDroppedFile())
     if (chosen.empty() && (IsGameFileName(path) || IsArchiveName(path))) chosen = path;
   if (!chosen.empty()) LoadGameFile(game, chosen);
 }

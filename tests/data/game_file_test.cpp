@@ -7,7 +7,7 @@
 #include <new>
 
 #include "data/data_helpers.h"
-#include "data/file_names.h"
+#include "core/file_names.h"
 #include "audio/midi_bytes.h"
 #include "gfx/drawing.h"
 #include "platform/memory/memory_files.h"

@@ -11,7 +11,7 @@
 #include "app/session_recorder.h"
 #include "app/session_script.h"
 #include "core/keys.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "platform/headless/headless_platform.h"
 #include "support/test_support.h"
 
@@ -69,10 +69,10 @@ TEST(SessionRecord, ARecordedRunReplaysTurnByTurnAndVerifies) {
   const std::string recordDir = qvtest::MakeTempDir();
   qv::HeadlessPlatform inner(PlayedRun(recordDir));
   inner.keepEvents = false;
-  qv::SessionRecorder recorder(inner);
+  qv::SessionRecorder recorder(inner, [&inner] { return inner.caption(); });
   recorder.NoteStartFiles();
   {
-    qv::Game game(recorder);
+    qv::Game game(recorder.parts());
     game.observer = &recorder;
     qv::Main(game);
   }

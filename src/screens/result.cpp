@@ -1,4 +1,4 @@
-#include "play/result.h"
+#include "screens/result.h"
 
 #include "audio/sound.h"
 #include "core/keyboard.h"
