@@ -30,6 +30,9 @@ void PrintUsage(std::FILE* out) {
                "Usage: quorvelin [OPTIONS] [GAME.qvg | /develop]\n"
                "Plays a Quorvelin game file.\n"
                "\n"
+               "GAME.qvg may lie inside a ZIP or LZH archive, read without extracting it:\n"
+               "PACK.zip plays the first game file inside, PACK.zip/DIR/GAME.qvg any other.\n"
+               "\n"
                "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
                "  --edit GAME.qvg         open the game in the level editor\n"
@@ -41,6 +44,7 @@ void PrintUsage(std::FILE* out) {
                "                 without bindings it prints the current ones\n"
                "  --key-names    print every key name --bind takes, with its key code, and exit\n"
                "  --check GAME.qvg...  check game files and print their errors and warnings\n"
+               "                 (an archive is checked by its first game file, named by its path inside)\n"
                "  --record FILE.args   play as usual and write the session, as quorvelin-replay runs it,\n"
                "                 to FILE.args when the program ends\n"
                "  --version      print the version and exit\n"
@@ -94,8 +98,9 @@ int CheckGames(const std::vector<std::string>& games) {
   qv::HeadlessPlatform platform;
   bool failed = false;
   for (const std::string& path : games) {
-    for (const qv::CheckNote& note : qv::CheckGameFile(platform, path)) {
-      std::printf("%s\n", qv::FormatCheckNote(path, note).c_str());
+    std::string shown;
+    for (const qv::CheckNote& note : qv::CheckGameFile(platform, path, &shown)) {
+      std::printf("%s\n", qv::FormatCheckNote(shown, note).c_str());
       failed |= note.level == qv::CheckLevel::Error;
     }
   }
