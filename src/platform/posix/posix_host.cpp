@@ -30,6 +30,7 @@ bool PosixHost::AnotherInstanceRunning() {
 }
 
 void PosixHost::Sleep(int ms) {
+  if (beforeWait) beforeWait();
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

@@ -17,6 +17,7 @@ class PosixHost : public Host {
 
   std::function<void()> onOnlyInstance;          // told once the instance lock is ours
   std::function<void(bool)> onDevelopModeChange;  // told when /develop turns diagnostics on
+  std::function<void()> beforeWait;               // told before every Sleep
 
   std::string ProgramFolder() override { return ProgramFolderRef(); }
   const std::string& ProgramFolderRef() override { return Folders().programFolder; }

@@ -11,6 +11,8 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
   host_.onOnlyInstance = [this] { window_.Start(); };
   host_.onDevelopModeChange = [this](bool on) { sound_.SetReportFailures(on); };
   sound_.beforeUse = [this] { window_.Start(); };
+  // A sound asked for before a wait is heard during it (the confirm sound of Exit).
+  host_.beforeWait = [this] { sound_.StartRequestedEffect(); };
 }
 
 }  // namespace qv
