@@ -434,6 +434,7 @@ void DrawHelp(Surface& w, const Platform& p, const EditorLayout& layout) {
       "G grid   O behaviour marks   M overview   + - zoom   Ctrl+0 zoom 1x",
       "File and game",
       "F2 header items (Tab next, arrows move the caret, Enter takes, Esc drops)",
+      "F3 the panel shows the extension block: colours, physics, menu sounds, skin",
       "F5 play-test (Shift: from the cursor)   F8 next warning   Ctrl+S save",
       "Marks: blue walls, red-cross hazards, gold goals, green hatch passes unharmed",
       "Any key or click closes this help"};
