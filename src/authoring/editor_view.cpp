@@ -20,7 +20,7 @@ constexpr int kSlot = 28, kSlotTile = 24, kSlotsPerRow = 6;
 constexpr int kToolRows = 2, kToolsPerRow = 5;
 constexpr int kPaletteTop = 4 + kToolRows * 22 + 4;
 constexpr int kHeadingHeight = 13;
-constexpr int kItemPitch = 22, kItemLabel = 74, kExtensionLabel = 132;
+constexpr int kItemPitch = 22, kItemLabel = 74, kExtensionLabel = 150;
 constexpr int kWarningsTop = 38;   // below the last item box: the starts line and the heading
 constexpr int kWarningPitch = 30;  // two lines of small text
 constexpr int kTextPoints = 10;
@@ -327,7 +327,7 @@ void DrawExtensionPanel(EditorSession& e, Surface& w, const Platform& p, const E
     ViewRect box = layout.ExtensionBox(static_cast<int>(i), e.panelScroll());
     if (box.y + box.h < layout.panel.y + 24 || box.y > layout.panel.y + layout.panel.h) continue;
     const ExtensionField& f = fields[i];
-    p.pictures.DrawText(page, layout.panel.x + 8 + dx, box.y + 3 + dy, 8, kDim, f.label);
+    p.pictures.DrawText(page, layout.panel.x + 8 + dx, box.y + 3 + dy, 7, kDim, f.label);
     const bool editing = e.editingItem() == EditorSession::kExtensionItem + static_cast<int>(i);
     ViewRect local{box.x + dx, box.y + dy, box.w, box.h};
     DrawValueBox(e, page, p, local, editing, editing ? e.editText() : f.value, f.editable ? kText : kDim);
