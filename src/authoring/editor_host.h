@@ -24,6 +24,7 @@ struct EditorInput {
   std::string text;              // typed text, UTF-8
   std::vector<int> keys;         // virtual-key codes pressed (repeats included)
   bool ctrl = false, shift = false, alt = false;
+  bool space = false;            // the space bar held now (Space+drag pans)
   int width = 0, height = 0;     // the window's size now
   int closeRequests = 0;
 };

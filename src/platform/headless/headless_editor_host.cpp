@@ -58,6 +58,7 @@ bool HeadlessEditorHost::NextTurn(EditorInput& in, bool playTesting) {
   in.ctrl = down[kVkControl];
   in.shift = down[kVkShift];
   in.alt = down[kVkMenu];
+  in.space = down[kVkSpace];
   return true;
 }
 

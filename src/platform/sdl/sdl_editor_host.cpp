@@ -94,6 +94,7 @@ bool SdlEditorWindow::NextTurn(EditorInput& in, bool playTesting) {
   in.ctrl = (mod & KMOD_CTRL) != 0;
   in.shift = (mod & KMOD_SHIFT) != 0;
   in.alt = (mod & KMOD_ALT) != 0;
+  in.space = focused_ && SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_SPACE] != 0;
   return true;
 }
 
