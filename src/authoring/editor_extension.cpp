@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "data/item_text.h"
+#include "platform/text_codec.h"
 
 namespace qv {
 
@@ -105,6 +106,11 @@ std::optional<std::string> WithExtensionField(const GameDocument& doc, int index
   if (f.kind == ExtensionField::Text) {
     if (utf8.find_first_of("\"\r\n") != std::string::npos) {
       problem = f.label + " cannot hold a quote or a line end";
+      return std::nullopt;
+    }
+    std::string encoded;
+    if (doc.encoding() == TextEncoding::Cp932 && !Utf8ToCp932(utf8, encoded)) {
+      problem = f.label + " holds a character code page 932 lacks, which this file is written in";
       return std::nullopt;
     }
     bytes = "\"" + doc.EncodeText(utf8) + "\"";

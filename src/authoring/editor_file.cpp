@@ -248,6 +248,13 @@ void TakeHeaderItems(GameGlobals& g, const GameDocument& doc) {
   g.missSound = doc.Item(kItemMissSound);
 }
 
+FileStamp FileStamp::Of(const std::string& bytes) {
+  // FNV-1a over every byte, 64 bits: a change anywhere changes it.
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char ch : bytes) h = (h ^ ch) * 1099511628211ull;
+  return FileStamp{true, bytes.size(), h};
+}
+
 bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes) {
   return files.ReadFile(path, kMaxGameFileBytes, bytes) == 0;  // no game or file beside it is larger
 }

@@ -96,6 +96,17 @@ class GameDocument {
   bool zeroPadded_ = false;  // cells written "02" rather than " 2"
 };
 
+// What a file held when the editor read or wrote it, to tell whether
+// something else wrote it since: its presence, size and a digest of its bytes.
+struct FileStamp {
+  bool present = false;
+  size_t size = 0;
+  uint64_t digest = 0;
+  static FileStamp Of(const std::string& bytes);
+  bool operator==(const FileStamp& o) const { return present == o.present && size == o.size && digest == o.digest; }
+  bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+
 // File access of the editor, in one place each.
 // The edited header items a game record plays with: title, time limit, walk
 // period and the four effects. Raises RuntimeFailure for a number too large for its field.

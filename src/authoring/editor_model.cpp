@@ -6,6 +6,7 @@
 
 #include "authoring/editor_extension.h"
 #include "core/rules.h"
+#include "platform/text_codec.h"
 
 namespace qv {
 
@@ -31,11 +32,44 @@ EditorModel::EditorModel(GameDocument doc) : doc_(std::move(doc)) {
   }
 }
 
-bool EditorModel::dirty() const { return !savedReachable_ || undo_.size() != savedDepth_ || stroke_.has_value(); }
+bool EditorModel::dirty() const {
+  return !savedReachable_ || undo_.size() != savedDepth_ || (stroke_ && !stroke_->cells.empty());
+}
+
+void EditorModel::SetUndoBudget(size_t bytes) {
+  undoBudget_ = bytes;
+  KeepWithinBudget();
+}
+
+size_t EditorModel::BytesOf(const Change& change) {
+  size_t bytes = sizeof(Change) + change.cells.capacity() * sizeof(CellChange) + change.line.capacity() +
+                 change.before.capacity() + change.after.capacity();
+  for (const Change& part : change.parts) bytes += BytesOf(part);
+  return bytes;
+}
+
+void EditorModel::KeepWithinBudget() {
+  // Redo steps go first: they are the furthest from what the user sees.
+  while (historyBytes_ > undoBudget_ && !redo_.empty()) {
+    if (savedDepth_ >= undo_.size() + redo_.size()) savedReachable_ = false;  // it was the step dropped
+    historyBytes_ -= BytesOf(redo_.front());
+    redo_.pop_front();
+    ++droppedSteps_;
+  }
+  while (historyBytes_ > undoBudget_ && undo_.size() > 1) {
+    historyBytes_ -= BytesOf(undo_.front());
+    undo_.pop_front();
+    ++droppedSteps_;
+    // The saved state lay before the dropped step: it can no longer be reached.
+    if (savedDepth_ == 0) savedReachable_ = false;
+    else --savedDepth_;
+  }
+}
 
 void EditorModel::MarkUnsaved() { savedReachable_ = false; }
 
 void EditorModel::MarkSaved() {
+  EndStroke();  // the cells saved are one step of their own, so undoing them makes the map differ from the file
   savedDepth_ = undo_.size();
   savedReachable_ = true;
 }
@@ -86,8 +120,11 @@ bool EditorModel::SetCellTracked(int row, int col, int8_t code, std::vector<Cell
 void EditorModel::Push(Change change) {
   // A new change after undoing past the saved state makes it unreachable.
   if (undo_.size() < savedDepth_) savedReachable_ = false;
-  undo_.push_back(std::move(change));
+  for (const Change& undone : redo_) historyBytes_ -= BytesOf(undone);
   redo_.clear();
+  historyBytes_ += BytesOf(change);
+  undo_.push_back(std::move(change));
+  KeepWithinBudget();
 }
 
 void EditorModel::BeginStroke() {
@@ -315,6 +352,9 @@ bool EditorModel::SetItem(int item, const std::string& utf8) {
       return Refuse(std::string(HeaderItemOf(item).title) + " must be a whole number from -32768 to 32767");
   }
   if (value == doc_.Item(item)) return false;
+  std::string encoded;
+  if (doc_.encoding() == TextEncoding::Cp932 && !Utf8ToCp932(value, encoded))
+    return Refuse(std::string(HeaderItemOf(item).title) + " holds a character code page 932 lacks, which this file is written in");
   Change change;
   change.kind = Change::Item;
   change.item = item;
@@ -396,8 +436,11 @@ bool EditorModel::Undo() {
   if (undo_.empty()) return false;
   Change change = std::move(undo_.back());
   undo_.pop_back();
-  Apply(change, false);
+  historyBytes_ -= BytesOf(change);
+  Apply(change, false);  // a removed line comes back into the change
+  historyBytes_ += BytesOf(change);
   redo_.push_back(std::move(change));
+  KeepWithinBudget();
   return true;
 }
 
@@ -406,8 +449,11 @@ bool EditorModel::Redo() {
   if (redo_.empty()) return false;
   Change change = std::move(redo_.back());
   redo_.pop_back();
+  historyBytes_ -= BytesOf(change);
   Apply(change, true);
+  historyBytes_ += BytesOf(change);
   undo_.push_back(std::move(change));
+  KeepWithinBudget();
   return true;
 }
 

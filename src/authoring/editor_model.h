@@ -1,8 +1,9 @@
-// The map being edited and every change made to it, undoable without limit.
-// Changes are kept as the cells they altered, so a large map stays cheap.
+// The map being edited and every change made to it, undoable within a memory
+// budget. Changes are kept as the cells they altered, so a large map stays cheap.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ class EditorModel {
   bool SetExtensionField(int index, const std::string& utf8);
   bool Undo();
   bool Redo();
+  // The history's memory: past `bytes`, the oldest steps are dropped (the newest always stays).
+  static constexpr size_t kDefaultUndoBudget = size_t{256} << 20;
+  void SetUndoBudget(size_t bytes);
+  size_t undoBudget() const { return undoBudget_; }
+  size_t undoBytes() const { return historyBytes_; }
+  uint64_t droppedSteps() const { return droppedSteps_; }  // how many were dropped so far
   size_t undoDepth() const { return undo_.size(); }
   size_t redoDepth() const { return redo_.size(); }
   Clip Copy(const CellRect& rect) const;
@@ -85,9 +92,14 @@ class EditorModel {
   void Apply(Change& change, bool forward);
   void Count(int8_t code, int delta);
   void Push(Change change);
+  static size_t BytesOf(const Change& change);
+  void KeepWithinBudget();
 
   GameDocument doc_;
-  std::vector<Change> undo_, redo_;
+  std::deque<Change> undo_, redo_;
+  size_t historyBytes_ = 0;  // of undo_ and redo_
+  size_t undoBudget_ = kDefaultUndoBudget;
+  uint64_t droppedSteps_ = 0;
   std::optional<Change> stroke_;
   std::string problem_;
   size_t savedDepth_ = 0;       // undo depth when last saved

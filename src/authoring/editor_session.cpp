@@ -8,7 +8,11 @@
 #include "authoring/editor_extension.h"
 #include "core/keys.h"
 #include "loop/main_loop.h"
+#include "authoring/editor_playtest.h"
+#include "core/keyboard.h"
+#include "data/config_file.h"
 #include "data/game_file.h"
+#include "core/file_names.h"
 #include "data/map_cells.h"
 #include "play/stage_start.h"
 
@@ -19,6 +23,7 @@ namespace {
 constexpr int kDefaultWidth = 1024, kDefaultHeight = 720;
 constexpr int kMinWidth = 640, kMinHeight = 400;
 constexpr int kWheelCells = 3;
+constexpr long kDiskCheckTurns = 80;  // two seconds at the player's pace
 constexpr long kTypingTurns = 40;  // digits typed within a second make one code
 
 // The byte where the UTF-8 character before or after `at` begins.
@@ -33,11 +38,6 @@ size_t NextCharacter(const std::string& s, size_t at) {
   ++at;
   while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) ++at;
   return at;
-}
-
-std::string FileNameOf(const std::string& path) {
-  size_t cut = path.rfind('/');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 }  // namespace
@@ -55,6 +55,13 @@ EditorSession::EditorSession(EditorHost& host, std::string path, EditorModel mod
   RunCheck();
   Resize(kDefaultWidth, kDefaultHeight);
   host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
+  diskStamp_ = seenStamp_ = StampOf(host_.platform().files, path_);
+  tilesetStamp_ = StampOf(host_.platform().files, TilesetPath());
+  droppedSeen_ = model_.droppedSteps();
+}
+
+std::string EditorSession::TilesetPath() {
+  return ResolveGamePath(host_.platform().files, folder_ + model_.doc().Item(kItemTileset));
 }
 
 EditorSession::~EditorSession() = default;
@@ -77,6 +84,14 @@ bool EditorSession::Turn(const EditorInput& in) {
     return false;
   }
   ++turn_;
+  const uint64_t revisionBefore = model_.revision();
+  const std::string statusBefore = status_;
+  const bool inputSeen = !in.keys.empty() || !in.text.empty() || in.wheel != 0 || in.closeRequests > 0 ||
+                         in.mouseX != lastInX_ || in.mouseY != lastInY_ || in.down[kButtonLeft] ||
+                         in.down[kButtonMiddle] || in.down[kButtonRight] || in.pressed[kButtonLeft] ||
+                         in.pressed[kButtonMiddle] || in.pressed[kButtonRight] || in.space;
+  lastInX_ = in.mouseX;
+  lastInY_ = in.mouseY;
   if (playGame_) {
     PlayTurn(in);
   } else {
@@ -87,8 +102,24 @@ bool EditorSession::Turn(const EditorInput& in) {
     const bool idle = in.keys.empty() && in.text.empty() && in.wheel == 0 && !dragging_ && !panning_ &&
                       !in.pressed[kButtonLeft] && !in.pressed[kButtonMiddle] && !in.pressed[kButtonRight];
     if (idle && model_.revision() != checkedRevision_) RunCheck();
+    if (idle && editingItem_ < 0 && turn_ % kDiskCheckTurns == 0) WatchDisk();
   }
-  DrawEditor(*this, window_, host_.platform());
+  if (model_.droppedSteps() != droppedSeen_) {
+    droppedSeen_ = model_.droppedSteps();
+    Note("the undo history reached its " + std::to_string(model_.undoBudget() >> 20) +
+         " MB: its oldest steps were dropped");
+  }
+  // An idle editor draws nothing: the window keeps showing the last picture.
+  if (inputSeen || playGame_ || needsDraw_ || window_.width != drawnWidth_ || window_.height != drawnHeight_ ||
+      model_.revision() != revisionBefore || status_ != statusBefore) {
+    DrawEditor(*this, window_, host_.platform());
+    drawnWidth_ = window_.width;
+    drawnHeight_ = window_.height;
+    needsDraw_ = false;
+    drawn_ = true;
+  } else {
+    drawn_ = false;
+  }
   return !ended_;
 }
 
@@ -96,8 +127,9 @@ bool EditorSession::Turn(const EditorInput& in) {
 
 void EditorSession::HandleKeys(const EditorInput& in) {
   if (editingItem_ >= 0 && !in.text.empty()) {
-    editText_.insert(caret_, in.text);
-    caret_ += in.text.size();
+    const std::string typed = Encodable(in.text);
+    editText_.insert(caret_, typed);
+    caret_ += typed.size();
   }
   for (int vk : in.keys) {
     if (playGame_) return;  // a play-test took over mid-turn
@@ -115,6 +147,21 @@ void EditorSession::HandleKeys(const EditorInput& in) {
     if (!panned_ && !model_.Paint(cursorRow_, cursorCol_, code_)) NoteProblem();
     panned_ = false;
   }
+}
+
+// What of `text` the file can hold: a code page 932 file takes no character
+// that code page lacks (it would be saved as '?'), so such a character is refused as it is typed.
+std::string EditorSession::Encodable(const std::string& text) {
+  if (model_.doc().encoding() != TextEncoding::Cp932) return text;
+  std::string kept, refused, scratch;
+  for (size_t at = 0; at < text.size();) {
+    const size_t next = NextCharacter(text, at);
+    const std::string ch = text.substr(at, next - at);
+    (Utf8ToCp932(ch, scratch) ? kept : refused) += ch;
+    at = next;
+  }
+  if (!refused.empty()) Note("this file is in code page 932, which has no " + refused + ": not typed");
+  return kept;
 }
 
 void EditorSession::HandleEditingKey(int vk, const EditorInput& in) {
@@ -177,7 +224,11 @@ void EditorSession::HandleKey(int vk, const EditorInput& in) {
       case 'Y':
         if (model_.Redo()) ClampCursor();
         return;
-      case 'S': Save(); return;
+      case 'S':
+        if (in.shift) SaveAs();
+        else Save();
+        return;
+      case 'O': AskOpen(); return;
       case 'C':
       case 'X':
         clipboard_ = selection_ ? CopyCells(model_.doc(), *selection_) : model_.Copy(SelectedOrCursor());
@@ -663,6 +714,7 @@ void EditorSession::NoteProblem() {
 // --- the checker's warnings ---
 
 void EditorSession::RunCheck() {
+  needsDraw_ = true;
   warnings_ = checker_.Check(model_.doc(), model_.headerRevision());
   checkedRevision_ = model_.revision();
   if (currentWarning_ >= static_cast<int>(warnings_.size())) currentWarning_ = -1;
@@ -731,21 +783,168 @@ void EditorSession::CommitEditing() {
 
 // --- saving and closing ---
 
+FileStamp EditorSession::StampOf(Files& files, const std::string& path) {
+  std::string bytes;
+  if (path.empty() || files.ReadFile(path, kMaxGameFileBytes, bytes) != 0) return FileStamp{};
+  return FileStamp::Of(bytes);
+}
+
 bool EditorSession::Save() {
-  try {
-    WriteEditedFile(host_.platform().files, path_, model_.doc().Serialize());
-    host_.platform().host.NoteFile("write", path_);
-    model_.MarkSaved();
-    checker_.Rebase(host_.platform(), path_, model_.doc());
-    RunCheck();
-    Note("saved " + FileNameOf(path_));
-    return true;
-  } catch (const RuntimeFailure& f) {
-    Note("cannot save " + path_ + ": " + f.description);
-    host_.platform().dialogs.ShowMessage("cannot save " + path_ + ":\n" + f.description, "Quorvelin editor",
-                                 MessageIcon::Warning);
+  Files& files = host_.platform().files;
+  // Another editor or program may have written the file since it was read:
+  // saving over it without asking would drop that work.
+  const FileStamp now = StampOf(files, path_);
+  if (now != diskStamp_ &&
+      !host_.AskYesNo(FileNameOf(path_) + " was changed on disk after the editor read it (by another program or " +
+                      "another editor). Save over those changes? (No keeps them; Ctrl+Shift+S saves elsewhere.)")) {
+    Note("not saved: " + FileNameOf(path_) + " changed on disk");
     return false;
   }
+  return WriteTo(path_);
+}
+
+bool EditorSession::WriteTo(const std::string& path) {
+  try {
+    const std::string bytes = model_.doc().Serialize();
+    WriteEditedFile(host_.platform().files, path, bytes);
+    host_.platform().host.NoteFile("write", path);
+    model_.MarkSaved();  // which ends a stroke under way: the rest of it is a step of its own
+    if (dragging_) model_.BeginStroke();
+    diskStamp_ = seenStamp_ = FileStamp::Of(bytes);
+    checker_.Rebase(host_.platform(), path_, model_.doc());
+    RunCheck();
+    Note("saved " + FileNameOf(path));
+    return true;
+  } catch (const RuntimeFailure& f) {
+    Note("cannot save " + path + ": " + f.description + "; Ctrl+Shift+S saves into another folder");
+    host_.platform().dialogs.ShowMessage("cannot save " + path + ":\n" + f.description +
+                                             "\n\nSave As (Ctrl+Shift+S) writes the game into another folder.",
+                                         "Quorvelin editor", MessageIcon::Warning);
+    return false;
+  }
+}
+
+namespace {
+// A name the game file gives that stays inside its folder: no absolute path, no "..".
+bool StaysInFolder(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) return false;
+  std::string part;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '/' || name[i] == '\\') {
+      if (part == "..") return false;
+      part.clear();
+    } else {
+      part += name[i];
+    }
+  }
+  return true;
+}
+}  // namespace
+
+bool EditorSession::SaveAs() {
+  CommitEditing();
+  const std::string target = host_.AskSaveAsPath(folder_, FileNameOf(path_));
+  if (target.empty()) return false;
+  const size_t cut = target.rfind('/');
+  const std::string folder = cut == std::string::npos ? "./" : target.substr(0, cut + 1);
+  Files& files = host_.platform().files;
+  // The files the game names come along; a file of the same name already there stays.
+  const GameDocument& doc = model_.doc();
+  std::vector<std::string> kept, missing;
+  for (int item : {kItemTileset, kItemJumpSound, kItemStompSound, kItemClearSound, kItemMissSound, kItemTune}) {
+    const std::string& name = doc.Item(item);
+    if (name.empty() || (item == kItemTune && LowerAscii(name) == kNoTuneName)) continue;
+    if (!StaysInFolder(name)) {
+      missing.push_back(name);
+      continue;
+    }
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const std::string to = folder + relative;
+    if (folder == folder_ || files.Exists(to)) {
+      if (folder != folder_) kept.push_back(name);
+      continue;
+    }
+    std::string bytes;
+    if (!ReadEditedFile(files, ResolveGamePath(files, folder_ + name), bytes)) {
+      missing.push_back(name);
+      continue;
+    }
+    try {
+      for (size_t at = relative.find('/'); at != std::string::npos; at = relative.find('/', at + 1))
+        files.MakeFolder(folder + relative.substr(0, at));
+      WriteEditedFile(files, to, bytes);
+      host_.platform().host.NoteFile("write", to);
+    } catch (const RuntimeFailure& f) {
+      Note("cannot write " + to + ": " + f.description);
+      return false;
+    }
+  }
+  if (!WriteTo(target)) return false;
+  path_ = target;
+  folder_ = folder;
+  checker_.Rebase(host_.platform(), path_, model_.doc());
+  RunCheck();
+  tilesetStamp_ = StampOf(files, TilesetPath());
+  host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
+  std::string note = "saved as " + path_;
+  if (!kept.empty()) note += "; kept the folder's own " + kept.front() + (kept.size() > 1 ? " and others" : "");
+  if (!missing.empty()) note += "; not copied: " + missing.front() + (missing.size() > 1 ? " and others" : "");
+  Note(note);
+  return true;
+}
+
+void EditorSession::AskOpen() {
+  if (!AskToClose()) return;
+  const std::string chosen = host_.platform().dialogs.AskOpenFile("Open a game", "Game files (*.qvg)", "*.qvg", folder_,
+                                                                  "Game archives (*.zip;*.lzh)", "*.zip;*.lzh");
+  if (chosen.empty()) return;
+  openNext_ = chosen;
+  ended_ = true;
+}
+
+// The game file or its tileset changed on disk while the editor has it open.
+void EditorSession::WatchDisk() {
+  Files& files = host_.platform().files;
+  const FileStamp tileset = StampOf(files, TilesetPath());
+  if (tileset != tilesetStamp_) {
+    tilesetStamp_ = tileset;
+    try {
+      host_.platform().pictures.LoadPicture(folder_ + model_.doc().Item(kItemTileset), sheet_);
+      tiles_.Clear();
+      Note("the tileset changed on disk and was read again");
+    } catch (const RuntimeFailure& f) {
+      Note("the tileset changed on disk and cannot be shown: " + f.description);
+    }
+    needsDraw_ = true;
+  }
+  const FileStamp now = StampOf(files, path_);
+  if (now == seenStamp_ || !now.present) return;
+  seenStamp_ = now;  // asked once for each new content
+  const std::string question = FileNameOf(path_) + " was changed on disk. Read it again?" +
+                               (model_.dirty() ? " Your unsaved changes would be lost." : "");
+  if (!host_.AskYesNo(question)) {
+    Note(FileNameOf(path_) + " changed on disk; a save asks before writing over it");
+    return;
+  }
+  std::string bytes, error;
+  std::optional<GameDocument> doc;
+  if (ReadEditedFile(files, path_, bytes)) doc = GameDocument::Parse(bytes, error);
+  if (!doc) {
+    Note(FileNameOf(path_) + " on disk is no game file the editor can open" + (error.empty() ? "" : ": " + error));
+    return;
+  }
+  const size_t budget = model_.undoBudget();
+  model_ = EditorModel(std::move(*doc));
+  model_.SetUndoBudget(budget);
+  droppedSeen_ = model_.droppedSteps();
+  diskStamp_ = FileStamp::Of(bytes);
+  selection_.reset();
+  ClampCursor();
+  checker_.Rebase(host_.platform(), path_, model_.doc());
+  RunCheck();
+  tiles_.Clear();
+  Note("read " + FileNameOf(path_) + " again");
 }
 
 bool EditorSession::AskToClose() {
@@ -762,29 +961,31 @@ bool EditorSession::AskToClose() {
 
 void EditorSession::StartPlayTest(bool fromCursor) {
   CommitEditing();
-  auto game = std::make_unique<Game>(host_.platform());
+  // The play-test reads the game as it is held, unsaved items and tune
+  // included, and writes only into its own memory: a quick save in it never
+  // reaches the player's save of the game.
+  Platform p = host_.platform();
+  auto files = std::make_unique<PlayTestFiles>(p.files, path_, model_.doc().Serialize());
+  auto game = std::make_unique<Game>(Platform{p.window, p.input, p.dialogs, p.sound, p.pictures, *files, p.host});
   SetStartValues(*game);
+  // The user's own keys and sound switches, as the player would start with them.
+  ReadConfiguration(*game, "the play-test uses the default settings");
+  game->g.autoStartGame.clear();
   LoadGameFile(*game, path_);
   GameGlobals& g = game->g;
   if (!g.gameLoaded) {
     Note("the game does not load: play-test needs a loadable file");
     return;
   }
-  // The edited map and header stand in for what the file holds.
-  const GameDocument& doc = model_.doc();
-  if (std::optional<StartCellFailure> f =
-          InstallMapRows(*game, doc.rows(), doc.cols(), [&](int row) { return doc.RowCells(row); })) {
-    Note("play-test cannot start: " + f->failure.description);
-    return;
-  }
-  TakeHeaderItems(g, doc);
-  TakeExtensionItems(g, doc);
   if (fromCursor) {
     g.startX = static_cast<Integer>(cursorCol_ * kTileSize);
     g.startY = static_cast<Integer>(cursorRow_ * kTileSize);
   }
+  p.input.SetPadBindings(BindingsOf(g));
+  playFailure_.clear();
   if (!StartStage(*game, false)) return;
   g.mode = ModePlay;
+  playFiles_ = std::move(files);
   playGame_ = std::move(game);
   Note(fromCursor ? "play-test from the cursor: Escape returns" : "play-test: Escape returns");
 }
@@ -795,6 +996,7 @@ void EditorSession::PlayTurn(const EditorInput& in) {
     return;
   }
   Game& game = *playGame_;
+  playFailure_.clear();
   RunModeScreen(game);  // the stage, its pause and its result, as the player runs them
   game.g.frameCount += 1;
   // The stage is over once the game would go back to its title menu.
@@ -803,15 +1005,20 @@ void EditorSession::PlayTurn(const EditorInput& in) {
 
 void EditorSession::ShowFailure(const RuntimeFailure& failure) {
   Note("that did not work: " + std::to_string(failure.number) + " " + failure.description);
+  // A failed play frame may have drawn nothing: the view says why instead.
+  if (playGame_) playFailure_ = "this frame failed: " + std::to_string(failure.number) + " " + failure.description;
   // A play-test that failed to start may have given the window the game's title.
   if (!playGame_) host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
   DrawEditor(*this, window_, host_.platform());
+  drawn_ = true;
 }
 
 void EditorSession::EndPlayTest() {
   if (!playGame_) return;
   if (playGame_->g.bgmLoaded) CloseBgm(*playGame_);
   playGame_.reset();
+  playFiles_.reset();
+  playFailure_.clear();
   host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
   Note("back from the play-test");
 }

@@ -12,6 +12,7 @@
 #include "authoring/editor_check.h"
 #include "authoring/editor_host.h"
 #include "authoring/editor_model.h"
+#include "authoring/editor_playtest.h"
 #include "authoring/editor_view.h"
 #include "core/game.h"
 
@@ -41,6 +42,8 @@ class EditorSession {
   int currentWarning() const { return currentWarning_; }  // the one last jumped to, or -1
   bool playTesting() const { return playGame_ != nullptr; }
   const Game* playGame() const { return playGame_.get(); }
+  const PlayTestFiles* playFiles() const { return playFiles_.get(); }
+  const std::string& playFailure() const { return playFailure_; }
   const std::optional<Selection>& selection() const { return selection_; }
   int editingItem() const { return editingItem_; }
   const std::string& editText() const { return editText_; }
@@ -64,6 +67,11 @@ class EditorSession {
   const Surface& sheet() const { return sheet_; }
   const std::string& status() const { return status_; }
   bool Save();
+  bool SaveAs();
+  // Drawn in the last turn; an idle turn draws nothing and the window keeps its picture.
+  bool drawn() const { return drawn_; }
+  // The game the user chose to open next (Ctrl+O), once this session has ended.
+  const std::string& openNext() const { return openNext_; }
   // A turn ended early by `failure`: told on the status line, the document as it was.
   void ShowFailure(const RuntimeFailure& failure);
 
@@ -97,6 +105,12 @@ class EditorSession {
   CellRect SelectedOrCursor() const;
   std::vector<CellEdit> SelectionCells(int code) const;
   bool AskToClose();
+  bool WriteTo(const std::string& path);
+  void AskOpen();
+  void WatchDisk();
+  std::string Encodable(const std::string& text);
+  std::string TilesetPath();
+  static FileStamp StampOf(Files& files, const std::string& path);
   void StartPlayTest(bool fromCursor);
   void PlayTurn(const EditorInput& in);
   void EndPlayTest();
@@ -146,8 +160,18 @@ class EditorSession {
   std::vector<EditorWarning> warnings_;  // the checker's, for the document as it stands
   uint64_t checkedRevision_ = UINT64_MAX;  // the model revision they were made for
   int currentWarning_ = -1;
+  std::unique_ptr<PlayTestFiles> playFiles_;  // outlives the game that reads through it
   std::unique_ptr<Game> playGame_;
+  std::string playFailure_;  // why the play-test's last frame failed, or empty
   bool ended_ = false;
+  std::string openNext_;
+  FileStamp diskStamp_;     // the game file as last read or written by this editor
+  FileStamp seenStamp_;     // the content last offered for reading again
+  FileStamp tilesetStamp_;
+  uint64_t droppedSeen_ = 0;
+  int lastInX_ = -1, lastInY_ = -1;
+  int drawnWidth_ = 0, drawnHeight_ = 0;
+  bool needsDraw_ = true, drawn_ = false;
 };
 
 }  // namespace qv

@@ -456,7 +456,7 @@ void DrawHelp(Surface& w, const Platform& p, const EditorLayout& layout) {
 }
 
 // The play-test's 224x224 picture, enlarged as the map is, in the middle of the map view.
-void DrawPlayTest(EditorSession& e, Surface& w) {
+void DrawPlayTest(EditorSession& e, Surface& w, const Platform& p) {
   const ViewRect& v = e.mapView();
   FillRect(w, v, kOutside);
   const Surface& pic = e.playGame()->picture1;
@@ -470,6 +470,10 @@ void DrawPlayTest(EditorSession& e, Surface& w) {
       if (x0 + x >= 0 && x0 + x < w.width) out[x0 + x] = in[x / scale];
   }
   Frame(w, x0 - 2, y0 - 2, pic.width * scale + 4, pic.height * scale + 4, 2, kCursor);
+  if (!e.playFailure().empty()) {
+    FillBox(w, x0, y0, pic.width * scale, 24, kBox);
+    p.pictures.DrawText(w, x0 + 6, y0 + 4, kTextPoints, kText, e.playFailure());
+  }
 }
 
 }  // namespace
@@ -648,7 +652,7 @@ int TextWidth(Pictures& pictures, int sizePoints, const std::string& utf8) {
 void DrawEditor(EditorSession& e, Surface& w, const Platform& p) {
   FillBox(w, 0, 0, w.width, w.height, kBackground);
   if (e.playTesting()) {
-    DrawPlayTest(e, w);
+    DrawPlayTest(e, w, p);
   } else {
     DrawMap(e, w, e.tiles_, e.sheet_);
     if (e.overview()) DrawOverview(e, w, e.overview_, e.tiles_, e.sheet_);

@@ -28,6 +28,9 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
 
 // A question with Yes, No and Cancel: 1, 0 or -1 (also when the dialog is
 // closed); -2 when GTK cannot show it.
+// Modal save-file dialog in `startFolder` offering `name`; the chosen path (a replaced file confirmed), or empty.
+std::string GtkAskSaveFile(const std::string& title, const std::string& startFolder, const std::string& name,
+                           const WhileDialogOpen& whileOpen = {});
 int GtkAskYesNoCancel(const std::string& text, const std::string& caption, const WhileDialogOpen& whileOpen = {});
 
 // "*.qvg" -> "*.[qQ][vV][gG]": GTK matches patterns case by case.
@@ -51,6 +54,8 @@ class GtkDialogs : public Dialogs {
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                           const std::string& startFolder, const std::string& secondName,
                           const std::string& secondPattern) override;
+  // As GtkAskSaveFile, over the owner's window.
+  std::string AskSaveFile(const std::string& title, const std::string& startFolder, const std::string& name);
   // As GtkAskYesNoCancel, over the owner's window.
   int AskYesNoCancel(const std::string& text, const std::string& caption);
 

@@ -70,6 +70,21 @@ SaveAnswer HeadlessEditorHost::AskSaveChanges(const std::string&) {
   return a;
 }
 
+bool HeadlessEditorHost::AskYesNo(const std::string& question) {
+  asked_.push_back(question);
+  if (script_.answers.empty()) return false;
+  bool yes = script_.answers.front();
+  script_.answers.pop_front();
+  return yes;
+}
+
+std::string HeadlessEditorHost::AskSaveAsPath(const std::string&, const std::string&) {
+  if (script_.saveAsPaths.empty()) return {};
+  std::string path = script_.saveAsPaths.front();
+  script_.saveAsPaths.pop_front();
+  return path;
+}
+
 bool HeadlessEditorHost::AskOpenRecovered(const std::string&, const std::string&) {
   ++recoveryOffers_;
   if (script_.recoveredAnswers.empty()) return false;

@@ -4,6 +4,7 @@
 
 #include "core/keys.h"
 #include "platform/posix/clock.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace qv {
 
@@ -22,6 +23,7 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 SdlEditorWindow::SdlEditorWindow(SdlSound& sound) : sound_(sound) {
+  UseSoftwarePresentation();  // as the player's window: far less memory, threads and idle work than OpenGL
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("no video: ") + SDL_GetError());
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
@@ -51,6 +53,12 @@ bool SdlEditorWindow::NextTurn(EditorInput& in, bool playTesting) {
       case SDL_QUIT: ++in.closeRequests; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+        // The editor draws only when something changed: an uncovered window shows its last picture again.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && texture_) {
+          SDL_RenderClear(renderer_);
+          SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+          SDL_RenderPresent(renderer_);
+        }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           focused_ = false;
           heldKeys_.ReleaseAll();
@@ -132,6 +140,19 @@ SaveAnswer SdlEditorHost::AskSaveChanges(const std::string& fileName) {
     window_.AfterDialog();
   }
   return answer == 1 ? SaveAnswer::Save : answer == 0 ? SaveAnswer::Discard : SaveAnswer::Cancel;
+}
+
+bool SdlEditorHost::AskYesNo(const std::string& question) {
+  int answer = dialogs_.AskYesNoCancel(question, kCaption);
+  if (answer == -2) {
+    const SDL_MessageBoxButtonData buttons[] = {{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+                                                {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"}};
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_WARNING, window_.sdlWindow(), kCaption, question.c_str(), 2,
+                                    buttons, nullptr};
+    if (SDL_ShowMessageBox(&box, &answer) != 0) answer = 0;
+    window_.AfterDialog();
+  }
+  return answer == 1;
 }
 
 bool SdlEditorHost::AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) {

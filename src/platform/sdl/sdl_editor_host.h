@@ -79,6 +79,10 @@ class SdlEditorHost : public EditorHost {
   void PresentWindow(const Surface& window) override { window_.PresentWindow(window); }
   SaveAnswer AskSaveChanges(const std::string& fileName) override;
   bool AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) override;
+  bool AskYesNo(const std::string& question) override;
+  std::string AskSaveAsPath(const std::string& startFolder, const std::string& fileName) override {
+    return dialogs_.AskSaveFile("Save the game as", startFolder, fileName);
+  }
   void SetTextInput(bool on) override { window_.SetTextInput(on); }
   void SetWindowTitle(const std::string& utf8) override { window_.SetCaption(utf8); }
 

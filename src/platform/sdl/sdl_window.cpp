@@ -56,6 +56,13 @@ std::string WindowCaption(const std::string& utf8) {
   return utf8.substr(0, cut) + ellipsis;
 }
 
+void UseSoftwarePresentation() {
+  // The picture is small: SDL's own renderer draws it cheaply and starts without loading
+  // OpenGL, which takes longer than the whole start of the game. SDL_RENDER_DRIVER overrides.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 SdlWindow::SdlWindow(SdlWindowOptions options, SdlSound& sound)
     : sound_(sound),
       scaleOption_(options.scale),
@@ -66,10 +73,7 @@ SdlWindow::SdlWindow(SdlWindowOptions options, SdlSound& sound)
     throw std::runtime_error("no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // The picture is small: SDL's own renderer draws it cheaply and starts without loading
-  // OpenGL, which takes longer than the whole start of the game. SDL_RENDER_DRIVER overrides.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  UseSoftwarePresentation();
   // Pad events always reach us; whether they count is our own focus test, as for keys.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
 }
