@@ -10,6 +10,7 @@
 #include "authoring/editor_session.h"
 #include "core/keys.h"
 #include "data/game_file.h"
+#include "platform/text_codec.h"
 #include "platform/headless/headless_editor_host.h"
 #include "support/test_support.h"
 
@@ -140,4 +141,22 @@ TEST(EditorExtension, ThePanelEditsTheBlockAndThePlayTestUsesIt) {
   ASSERT_TRUE(session.playTesting());
   EXPECT_EQ(session.playGame()->g.jumpSpeed, 19);
   EXPECT_EQ(qvtest::ReadFile(path), original);
+}
+
+// In a code page 932 file a menu sound takes what that code page can write, and nothing else.
+TEST(EditorExtension, ACodePage932FileRefusesWhatItCannotWrite) {
+  std::string bytes = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/meadow.qvg");
+  bytes += "16\r\n1,0\r\n";
+  for (int i = 0; i < 21; ++i) bytes += "9,";
+  bytes += "\r\n4,10,15,10\r\n\"c.wav\",\"d.wav\"\r\n";
+  EditorModel m(Parse(bytes));
+  ASSERT_EQ(m.doc().encoding(), TextEncoding::Cp932);
+  const int sound = FieldNamed(m.doc(), "Decide sound");
+  EXPECT_FALSE(m.SetExtensionField(sound, "😀.wav"));
+  EXPECT_EQ(m.doc().Serialize(), bytes);
+  ASSERT_TRUE(m.SetExtensionField(sound, "水.wav"));
+  std::string water;
+  ASSERT_TRUE(Utf8ToCp932("\"水.wav\"", water));
+  EXPECT_NE(m.doc().Serialize().find(water), std::string::npos);
+  EXPECT_EQ(ReadExtension(m.doc())[static_cast<size_t>(sound)].value, "水.wav");
 }
