@@ -1,30 +1,10 @@
 #include "app/json_text.h"
 
-#include <cstdio>
+#include "core/escaped_text.h"
 
 namespace qv {
 
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string JsonString(const std::string& utf8) { return "\"" + EscapedText(utf8, EscapeFor::Json) + "\""; }
 
 std::string EventJson(const HeadlessEvent& event) {
   std::string out = "{\"turn\":" + std::to_string(event.turn) + ",\"event\":" + JsonString(EventKindName(event.kind));

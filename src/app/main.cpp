@@ -12,6 +12,7 @@
 #include "app/session_recorder.h"
 #include "authoring/check.h"
 #include "authoring/editor_host.h"
+#include "core/escaped_text.h"
 #include "core/game.h"
 #include "core/main_loop.h"
 #include "platform/headless/headless_platform.h"
@@ -74,7 +75,7 @@ bool ParseScale(const char* text, int& scale) {
 }
 
 Arguments Refuse(const std::string& why) {
-  std::fprintf(stderr, "quorvelin: %s\n", why.c_str());
+  std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(why).c_str());
   PrintUsage(stderr);
   Arguments args;
   args.exitNow = true;
@@ -161,7 +162,7 @@ int CheckGames(int argc, char** argv) {
   bool failed = false;
   for (int i = 2; i < argc; ++i) {
     for (const qv::CheckNote& note : qv::CheckGameFile(platform, argv[i])) {
-      std::printf("%s\n", qv::FormatCheckNote(argv[i], note).c_str());
+      std::printf("%s\n", qv::EscapedText(qv::FormatCheckNote(argv[i], note)).c_str());
       failed |= note.level == qv::CheckLevel::Error;
     }
   }
@@ -181,11 +182,11 @@ int PlayRecorded(Arguments args) {
     }
     qv::Files& files = platform.files();
     if (int failure = files.WriteFileAtomically(files.AbsolutePath(args.recordPath), recorder.Script())) {
-      std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", args.recordPath.c_str(), failure);
+      std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", qv::EscapedText(args.recordPath).c_str(), failure);
       return 1;
     }
   } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "quorvelin: %s\n", e.what());
+    std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(e.what()).c_str());
     return 1;
   }
   return 0;
@@ -206,7 +207,7 @@ int main(int argc, char** argv) {
       qv::SdlEditorHost host;
       return qv::RunEditor(host, args.platform.commandLine, args.makeNew);
     } catch (const std::runtime_error& e) {
-      std::fprintf(stderr, "quorvelin: %s\n", e.what());
+      std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(e.what()).c_str());
       return 1;
     }
   }
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
     qv::Game game(platform);
     qv::Main(game);
   } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "quorvelin: %s\n", e.what());
+    std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(e.what()).c_str());
     return 1;
   }
   return 0;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/escaped_text.h"
 #include "core/game.h"
 
 namespace qv {
@@ -96,7 +97,7 @@ void GtkShowMessage(const std::string& text, const std::string& caption, Message
                     const WhileDialogOpen& whileOpen) {
   std::string title = caption.empty() ? kAppTitle : caption;
   if (!GtkReady()) {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    std::fprintf(stderr, "%s: %s\n", EscapedText(title).c_str(), EscapedText(text).c_str());
     return;
   }
   GtkMessageType type = icon == MessageIcon::Warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;

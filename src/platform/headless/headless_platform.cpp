@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/escaped_text.h"
 #include "platform/common/picture_loader.h"
 #include "platform/common/text_renderer.h"
 #include "platform/headless/headless_music.h"
@@ -167,14 +168,17 @@ void HeadlessPlatform::PlayEffect(const std::string& path) {
   constexpr int kRate = 44100;  // the desktop's usual device rate
   std::string why;
   if (!effects_.Get(*files_, path, kRate, why) && develop_)
-    std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "sound file could not be played: %s (%s)\n", EscapedText(path).c_str(),
+                 EscapedText(why).c_str());
 }
 
 bool HeadlessPlatform::MusicOpen(const std::string& path) {
   Record(EventKind::Music, {{"op", std::string("open")}, {"path", path}});
   std::string why;
   bool opened = music_->Open(*files_, path, &why);
-  if (!opened && develop_) std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why.c_str());
+  if (!opened && develop_)
+    std::fprintf(stderr, "sound file could not be played: %s (%s)\n", EscapedText(path).c_str(),
+                 EscapedText(why).c_str());
   return opened;
 }
 void HeadlessPlatform::MusicSeekToStart() {
@@ -230,7 +234,8 @@ const std::string& HeadlessPlatform::ProgramFolderRef() {
 void HeadlessPlatform::ReportFrameFailure(const char* routine, const RuntimeFailure& f) {
   Record(EventKind::Failure,
          {{"routine", std::string(routine)}, {"number", long{f.number}}, {"description", f.description}});
-  if (develop_) std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
+  if (develop_)
+    std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, EscapedText(f.description).c_str());
 }
 
 void HeadlessPlatform::ReportProblem(const std::string& text) { Record(EventKind::Problem, {{"text", text}}); }

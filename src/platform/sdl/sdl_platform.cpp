@@ -8,6 +8,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "core/escaped_text.h"
 #include "core/game.h"
 #include "platform/common/picture_loader.h"
 #include "platform/common/text_renderer.h"
@@ -362,11 +363,11 @@ void SdlPlatform::SaveScreenshot() {
   std::string path = framePresented_ ? TakeScreenshotFile(ScreenshotFolder(), std::time(nullptr), error) : "";
   if (!framePresented_) error = "no picture has been shown yet";
   if (!path.empty() && SaveScaledPng(lastFrame_, kViewSize, PresentedScale(), path, error)) {
-    std::fprintf(stderr, "quorvelin: screenshot saved as %s\n", path.c_str());
+    std::fprintf(stderr, "quorvelin: screenshot saved as %s\n", EscapedText(path).c_str());
     return;
   }
   if (!path.empty()) std::remove(path.c_str());
-  std::fprintf(stderr, "quorvelin: no screenshot: %s\n", error.c_str());
+  std::fprintf(stderr, "quorvelin: no screenshot: %s\n", EscapedText(error).c_str());
 }
 
 int SdlPlatform::PresentedScale() {
@@ -575,9 +576,11 @@ void SdlPlatform::SetDevelopMode(bool on) {
 
 void SdlPlatform::ReportFrameFailure(const char* routine, const RuntimeFailure& f) {
   if (!develop_) return;
-  std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
+  std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, EscapedText(f.description).c_str());
 }
 
-void SdlPlatform::ReportProblem(const std::string& text) { std::fprintf(stderr, "quorvelin: %s\n", text.c_str()); }
+void SdlPlatform::ReportProblem(const std::string& text) {
+  std::fprintf(stderr, "quorvelin: %s\n", EscapedText(text).c_str());
+}
 
 }  // namespace qv
