@@ -51,6 +51,22 @@ TEST(SdlLifetime, HangUpClosesTheProgramWithItsConfigurationWritten) {
   EXPECT_TRUE(fs::is_regular_file(folder + "/system/config.dat"));
 }
 
+// The editor takes a hang-up as it takes SIGTERM: a request to close, asked
+// about only when there are unsaved edits (here none), never a kill.
+TEST(SdlLifetime, HangUpAndTerminateCloseTheEditorAsRequests) {
+  for (int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGHUP ? "SIGHUP" : "SIGTERM");
+    std::string folder = qvtest::MakeTempDir();
+    fs::copy_file(qvtest::SourceDir() + "/tests/fixtures/play_edge.qvg", folder + "/edge.qvg");
+    fs::copy_file(qvtest::SourceDir() + "/tests/fixtures/play_tiles.bmp", folder + "/play_tiles.bmp");
+    Child child({CopyOfProgram(folder), "--edit", folder + "/edge.qvg"}, kOffscreen);
+    std::this_thread::sleep_for(milliseconds(1000));
+    ASSERT_TRUE(child.running()) << "status " << child.status();
+    kill(child.pid(), signal);
+    ExpectEndsSoon(child, "the signal");
+  }
+}
+
 TEST(SdlLifetime, LostDisplayEndsTheProgramWithItsConfigurationWritten) {
   if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   std::string folder = qvtest::MakeTempDir();

@@ -6,6 +6,7 @@
 #include "platform/common/picture_loader.h"
 #include "platform/dialogs/gtk_dialogs.h"
 #include "platform/posix/clock.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/posix/user_folders.h"
 
 namespace qv {
@@ -25,6 +26,9 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 SdlEditorHost::SdlEditorHost() {
+  // A hang-up asks as SIGTERM and SIGINT do, instead of ending the editor with its edits lost.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchStopSignals();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("no video: ") + SDL_GetError());
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
@@ -50,6 +54,7 @@ SdlEditorHost::~SdlEditorHost() {
 bool SdlEditorHost::NextTurn(EditorInput& in, bool playTesting) {
   in = EditorInput{};
   Uint16 keyMods = 0;  // the modifiers each key went down with, for keys sent without the modifier's own event
+  if (TakeStopRequest()) ++in.closeRequests;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

@@ -1,7 +1,5 @@
 #include "platform/sdl/sdl_platform.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "platform/dialogs/gtk_dialogs.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/screenshot_files.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/sdl/display_loss.h"
 
@@ -27,22 +26,6 @@ int DefaultScale() {
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
   int scale = mode.h * 2 / 3 / kViewSize;
   return scale < 1 ? 1 : scale;
-}
-
-volatile sig_atomic_t hangUpSeen = 0;
-
-void OnHangUp(int) { hangUpSeen = 1; }
-
-// A hang-up (the terminal or the session went away) is a close request, as
-// SDL already makes of SIGTERM and SIGINT. Left alone when started to ignore it.
-void CloseOnHangUp() {
-  struct sigaction old {};
-  if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = OnHangUp;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGHUP, &action, nullptr);
 }
 
 bool Set(const char* name) {
@@ -71,6 +54,10 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
     throw std::runtime_error("no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // SIGTERM, SIGINT and a hang-up are close requests that wait out a dialog; SDL's own
+  // handlers would turn them into events that a dialog drops.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchStopSignals();
   files_.SetProblemSink([this](const std::string& text) { ReportProblem(text); });
   // The picture is small: SDL's own renderer draws it cheaply and starts without loading
   // OpenGL, which takes longer than the whole start of the game. SDL_RENDER_DRIVER overrides.
@@ -94,7 +81,6 @@ void SdlPlatform::Start() {
   // Keys are polled; no text input or input method is wanted.
   SDL_StopTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-  CloseOnHangUp();
   audio_->Start();
   messages_.Start(CatalogueFolder(ExecutablePath()));
 }
@@ -290,11 +276,7 @@ void SdlPlatform::SetIcon(const Surface& icon) {
 
 int SdlPlatform::PumpEvents() {
   Start();
-  int closeRequests = 0;
-  if (hangUpSeen) {
-    hangUpSeen = 0;
-    ++closeRequests;
-  }
+  int closeRequests = TakeStopRequest() ? 1 : 0;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
