@@ -31,7 +31,7 @@ void PrintUsage(std::FILE* out) {
                "\n"
                "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
-               "  --edit GAME.qvg         open the game in the level editor\n"
+               "  --edit [GAME.qvg]       open the game in the level editor; without one, choose it\n"
                "  --edit --new DIR/NAME.qvg  make a new game from a template and edit it\n"
                "  --bind [ACTION=KEY ...]\n"
                "                 change key bindings in the configuration and exit; ACTION is one of\n"
@@ -202,7 +202,8 @@ int main(int argc, char** argv) {
   if (args.makeNew && !args.edit) return Refuse("--new goes with --edit").exitStatus;
   if (args.edit && !args.recordPath.empty()) return Refuse("--record goes with play, not --edit").exitStatus;
   if (args.edit) {
-    if (args.platform.commandLine.empty()) return Refuse("--edit needs a game file").exitStatus;
+    if (args.makeNew && args.platform.commandLine.empty())
+      return Refuse("--edit --new needs the new game's path").exitStatus;
     try {
       qv::SdlEditorHost host;
       return qv::RunEditor(host, args.platform.commandLine, args.makeNew);

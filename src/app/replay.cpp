@@ -17,10 +17,12 @@
 #include "app/json_text.h"
 #include "app/session_script.h"
 #include "app/state_json.h"
+#include "core/escaped_text.h"
 #include "core/keys.h"
 #include "core/main_loop.h"
 #include "platform/headless/headless_editor_host.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/posix/user_folders.h"
 
 namespace {
 
@@ -288,6 +290,8 @@ int main(int argc, char** argv) {
   }
   for (size_t i = 0; i < words.size(); ++i) script.commandLine += (i ? " " : "") + words[i];
 
+  // A new game copies its tileset and effects from the sample games that come with the tool.
+  if (edit) script.sampleGamesFolder = qv::FindProgramFolders().filesFolder + "/games";
   qv::HeadlessPlatform platform(std::move(script));
   platform.keepEvents = false;
   // Each line goes out as it is written, so a reading program sees it as it happens.
@@ -296,6 +300,11 @@ int main(int argc, char** argv) {
   if (edit) {
     const std::string gamePath = platform.script().commandLine;
     if (gamePath.empty()) Usage("--edit needs a game file");
+    // The editor's refusals are message boxes: said on standard error, not lost, when no log is asked for.
+    if (!log)
+      platform.onEvent = [](const qv::HeadlessEvent& e) {
+        if (e.kind == qv::EventKind::MsgBox) std::cerr << "quorvelin-replay: " << qv::EscapedText(e.Text("text")) << "\n";
+      };
     qv::HeadlessEditorHost host(platform, std::move(editorScript));
     host.afterTurn = [&](const qv::EditorSession& session) {
       long turn = platform.turn();

@@ -48,7 +48,8 @@ class EditorHost {
 };
 
 // The editor's whole run on a host: `path` is opened, or made first when
-// `makeNew`. Returns the exit status (0, or 1 when the file cannot be opened).
+// `makeNew`; with no path the user is asked for a file (none chosen: 0).
+// Returns the exit status (0, or 1 when the file cannot be opened).
 int RunEditor(EditorHost& host, const std::string& path, bool makeNew);
 
 }  // namespace qv

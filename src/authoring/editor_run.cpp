@@ -18,6 +18,7 @@ std::string TemplateFolder(Platform& p) {
   std::string sound = p.BuiltinSoundPath();
   const std::string tail = "/system/select.wav";
   std::string files = sound.size() > tail.size() ? sound.substr(0, sound.size() - tail.size()) : p.ProgramFolder();
+  if (p.files().Exists(p.SampleGamesFolder() + "/meadow/tiles.png")) return p.SampleGamesFolder() + "/meadow/";
   for (const std::string& base : {files, p.ProgramFolder(), p.ProgramFolder() + "/..",
                                   p.ProgramFolder() + "/../share/quorvelin"}) {
     std::string folder = base + "/games/meadow/";
@@ -62,13 +63,14 @@ bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error
     error = path + " already exists; open it with --edit alone";
     return false;
   }
-  if (!MakeFolders(files, folder)) {
-    error = "cannot make the folder " + folder;
-    return false;
-  }
+  // Looked for first, so that a failure leaves no empty folder behind.
   const std::string from = TemplateFolder(host.platform());
   if (from.empty()) {
     error = "the sample games, whose tileset and effects a new game copies, are not installed";
+    return false;
+  }
+  if (!MakeFolders(files, folder)) {
+    error = "cannot make the folder " + folder;
     return false;
   }
   try {
@@ -96,8 +98,14 @@ bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error
 
 }  // namespace
 
-int RunEditor(EditorHost& host, const std::string& path, bool makeNew) {
-  std::string error, bytes;
+int RunEditor(EditorHost& host, const std::string& givenPath, bool makeNew) {
+  std::string path = givenPath, error, bytes;
+  // Started without a file, as the desktop's Edit action starts it: the user picks one.
+  if (path.empty() && !makeNew) {
+    Platform& p = host.platform();
+    path = p.AskOpenFile("Open a Game to Edit", "Quorvelin games (*.qvg)", "*.qvg", p.SampleGamesFolder(), "", "");
+    if (path.empty()) return 0;
+  }
   if (makeNew && !CreateNewGame(host, path, error)) {
     host.platform().ShowMessage(error, kCaption, MessageIcon::Warning);
     return 1;

@@ -217,6 +217,10 @@ void HeadlessPlatform::DrawOutlinedText(Surface& dest, int x, int y, int sizePoi
 
 std::string HeadlessPlatform::ProgramFolder() { return ProgramFolderRef(); }
 
+std::string HeadlessPlatform::SampleGamesFolder() {
+  return script_.sampleGamesFolder.empty() ? ProgramFolder() + "/games" : script_.sampleGamesFolder;
+}
+
 // An absolute folder is made again only when the script names another one, so
 // asking costs nothing in a frame; a relative one follows the current folder.
 const std::string& HeadlessPlatform::ProgramFolderRef() {

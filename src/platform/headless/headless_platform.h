@@ -39,6 +39,7 @@ struct HeadlessScript {
   std::deque<std::string> openAnswers;  // answers of the open-file dialog, in order
   uint32_t seed = 1;
   bool anotherInstance = false;
+  std::string sampleGamesFolder;        // empty: games/ in the program folder
 };
 
 enum class EventKind { Sound, Music, MsgBox, Dialog, Caption, Failure, File, Problem };
@@ -125,6 +126,7 @@ class HeadlessPlatform : public Platform {
                         const std::string& utf8) override;
   Files& files() override { return *files_; }
   std::string ProgramFolder() override;
+  std::string SampleGamesFolder() override;
   const std::string& ProgramFolderRef() override;
   std::string CommandLine() override { return script_.commandLine; }
   bool AnotherInstanceRunning() override { return script_.anotherInstance; }

@@ -277,6 +277,7 @@ void SdlPlatform::SetIcon(const Surface& icon) {
 int SdlPlatform::PumpEvents() {
   Start();
   int closeRequests = TakeStopRequest() ? 1 : 0;
+  TakeHandedOverGames();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -498,6 +499,15 @@ void SdlPlatform::AfterDialog() {
   SDL_SetWindowInputFocus(window_);
 }
 
+void SdlPlatform::TakeHandedOverGames() {
+  for (std::string& path : instanceLock_.TakeHandedOver()) {
+    if (!path.empty()) droppedFiles_.push_back(std::move(path));
+    if (!window_) continue;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+}
+
 std::string SdlPlatform::TakeDroppedFile() {
   if (droppedFiles_.empty()) return {};
   std::string path = std::move(droppedFiles_.front());
@@ -533,9 +543,24 @@ std::string SdlPlatform::BuiltinSoundPath() { return Folders().filesFolder + "/s
 // Installed: <prefix>/share/quorvelin/games; in the build folder, the link to the source's games/.
 std::string SdlPlatform::SampleGamesFolder() { return Folders().filesFolder + "/games"; }
 
+namespace {
+
+// The game of this command line for the copy that runs already, named from
+// our current folder; empty when there is none (it then only raises its window).
+std::string HandOverText(const std::string& commandLine, Files& files) {
+  if (commandLine.empty() || commandLine == "/develop") return {};
+  const bool quoted = commandLine[0] == '"' && commandLine.size() >= 2;
+  const std::string path = quoted ? commandLine.substr(1, commandLine.size() - 2) : commandLine;
+  const std::string absolute = files.AbsolutePath(path);
+  return quoted ? '"' + absolute + '"' : absolute;
+}
+
+}  // namespace
+
 // The only instance starts its window and sound at once, as it would have without the test.
+// A later copy gives it its game, as if the game had been dropped on its window.
 bool SdlPlatform::AnotherInstanceRunning() {
-  if (instanceLock_.AnotherInstanceRunning(Folders())) return true;
+  if (instanceLock_.AnotherInstanceRunning(Folders(), HandOverText(commandLine_, files_))) return true;
   Start();
   return false;
 }

@@ -124,6 +124,7 @@ class SdlPlatform : public Platform {
   void SaveScreenshot();  // F12
   int PresentedScale();   // the whole-number scale the window shows the picture at
   void BeforeDialog();
+  void TakeHandedOverGames();
   void WhileDialog();
   void AfterDialog();
   void ShowLastFrame();
