@@ -26,8 +26,10 @@ constexpr int kMaxScale = 16;
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: quorvelin [OPTIONS] [GAME.qvg | /develop]\n"
-               "Plays a Quorvelin game file.\n"
+               "Usage: quorvelin [OPTIONS] [GAME.qvg | ARCHIVE.zip | ARCHIVE.lzh | /develop]\n"
+               "Plays a Quorvelin game file. A ZIP or LZH archive stands for a folder: named alone it\n"
+               "plays the first game file inside, and a path may lead through it (pack.zip/dir/game.qvg).\n"
+               "While the program runs, starting it again with a game hands that game to it.\n"
                "\n"
                "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
@@ -39,7 +41,8 @@ void PrintUsage(std::FILE* out) {
                "                 Z, Space, \"Left Shift\", \"Keypad 4\", or a key code of two digits or more;\n"
                "                 without bindings it prints the current ones\n"
                "  --key-names    print every key name --bind takes, with its key code, and exit\n"
-               "  --check GAME.qvg...  check game files and print their errors and warnings\n"
+               "  --check GAME.qvg...  check game files (also inside archives) and print their errors\n"
+               "                 and warnings\n"
                "  --record FILE.args   play as usual and write the session, as quorvelin-replay runs it,\n"
                "                 to FILE.args when the program ends\n"
                "  --version      print the version and exit\n"
