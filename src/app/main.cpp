@@ -14,7 +14,7 @@
 #include "authoring/editor_host.h"
 #include "core/escaped_text.h"
 #include "core/game.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_editor_host.h"
 #include "platform/sdl/sdl_key_names.h"
@@ -31,6 +31,9 @@ void PrintUsage(std::FILE* out) {
                "plays the first game file inside, and a path may lead through it (pack.zip/dir/game.qvg).\n"
                "While the program runs, starting it again with a game hands that game to it.\n"
                "\n"
+               "GAME.qvg may lie inside a ZIP or LZH archive, read without extracting it:\n"
+               "PACK.zip plays the first game file inside, PACK.zip/DIR/GAME.qvg any other.\n"
+               "\n"
                "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
                "  --edit [GAME.qvg]       open the game in the level editor; without one, choose it\n"
@@ -41,8 +44,8 @@ void PrintUsage(std::FILE* out) {
                "                 Z, Space, \"Left Shift\", \"Keypad 4\", or a key code of two digits or more;\n"
                "                 without bindings it prints the current ones\n"
                "  --key-names    print every key name --bind takes, with its key code, and exit\n"
-               "  --check GAME.qvg...  check game files (also inside archives) and print their errors\n"
-               "                 and warnings\n"
+               "  --check GAME.qvg...  check game files and print their errors and warnings\n"
+               "                 (an archive is checked by its first game file, named by its path inside)\n"
                "  --record FILE.args   play as usual and write the session, as quorvelin-replay runs it,\n"
                "                 to FILE.args when the program ends\n"
                "  --version      print the version and exit\n"
@@ -129,12 +132,12 @@ Arguments ParseArguments(int argc, char** argv) {
       continue;
     }
     if (arg == "--fullscreen") {
-      args.platform.fullscreen = true;
+      args.platform.window.fullscreen = true;
       continue;
     }
     if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
       std::string value = arg == "--scale" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(std::strlen("--scale="));
-      if (ParseScale(value.c_str(), args.platform.scale)) continue;
+      if (ParseScale(value.c_str(), args.platform.window.scale)) continue;
       return Refuse("bad scale: \"" + value + "\"");
     }
     return Refuse("unknown option: " + arg);
@@ -154,6 +157,13 @@ void SetSdlHints() {
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, qv::kProgramName);
 }
 
+// A fault of the program's own, caught last so it ends the program with its
+// name said (the editor has kept its unsaved edits by then), not by an abort.
+int InternalError(const std::exception& e) {
+  std::fprintf(stderr, "quorvelin: internal error: %s\n", e.what());
+  return 70;
+}
+
 // The checker needs files and pictures only: no window, no sound device.
 int CheckGames(int argc, char** argv) {
   if (argc < 3) {
@@ -164,8 +174,9 @@ int CheckGames(int argc, char** argv) {
   qv::HeadlessPlatform platform;
   bool failed = false;
   for (int i = 2; i < argc; ++i) {
-    for (const qv::CheckNote& note : qv::CheckGameFile(platform, argv[i])) {
-      std::printf("%s\n", qv::EscapedText(qv::FormatCheckNote(argv[i], note)).c_str());
+    std::string shown;
+    for (const qv::CheckNote& note : qv::CheckGameFile(platform, argv[i], &shown)) {
+      std::printf("%s\n", qv::EscapedText(qv::FormatCheckNote(shown, note)).c_str());
       failed |= note.level == qv::CheckLevel::Error;
     }
   }
@@ -176,10 +187,10 @@ int CheckGames(int argc, char** argv) {
 int PlayRecorded(Arguments args) {
   try {
     qv::SdlPlatform platform(std::move(args.platform));
-    qv::SessionRecorder recorder(platform);
+    qv::SessionRecorder recorder(platform, [&platform] { return platform.window().caption(); });
     recorder.NoteStartFiles();
     {
-      qv::Game game(recorder);
+      qv::Game game(recorder.parts());
       game.observer = &recorder;
       qv::Main(game);
     }
@@ -195,9 +206,7 @@ int PlayRecorded(Arguments args) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return CheckGames(argc, argv);
   Arguments args = ParseArguments(argc, argv);
   if (args.exitNow) return args.exitStatus;
@@ -225,4 +234,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    return InternalError(e);
+  }
 }

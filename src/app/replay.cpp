@@ -19,7 +19,8 @@
 #include "app/state_json.h"
 #include "core/escaped_text.h"
 #include "core/keys.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
+#include "data/program_files.h"
 #include "platform/headless/headless_editor_host.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/posix/user_folders.h"
@@ -253,7 +254,7 @@ int main(int argc, char** argv) {
       auto colon = v.find(':');
       std::string name = v.substr(0, colon), bytes;
       // Only a plain name: the script decides what is written, never where outside system/.
-      if (colon == std::string::npos || !qv::IsPlainSaveName(name)) Usage("bad --save-file name: " + name);
+      if (colon == std::string::npos || !qv::IsSaveFileName(name)) Usage("bad --save-file name: " + name);
       if (!qv::DecodeBase64(v.substr(colon + 1), bytes)) Usage("--save-file is not base64: " + name);
       saveFiles.emplace_back(name, bytes);
     } else if (a == "--edit") {

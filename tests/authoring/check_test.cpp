@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_maker.h"
 #include "authoring/check.h"
 #include "data/data_helpers.h"
 #include "data/game_file.h"
@@ -140,8 +141,8 @@ TEST(CheckGameFile, EachTrapAndEachFailureWithItsLine) {
        {"g.qvg:1:29: error: 6 ： Overflow (g.qvg, line 1): A map has at most 1023 columns: header item 7 gives 1024. "
         "Make the map narrower."}},
       {"player start in row 1025", {.map = tall},
-       {"g.qvg:1026:3: error: 6 ： Overflow (g.qvg, line 1026): Player and bouncer start cells (01, 04) must lie in "
-        "the first 1024 map rows: this one is in row 1025."}},
+       {"g.qvg:1026:3: error: 6 ： Overflow (g.qvg, line 1026): Player, bouncer and walker start cells (01, 04, "
+        "05) must lie in the first 1024 map rows: this one is in row 1025."}},
       {"51st bouncer", {.map = {"02" + bouncers}},
        {"g.qvg:2:103: error: 9 ： Subscript out of range (g.qvg, line 2): A map holds at most 50 bouncers (04): this "
         "is the 51st."}},
@@ -166,6 +167,22 @@ TEST(CheckGameFile, MissingGameFileNamesThePathTried) {
   std::string dir = qvtest::MakeTempDir();
   EXPECT_EQ(Check(dir + "/none.qvg"), std::vector<std::string>{"g.qvg:1:1: error: 53 ： File not found (none.qvg): "
                                                                "The game file was not found: " + dir + "/none.qvg."});
+}
+
+// An archive named alone is checked by its first game, and the notes name that member.
+TEST(CheckGameFile, AnArchiveIsReportedByTheGameFileInsideIt) {
+  Small game;
+  game.tileset = "none.bmp";
+  std::string archive = qvtest::MakeTempDir() + "/pack.zip";
+  qvtest::WriteFile(archive, archivetest::ZipBytes({{"stage1\\s.qvg", game.Text()}, {"stage2\\s.qvg", game.Text()}}));
+  qv::HeadlessPlatform platform;
+  std::string shown;
+  std::vector<qv::CheckNote> notes = qv::CheckGameFile(platform, archive, &shown);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(qv::FormatCheckNote(shown, notes[0]).rfind(archive + "/stage1/s.qvg:1:9: error: 53 ", 0), 0u)
+      << qv::FormatCheckNote(shown, notes[0]);
+  qv::CheckGameFile(platform, archive + "/stage2/s.qvg", &shown);
+  EXPECT_EQ(shown, archive + "/stage2/s.qvg");
 }
 
 TEST(LoadGameFile, StartGameOfTheConfigurationIsRelativeToTheSystemFolder) {

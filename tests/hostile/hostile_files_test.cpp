@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
 #include "platform/common/effects.h"
@@ -161,9 +161,10 @@ TEST(HostileFiles, TilesetPictures) {
        "481 ： Invalid picture (big.bmp is 30000 x 30000" + kOver},
       {"a PNG claiming 30000 x 30000", gameWith("big.png"), "481 ： Invalid picture (big.png is 30000 x 30000" + kOver},
       {"a GIF claiming 65535 x 65535", gameWith("big.gif"), "481 ： Invalid picture (big.gif is 65535 x 65535" + kOver},
-      {"a JPEG claiming 65500 x 65500", gameWith("big.jpg"), "481 ： Invalid picture (big.jpg is 65500 x 65500" + kOver},
+      {"a JPEG claiming 65500 x 65500", gameWith("big.jpg"),
+       "481 ： Invalid picture (big.jpg is 65500 x 65500" + kOver},
       {"an SVG of 30000 x 30000", gameWith("big.svg"), "481 ： Invalid picture (big.svg)"},
-      {"a PNG cut in half", gameWith("cut.png"), "481 ： Invalid picture (cut.png)"},
+      {"a PNG cut in half", gameWith("cut.png"), "481 ： Invalid picture (cut.png is cut short inside its IDAT chunk)"},
       {"a folder", gameWith("folder.bmp"), "75 ： Path/File access error (folder.bmp is a folder, not a file)"},
       {"a named pipe", gameWith("pipe.bmp"), "75 ： Path/File access error (pipe.bmp is a named pipe, not a file)"},
       {"a link to a device", gameWith("zero.bmp"), "75 ： Path/File access error (zero.bmp is a device, not a file)"},

@@ -318,12 +318,12 @@ TEST_F(SdlAudioDevice, OfTwoEffectsInOneFrameOnlyTheSecondIsHeard) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   {
     qv::SdlPlatformOptions options;
-    options.scale = 1;
+    options.window.scale = 1;
     qv::SdlPlatform platform(options);
     Wait(50);
-    platform.PlayEffect(dir + "/short.wav");
-    platform.PlayEffect(dir + "/long.wav");
-    platform.Present(qv::Surface(224, 224));
+    platform.sound().PlayEffect(dir + "/short.wav");
+    platform.sound().PlayEffect(dir + "/long.wav");
+    platform.window().Present(qv::Surface(224, 224));
     Wait(300);
   }
   std::vector<float> samples = ReadCapture(capture);
@@ -331,4 +331,27 @@ TEST_F(SdlAudioDevice, OfTwoEffectsInOneFrameOnlyTheSecondIsHeard) {
   for (float v : samples) loudest = std::max(loudest, std::fabs(v));
   EXPECT_GT(loudest, 0.1f) << "the second effect is heard";
   EXPECT_LT(loudest, 0.3f) << "the first effect is heard";
+}
+
+// An effect asked for before a wait starts at once and sounds through it: the
+// confirm sound of "Exit" is heard in the wait before the window goes.
+TEST_F(SdlAudioDevice, AnEffectAskedForBeforeAWaitSoundsThroughIt) {
+  std::string dir = MakeTempDir();
+  std::string capture = dir + "/out.raw";
+  WriteFile(dir + "/confirm.wav", ToneWav(kRate, 1, 16, kRate, 0.25));  // a second of tone
+  UseAudioDriver("disk", capture);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  {
+    qv::SdlPlatformOptions options;
+    options.window.scale = 1;
+    qv::SdlPlatform platform(options);
+    platform.window().Present(qv::Surface(224, 224));
+    Wait(50);
+    platform.sound().PlayEffect(dir + "/confirm.wav");
+    platform.host().Sleep(500);
+  }
+  std::vector<size_t> lengths = SoundingLengths(ReadCapture(capture), 2048);
+  ASSERT_EQ(lengths.size(), 1u) << "no sound, or more than one stretch of it";
+  // Half a second less what the device's buffer and a busy machine may take.
+  EXPECT_GT(lengths[0], static_cast<size_t>(kRate * 0.4)) << lengths[0] << " frames";
 }

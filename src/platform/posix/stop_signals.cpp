@@ -7,9 +7,12 @@
 namespace qv {
 namespace {
 
-volatile sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t stopRequested = 0, hangUpSeen = 0;
 
-void OnStopSignal(int) { stopRequested = 1; }
+void OnStopSignal(int signal) {
+  if (signal == SIGHUP) hangUpSeen = 1;
+  stopRequested = 1;
+}
 
 }  // namespace
 
@@ -25,10 +28,12 @@ void CatchStopSignals() {
   }
 }
 
-bool TakeStopRequest() {
-  if (!stopRequested) return false;
+StopRequest TakeStopRequest() {
+  if (!stopRequested) return StopRequest::None;
   stopRequested = 0;  // signals that came meanwhile are the same request
-  return true;
+  if (!hangUpSeen) return StopRequest::Close;
+  hangUpSeen = 0;
+  return StopRequest::HangUp;
 }
 
 }  // namespace qv

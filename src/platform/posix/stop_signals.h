@@ -7,7 +7,11 @@ namespace qv {
 // Catches the three signals from now on; one the program was started to ignore stays ignored.
 void CatchStopSignals();
 
-// True when a stop signal has come since the last call.
-bool TakeStopRequest();
+enum class StopRequest { None, Close, HangUp };
+
+// The stop signals come since the last call: HangUp when SIGHUP was among
+// them (the terminal or the session went away), else Close for SIGTERM or
+// SIGINT, None when none came.
+StopRequest TakeStopRequest();
 
 }  // namespace qv

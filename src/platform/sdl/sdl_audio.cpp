@@ -102,6 +102,9 @@ struct SdlAudio::Impl {
     fluid_settings_t* newSettings = new_fluid_settings();
     if (!newSettings) return;
     fluid_settings_setnum(newSettings, "synth.sample-rate", rate);
+    // Samples are read from the file as notes need them: the title never plays
+    // a tune, and a large SoundFont loaded whole takes over a hundred megabytes.
+    fluid_settings_setint(newSettings, "synth.dynamic-sample-loading", 1);
     fluid_synth_t* newSynth = new_fluid_synth(newSettings);
     if (!newSynth || fluid_synth_sfload(newSynth, kSoundFontPath, 1) == FLUID_FAILED) {
       if (newSynth) delete_fluid_synth(newSynth);
