@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kExtensionMarker = "16";
 constexpr const char* kSkinKeyword = "Skin";
-constexpr std::string_view kGameFileExtension = ".qvg";
 constexpr int kNoMessageFailure = 32755; // the dialog's own cancel: no message
 
 // Where a failure happened, with what was wrong with the file when the failure says so.
