@@ -21,7 +21,7 @@ constexpr int kToolRows = 2, kToolsPerRow = 5;
 constexpr int kPaletteTop = 4 + kToolRows * 22 + 4;
 constexpr int kHeadingHeight = 13;
 constexpr int kItemPitch = 22, kItemLabel = 74, kExtensionLabel = 150;
-constexpr int kWarningsTop = 38;   // below the last item box: the starts line and the heading
+constexpr int kWarningsTop = 52;   // below the last item box: the starts line, the F3 hint and the heading
 constexpr int kWarningPitch = 30;  // two lines of small text
 constexpr int kTextPoints = 10;
 constexpr int kOverviewMaxW = 180, kOverviewMaxH = 135;
@@ -363,8 +363,8 @@ void DrawPanel(EditorSession& e, Surface& w, const Platform& p, const EditorLayo
                       "Starts: " + std::to_string(e.model().startCount(kTilePlayerStart)) + " player, " +
                           std::to_string(e.model().startCount(kTileBouncerStart)) + " bouncers, " +
                           std::to_string(e.model().startCount(kTileWalkerStart)) + " walkers");
-  p.pictures.DrawText(w, layout.panel.x + 170, y, 8, kDim, "F3: extension");
-  y += 18;
+  p.pictures.DrawText(w, layout.panel.x + 8, y + 14, 8, kDim, "F3: the extension block");
+  y += 32;
   const int count = static_cast<int>(e.warnings().size());
   p.pictures.DrawText(w, layout.panel.x + 8, y, kTextPoints, kText,
                       count ? "Warnings (" + std::to_string(count) + ", F8 next)" : "Warnings");
