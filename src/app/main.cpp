@@ -38,7 +38,8 @@ void PrintUsage(std::FILE* out) {
                "                 Z, Space, \"Left Shift\", \"Keypad 4\", or a key code of two digits or more;\n"
                "                 without bindings it prints the current ones\n"
                "  --key-names    print every key name --bind takes, with its key code, and exit\n"
-               "  --check GAME.qvg...  check game files and print their errors and warnings\n"
+               "  --check [--strict] GAME.qvg...  check game files and print their errors and warnings;\n"
+               "                 the status is 1 when there is an error, with --strict also a warning\n"
                "  --record FILE.args   play as usual and write the session, as quorvelin-replay runs it,\n"
                "                 to FILE.args when the program ends\n"
                "  --version      print the version and exit\n"
@@ -159,17 +160,20 @@ int InternalError(const std::exception& e) {
 
 // The checker needs files and pictures only: no window, no sound device.
 int CheckGames(int argc, char** argv) {
-  if (argc < 3) {
+  // Authors' CI may fail on warnings too.
+  const bool strict = argc > 2 && std::strcmp(argv[2], "--strict") == 0;
+  const int first = strict ? 3 : 2;
+  if (argc <= first) {
     std::fprintf(stderr, "quorvelin: --check needs at least one game file\n");
     PrintUsage(stderr);
     return 2;
   }
   qv::HeadlessPlatform platform;
   bool failed = false;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     for (const qv::CheckNote& note : qv::CheckGameFile(platform, argv[i])) {
       std::printf("%s\n", qv::FormatCheckNote(argv[i], note).c_str());
-      failed |= note.level == qv::CheckLevel::Error;
+      failed |= strict || note.level == qv::CheckLevel::Error;
     }
   }
   return failed ? 1 : 0;

@@ -152,6 +152,7 @@ class GameFileLoad {
       size_t cut = path_.size() < 2 ? std::string::npos : path_.rfind('/', path_.size() - 2);
       if (cut == std::string::npos) Fail(kErrInvalidCall);
       staged_.g.gameFolder = path_.substr(0, cut + 1);
+      layout_.gameFile = path_;
     });
     fileName_ = FileNameOf(path_);
     // A path that ends in '/' is named by its last part, so its message says what it names.
