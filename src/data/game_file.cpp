@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <new>
 #include <optional>
 
 #include "audio/sound.h"
 #include "core/rules.h"
 #include "core/file_names.h"
+#include "data/game_folders.h"
 #include "data/item_text.h"
 #include "data/map_cells.h"
 #include "data/map_starts.h"
@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kExtensionMarker = "16";
 constexpr const char* kSkinKeyword = "Skin";
-constexpr std::string_view kGameFileExtension = ".qvg";
+constexpr const char* kOpenTitle = "ゲームを開く";
 constexpr int kNoMessageFailure = 32755; // the dialog's own cancel: no message
 
 // Where a failure happened, with what was wrong with the file when the failure says so.
@@ -147,7 +147,11 @@ class GameFileLoad {
       if (!path_.empty() && path_[0] != '/') path_ = files().AbsolutePath(path_);
       path_ = ResolveGamePath(files(), path_);
       // An archive named alone plays the first game file inside it.
-      if (IsArchiveName(FileNameOf(path_)) && files().IsFolder(path_)) path_ = FirstGameFileIn(path_);
+      if (IsArchiveName(FileNameOf(path_)) && files().IsFolder(path_)) {
+        std::vector<std::string> games = GameFilesIn(files(), path_);
+        if (games.empty()) Fail(kErrFileNotFound);
+        path_ += "/" + games.front();
+      }
       // The final character is never taken as the separator.
       size_t cut = path_.size() < 2 ? std::string::npos : path_.rfind('/', path_.size() - 2);
       if (cut == std::string::npos) Fail(kErrInvalidCall);
@@ -157,28 +161,6 @@ class GameFileLoad {
     fileName_ = FileNameOf(path_);
     // A path that ends in '/' is named by its last part, so its message says what it names.
     if (fileName_.empty() && !staged_.g.gameFolder.empty()) fileName_ = path_.substr(staged_.g.gameFolder.size());
-  }
-
-  // The first game file in path order anywhere below `folder`, folder by folder.
-  std::string FirstGameFileIn(const std::string& folder) {
-    std::vector<std::vector<std::string>> found;
-    std::vector<std::string> trail;
-    std::function<void(const std::string&)> walk = [&](const std::string& at) {
-      std::vector<std::string> names;
-      if (!files().ListFolder(at, names)) return;
-      for (const std::string& name : names) {
-        trail.push_back(name);
-        std::string path = at + "/" + name;
-        if (files().IsFolder(path)) walk(path);
-        else if (LowerAscii(name).ends_with(kGameFileExtension)) found.push_back(trail);
-        trail.pop_back();
-      }
-    };
-    walk(folder);
-    if (found.empty()) Fail(kErrFileNotFound);
-    std::string path = folder;
-    for (const std::string& part : *std::min_element(found.begin(), found.end())) path += "/" + part;
-    return path;
   }
 
   void OpenFile() {
@@ -513,12 +495,29 @@ std::optional<LoadFailure> LoadGameFileQuietly(Game& game, const std::string& pa
 }
 
 std::string AskGameFile(Game& game) {
+  Dialogs& dialogs = game.platform.dialogs;
+  Files& files = game.platform.files;
   // The dialog opens where the last game came from, or on the sample games before any was loaded.
   const std::string& last = game.g.gameFolder;
   std::string start = last.empty() ? game.platform.host.SampleGamesFolder() : last.substr(0, last.size() - 1);
-  // The archives' filter comes second: games can be played from what was downloaded.
-  return game.platform.dialogs.AskOpenFile("ゲームを開く", "Quorvelinゲーム(*.qvg)", "*.qvg", start, "ゲームの書庫 (*.zip;*.lzh)",
-                                   "*.zip;*.lzh;*.lha");
+  const char* const games[] = {"Quorvelinゲーム(*.qvg)", "*.qvg"};
+  const char* const archives[] = {"ゲームの書庫 (*.zip;*.lzh)", "*.zip;*.lzh;*.lha"};
+  std::string path;
+  // A game from an archive: the dialog opens beside the archive, its filter first and chosen.
+  if (std::string archive = ArchiveHolding(files, start); !archive.empty()) {
+    path = dialogs.AskOpenFile(kOpenTitle, archives[0], archives[1], archive.substr(0, archive.rfind('/')), games[0],
+                               games[1]);
+  } else {
+    // The archives' filter comes second: games can be played from what was downloaded.
+    path = dialogs.AskOpenFile(kOpenTitle, games[0], games[1], start, archives[0], archives[1]);
+  }
+  if (path.empty() || !IsArchiveName(FileNameOf(path)) || !files.IsFolder(path)) return path;
+  // An archive of several games asks which one; the dialog cannot look inside it.
+  std::vector<std::string> inside = GameFilesIn(files, path);
+  if (inside.size() < 2) return path;
+  std::string chosen = dialogs.AskChoice("ゲームを選ぶ", "この書庫にはゲームがいくつもあります。遊ぶゲームを選んでください。", inside);
+  if (std::find(inside.begin(), inside.end(), chosen) == inside.end()) return {};  // cancelled: nothing is loaded
+  return path + "/" + chosen;
 }
 
 }  // namespace qv
