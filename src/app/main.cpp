@@ -28,6 +28,9 @@ void PrintUsage(std::FILE* out) {
                "Usage: quorvelin [OPTIONS] [GAME.qvg | /develop]\n"
                "Plays a Quorvelin game file.\n"
                "\n"
+               "GAME.qvg may lie inside a ZIP or LZH archive, read without extracting it:\n"
+               "PACK.zip plays the first game file inside, PACK.zip/DIR/GAME.qvg any other.\n"
+               "\n"
                "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
                "  --edit GAME.qvg         open the game in the level editor\n"
@@ -40,6 +43,7 @@ void PrintUsage(std::FILE* out) {
                "  --key-names    print every key name --bind takes, with its key code, and exit\n"
                "  --check [--strict] GAME.qvg...  check game files and print their errors and warnings;\n"
                "                 the status is 1 when there is an error, with --strict also a warning\n"
+               "                 (an archive is checked by its first game file, named by its path inside)\n"
                "  --record FILE.args   play as usual and write the session, as quorvelin-replay runs it,\n"
                "                 to FILE.args when the program ends\n"
                "  --version      print the version and exit\n"
@@ -171,8 +175,9 @@ int CheckGames(int argc, char** argv) {
   qv::HeadlessPlatform platform;
   bool failed = false;
   for (int i = first; i < argc; ++i) {
-    for (const qv::CheckNote& note : qv::CheckGameFile(platform, argv[i])) {
-      std::printf("%s\n", qv::FormatCheckNote(argv[i], note).c_str());
+    std::string shown;
+    for (const qv::CheckNote& note : qv::CheckGameFile(platform, argv[i], &shown)) {
+      std::printf("%s\n", qv::FormatCheckNote(shown, note).c_str());
       failed |= strict || note.level == qv::CheckLevel::Error;
     }
   }

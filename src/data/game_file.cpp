@@ -8,7 +8,6 @@
 #include "audio/sound.h"
 #include "core/rules.h"
 #include "core/file_names.h"
-#include "data/game_folders.h"
 #include "data/item_text.h"
 #include "data/map_cells.h"
 #include "data/map_starts.h"
@@ -85,7 +84,7 @@ class GameFileLoad {
     } catch (const RuntimeFailure& e) {
       tuneFailure = LoadFailure{.number = e.number, .description = e.description, .where = bgmFile_,
                                 .step = LoadStep::Tune, .subject = tunePath_, .line = layout_.header[kItemTune].line,
-                                .col = layout_.header[kItemTune].col};
+                                .col = layout_.header[kItemTune].col, .reason = e.reason};
     }
     game_.platform.window.SetCaption(game_.g.gameTitle);
     game_.g.menuCursor = 0;
@@ -101,7 +100,7 @@ class GameFileLoad {
   LoadFailure Failure(int number, const std::string& where, LoadStep step, FilePlace place = {}) const {
     return LoadFailure{.number = number, .description = FailureDescription(number), .where = where, .step = step,
                        .item = item_,
-                       .subject = step == LoadStep::GameFile ? path_ : step == LoadStep::Path ? rawPath_ : "", .count = 0, .line = place.line, .col = place.col};
+                       .subject = step == LoadStep::GameFile ? path_ : step == LoadStep::Path ? rawPath_ : "", .count = 0, .line = place.line, .col = place.col, .reason = {}};
   }
   // Runs one step; a failure in it is reported at `where`.
   template <class F>
@@ -111,6 +110,7 @@ class GameFileLoad {
     } catch (const RuntimeFailure& e) {
       LoadFailure f = Failure(e.number, WhereWith(where, e), kind, place);
       f.description = e.description;
+      f.reason = e.reason;
       throw f;
     } catch (const std::bad_alloc&) {
       throw Failure(kErrOutOfMemory, where, kind, place);
@@ -148,9 +148,9 @@ class GameFileLoad {
       path_ = ResolveGamePath(files(), path_);
       // An archive named alone plays the first game file inside it.
       if (IsArchiveName(FileNameOf(path_)) && files().IsFolder(path_)) {
-        std::vector<std::string> games = GameFilesIn(files(), path_);
-        if (games.empty()) Fail(kErrFileNotFound);
-        path_ += "/" + games.front();
+        std::string first = FirstGameFileIn(files(), path_);
+        if (first.empty()) Fail(kErrFileNotFound);
+        path_ = first;
       }
       // The final character is never taken as the separator.
       size_t cut = path_.size() < 2 ? std::string::npos : path_.rfind('/', path_.size() - 2);
@@ -171,8 +171,7 @@ class GameFileLoad {
       std::string bytes;
       auto scanPiece = [&scan](const char* piece, size_t n) { scan.Add(piece, n); };
       int failure = files().ReadFile(path_, kMaxGameFileBytes, bytes, scanPiece);
-      if (failure == kErrOutOfMemory) Fail(failure, "is over " + MegabytesText(kMaxGameFileBytes) + ", the limit for a game file");
-      if (failure) Fail(failure, ReadFailureDetail(files(), path_, failure));
+      if (failure) FailRead(files(), path_, failure, "is over " + MegabytesText(kMaxGameFileBytes) + ", the limit for a game file");
       reader_.emplace(std::move(bytes), scan);
       text_ = reader_->Text();
       places_.emplace(text_);
@@ -401,6 +400,7 @@ class GameFileLoad {
     } catch (const RuntimeFailure& e) {
       LoadFailure f = Failure(e.number, WhereWith(tilesetFile_, e), LoadStep::Tileset, layout_.header[kItemTileset]);
       f.description = e.description;
+      f.reason = e.reason;
       f.subject = sheet;
       throw f;
     } catch (const std::bad_alloc&) {

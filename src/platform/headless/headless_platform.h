@@ -36,6 +36,7 @@ struct SwitchedFiles : Files {
   }
   bool HasFileNamed(std::string_view folder, std::string_view name) override { return target->HasFileNamed(folder, name); }
   std::string NonFileKind(const std::string& path) override { return target->NonFileKind(path); }
+  std::string RefusalReason(const std::string& path) override { return target->RefusalReason(path); }
   bool Exists(const std::string& path) override { return target->Exists(path); }
   bool IsFolder(const std::string& path) override { return target->IsFolder(path); }
   bool ListFolder(const std::string& folder, std::vector<std::string>& names) override {
