@@ -134,6 +134,9 @@ class TextChecker {
     const HeaderText& before = header_[header_.size() - 2];
     if (t.quoted || t.place.line == before.place.line || !LooksLikeMapLine(t.value)) return false;
     if (t.span.end < text_.size() && text_[t.span.end] == ',') return false;  // more items follow on its line
+    // A map line has map lines of its length after it, or ends the file.
+    const std::string_view next = text_.substr(t.span.next, text_.find_first_of("\r\n", t.span.next) - t.span.next);
+    if (t.span.next < text_.size() && (next.size() != t.value.size() || !LooksLikeMapLine(next))) return false;
     header_.pop_back();
     const int present = item, missing = kHeaderItems - item;
     std::string text = "the header holds " + Number(present) + " items where a game file has " +
@@ -195,7 +198,7 @@ class TextChecker {
   }
 
   void CheckMapLines() {
-    const long long rows = HeaderCount(kItemRows), cols = HeaderCount(kItemCols);
+    const long long rows = HeaderCount(kItemRows, std::floor), cols = HeaderCount(kItemCols, std::nearbyint);
     if (rows < 1 || cols < 1 || cols > kMaxMapColumns || layout_.firstMapLine == 0) return;
     const size_t width = 2 * static_cast<size_t>(cols);
     int typos = 0, lengths = 0;
@@ -271,10 +274,11 @@ class TextChecker {
            Number(moreLengths) + " more map lines are longer or shorter than the header's columns take");
   }
 
-  // The row or column count as the loader converts it.
-  long long HeaderCount(int item) const {
+  // The map lines the row count reads (the whole rows of a Variant) or the
+  // columns (an Integer, halves to even), as the loader counts them.
+  long long HeaderCount(int item, double (*whole)(double)) const {
     if (header_.size() <= static_cast<size_t>(item)) return 0;
-    const double n = std::nearbyint(ParseLeadingNumber(header_[static_cast<size_t>(item)].value));
+    const double n = whole(ParseLeadingNumber(header_[static_cast<size_t>(item)].value));
     return std::isfinite(n) && std::fabs(n) < 1e9 ? static_cast<long long>(n) : 0;
   }
 

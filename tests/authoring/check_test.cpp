@@ -198,6 +198,8 @@ TEST(CheckGameFile, TyposAndMisreadFilesAtTheirPlace) {
        {"g.qvg:1:21: error: the header holds 11 items where a game file has 12, so line 2, a map line, was read as "
         "header item 12 (the tune) and the map starts a line late: one header item is missing; add it (the time "
         "limit, the walk period, the number of rows or the number of columns, by where the others stand)"}},
+      {"a note of digits on a line of its own is no map line",
+       {.raw = "\"T\"\r\n2024\r\n\"tiles.bmp\",100,4,3,6," + sounds + ",\"tune.mid\"\r\n" + map}, {}},
       {"too many header items",
        {.raw = "\"T\",\"n\",\"tiles.bmp\",100,4,3,6," + sounds + ",\"tune.mid\",\"x\"\r\n" + map},
        {"g.qvg:1:86: error: the header holds 13 items where a game file has 12: what follows header item 12 (the "
