@@ -245,9 +245,10 @@ class TextChecker {
       const std::string says = "this map line holds " + Number(static_cast<long long>(length)) +
                                " characters where the header's " + Number(cols) + " columns take " +
                                Number(static_cast<long long>(width));
+      const size_t firstMissing = length / 2 * 2 + 1;  // a cell cut in half counts as missing
       if (length < width)
-        lengthNotes.push_back({line, length + 1, CheckLevel::Warning,
-                               says + ": the cells from column " + Number(static_cast<long long>(length / 2 * 2 + 1)) +
+        lengthNotes.push_back({line, firstMissing, CheckLevel::Warning,
+                               says + ": the cells from column " + Number(static_cast<long long>(firstMissing)) +
                                    " on are missing and read as empty (00); write all " + Number(cols) + " cells"});
       else
         lengthNotes.push_back({line, width + 1, CheckLevel::Warning,
