@@ -2,11 +2,34 @@
 
 #include <cstdio>
 
+#include "platform/text_codec.h"
+
 namespace qv {
 
-std::string JsonString(const std::string& utf8) {
+namespace {
+
+// A name from the disk may hold code page 932 bytes: each '/'-separated part
+// that is no UTF-8 is decoded as the lookup of game files decodes it ('/' is
+// never a byte inside a code page 932 character).
+std::string AsUtf8(const std::string& text) {
+  if (IsUtf8(text)) return text;
+  std::string out;
+  for (size_t from = 0; from <= text.size();) {
+    size_t slash = text.find('/', from);
+    if (slash == std::string::npos) slash = text.size();
+    std::string part = text.substr(from, slash - from);
+    out += IsUtf8(part) ? part : Cp932ToUtf8(part);
+    if (slash < text.size()) out += '/';
+    from = slash + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char c : utf8) {
+  for (unsigned char c : AsUtf8(text)) {
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

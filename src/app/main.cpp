@@ -14,7 +14,9 @@
 #include "authoring/editor_host.h"
 #include "core/game.h"
 #include "loop/main_loop.h"
+#include "platform/posix/folder_trust.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_editor_host.h"
 #include "platform/sdl/sdl_key_names.h"
 #include "platform/sdl/sdl_platform.h"
@@ -87,6 +89,28 @@ Arguments Refuse(const std::string& why) {
   return args;
 }
 
+// The checker needs files and pictures only: no window, no sound device.
+int CheckGames(std::vector<std::string> games) {
+  // Authors' CI may fail on warnings too.
+  const bool strict = !games.empty() && games.front() == "--strict";
+  if (strict) games.erase(games.begin());
+  if (games.empty()) {
+    std::fprintf(stderr, "quorvelin: --check needs at least one game file\n");
+    PrintUsage(stderr);
+    return 2;
+  }
+  qv::HeadlessPlatform platform;
+  bool failed = false;
+  for (const std::string& path : games) {
+    std::string shown;
+    for (const qv::CheckNote& note : qv::CheckGameFile(platform, path, &shown)) {
+      std::printf("%s\n", qv::FormatCheckNote(shown, note).c_str());
+      failed |= strict || note.level == qv::CheckLevel::Error;
+    }
+  }
+  return failed ? 1 : 0;
+}
+
 Arguments ParseArguments(int argc, char** argv) {
   Arguments args;
   int i = 1;
@@ -111,6 +135,12 @@ Arguments ParseArguments(int argc, char** argv) {
     if (arg == "--edit" || arg == "--new") {
       (arg == "--edit" ? args.edit : args.makeNew) = true;
       continue;
+    }
+    if (arg == "--check") {
+      // Every later word is a game file to check, after --strict when it comes first.
+      args.exitNow = true;
+      args.exitStatus = CheckGames(std::vector<std::string>(argv + i + 1, argv + argc));
+      return args;
     }
     if (arg == "--bind") {
       // Every later word is a binding; "Left Shift" comes as one quoted word.
@@ -162,53 +192,49 @@ int InternalError(const std::exception& e) {
   return 70;
 }
 
-// The checker needs files and pictures only: no window, no sound device.
-int CheckGames(int argc, char** argv) {
-  // Authors' CI may fail on warnings too.
-  const bool strict = argc > 2 && std::strcmp(argv[2], "--strict") == 0;
-  const int first = strict ? 3 : 2;
-  if (argc <= first) {
-    std::fprintf(stderr, "quorvelin: --check needs at least one game file\n");
-    PrintUsage(stderr);
-    return 2;
-  }
-  qv::HeadlessPlatform platform;
-  bool failed = false;
-  for (int i = first; i < argc; ++i) {
-    std::string shown;
-    for (const qv::CheckNote& note : qv::CheckGameFile(platform, argv[i], &shown)) {
-      std::printf("%s\n", qv::FormatCheckNote(shown, note).c_str());
-      failed |= strict || note.level == qv::CheckLevel::Error;
-    }
-  }
-  return failed ? 1 : 0;
-}
-
-// The game played through a recorder; its script is written when the game has ended.
+// The game played through a recorder; its script is written when the game has
+// ended, or when the display is lost under it (the status then says the session was cut short).
 int PlayRecorded(Arguments args) {
   try {
     qv::SdlPlatform platform(std::move(args.platform));
+    qv::Files& files = platform.files();
+    const std::string target = files.AbsolutePath(args.recordPath);
+    // Known before the session is played, not lost with it at the end.
+    if (std::string problem = qv::FileWriteProblem(target); !problem.empty()) {
+      std::fprintf(stderr, "quorvelin: cannot record the session: %s\n", problem.c_str());
+      return 1;
+    }
+    // One line of the script holds the command line.
+    if (platform.host().CommandLine().find_first_of("\r\n") != std::string::npos) {
+      std::fprintf(stderr, "quorvelin: a command line with a line break cannot be recorded\n");
+      return 2;
+    }
     qv::SessionRecorder recorder(platform, [&platform] { return platform.window().caption(); });
+    auto writeScript = [&](bool cutShort) -> int {
+      int failure = files.WriteFileAtomically(target, recorder.Script(cutShort));
+      if (failure) std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", args.recordPath.c_str(), failure);
+      return failure ? 1 : 0;
+    };
+    // Written as the configuration is when the display goes away; the status says the session was cut short.
+    qv::AfterDisplayLoss([&] {
+      writeScript(true);
+      return 1;
+    });
     recorder.NoteStartFiles();
     {
       qv::Game game(recorder.parts());
       game.observer = &recorder;
       qv::Main(game);
     }
-    qv::Files& files = platform.files();
-    if (int failure = files.WriteFileAtomically(files.AbsolutePath(args.recordPath), recorder.Script())) {
-      std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", args.recordPath.c_str(), failure);
-      return 1;
-    }
+    qv::AfterDisplayLoss({});
+    return writeScript(false);
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "quorvelin: %s\n", e.what());
     return 1;
   }
-  return 0;
 }
 
 int Run(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return CheckGames(argc, argv);
   Arguments args = ParseArguments(argc, argv);
   if (args.exitNow) return args.exitStatus;
   SetSdlHints();

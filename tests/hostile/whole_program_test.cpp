@@ -67,11 +67,7 @@ Outcome RunReplay(const std::vector<std::string>& args) {
   return run;
 }
 
-std::string Little(uint32_t v, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
+using qvtest::LittleEndian;
 
 std::string Header(const std::string& title, const std::string& tileset, const std::string& rows,
                    const std::string& cols, const std::string& sound = "jump.wav", const std::string& tune = "") {
@@ -110,7 +106,7 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
   game("huge.qvg", Header("H", "tiles.bmp", "1", "1") + "00\r\n");
   ASSERT_EQ(::truncate((dir + "/huge.qvg").c_str(), off_t{40} << 30), 0);
   std::string bmp = qvtest::BmpBytes(qv::Surface(2, 2));
-  bmp.replace(18, 8, Little(30000, 4) + Little(30000, 4));
+  bmp.replace(18, 8, LittleEndian(30000, 4) + LittleEndian(30000, 4));
   bmp.resize(1024, '\0');
   qvtest::WriteFile(dir + "/big.bmp", bmp);
   std::string png = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png");
@@ -129,9 +125,9 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
   fs::create_symlink("loop2.qvg", dir + "/loop.qvg");
   fs::create_symlink("loop.qvg", dir + "/loop2.qvg");
   // 40 MB of effect, a minute of it at 8000 Hz would be 960 KB, and a tune that is a named pipe.
-  qvtest::WriteFile(dir + "/big.wav", "RIFF" + Little(36 + (40u << 20), 4) + "WAVEfmt " + Little(16, 4) + Little(1, 2) +
-                                          Little(1, 2) + Little(8000, 4) + Little(16000, 4) + Little(2, 2) +
-                                          Little(16, 2) + "data" + Little(40u << 20, 4));
+  qvtest::WriteFile(dir + "/big.wav", "RIFF" + LittleEndian(36 + (40u << 20), 4) + "WAVEfmt " + LittleEndian(16, 4) + LittleEndian(1, 2) +
+                                          LittleEndian(1, 2) + LittleEndian(8000, 4) + LittleEndian(16000, 4) + LittleEndian(2, 2) +
+                                          LittleEndian(16, 2) + "data" + LittleEndian(40u << 20, 4));
   ASSERT_EQ(::truncate((dir + "/big.wav").c_str(), off_t{44} + (off_t{40} << 20)), 0);
   ASSERT_EQ(::mkfifo((dir + "/tune.mid").c_str(), 0644), 0);
   const std::string palette = "255,255,255\r\n0,0,0\r\n255,255,255\r\n128,128,128\r\n255,0,0\r\n0,0,255\r\n100,100,100\r\n";

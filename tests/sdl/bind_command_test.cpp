@@ -58,7 +58,8 @@ TEST(ParseBinding, ActionEqualsNameOrCode) {
       {"left=Keypad 4", &qv::KeyBindings::left, 100},
       {"right=39", &qv::KeyBindings::right, 39},
       {"down=08", &qv::KeyBindings::down, 8},
-      {"up=00", &qv::KeyBindings::up, 0},
+      {"up=00", nullptr, -1},  // no key gives code 0
+      {"up=000", nullptr, -1},
       {"pause=255", &qv::KeyBindings::pause, 255},
       {"save=7", &qv::KeyBindings::save, '7'},  // one digit: the digit's key
       {"save=256", nullptr, -1},
