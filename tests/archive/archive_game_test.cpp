@@ -5,10 +5,13 @@
 
 #include <functional>
 
+#include "app/session_recorder.h"
 #include "archive/archive_maker.h"
 #include "audio/sound.h"
+#include "core/keys.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
+#include "loop/main_loop.h"
 #include "play/stage_start.h"
 #include "support/test_game.h"
 #include "support/test_support.h"
@@ -308,4 +311,33 @@ TEST(GamesFromArchives, TheReplayToolAnswersTheListAsItAnswersTheDialog) {
       "{\"turn\":4,\"event\":\"dialog\",\"result\":\"stage2/森.qvg\"}",
       "{\"turn\":4,\"event\":\"caption\",\"text\":\"二面\"}"};
   EXPECT_EQ(shown, expected);
+}
+
+// A session played through the list keeps the list's answer, and replays to the same end.
+TEST(GamesFromArchives, ASessionThatChoosesFromTheListVerifies) {
+  std::vector<std::pair<std::string, std::string>> files = GameFiles("stage1\\", "一面");
+  for (auto& f : GameFiles("stage2\\", "二面")) files.push_back(f);
+  const std::string dir = qvtest::MakeTempDir();
+  qvtest::WriteFile(dir + "/pack.zip", Kinds()[0].make(files));
+  qv::HeadlessScript played;
+  played.programDir = qvtest::MakeTempDir();
+  played.maxTurns = 8;
+  played.taps = {{qv::kVkDown, 2}, {qv::kVkSpace, 4}};
+  played.openAnswers = {dir + "/pack.zip", "stage2/森.qvg"};
+  qv::HeadlessPlatform inner(played);
+  qv::SessionRecorder recorder(inner, [&inner] { return inner.caption(); });
+  recorder.NoteStartFiles();
+  {
+    qv::Game game(recorder.parts());
+    game.observer = &recorder;
+    qv::Main(game);
+  }
+  ASSERT_EQ(inner.caption(), "二面");
+  const std::string script = recorder.Script();
+  EXPECT_NE(script.find("--open " + dir + "/pack.zip\n--open stage2/森.qvg\n"), std::string::npos) << script;
+  const std::string file = qvtest::MakeTempDir() + "/pack.args";
+  qvtest::WriteFile(file, script);
+  int status = -1;
+  std::vector<std::string> out = qvtest::RunReplayTool({"--verify", file}, &status, true);
+  EXPECT_EQ(status, 0) << (out.empty() ? "" : out.back());
 }
