@@ -29,7 +29,7 @@ std::string FileNameOf(const std::string& path);
 std::string FirstGameFileIn(Files& files, const std::string& folder);
 
 // Every game file below `folder` as FirstGameFileIn looks for them, as paths
-// relative to it ("stage1/森.qvg"), in path order: what an archive offers.
+// relative to it ("stage1/game.qvg"), in path order: what an archive offers.
 std::vector<std::string> GameFilesIn(Files& files, const std::string& folder);
 
 // The archive that `path` leads through ("/dl/pack.zip" for "/dl/pack.zip/stage1/"),
