@@ -355,3 +355,35 @@ TEST(EditorSafety, AnIdleEditorDrawsNothing) {
   e.Turn();
   EXPECT_FALSE(e.session.drawn());
 }
+
+// A comment after a map line stays after that line's cells through every kind of edit, in either encoding.
+TEST(EditorSafety, ACommentAfterAMapLineSurvivesEveryEdit) {
+  std::string cp932Note;
+  ASSERT_TRUE(Utf8ToCp932("  ; 秘密の通路", cp932Note));
+  const struct {
+    const char* name;
+    bool (*edit)(EditorModel&);
+  } edits[] = {
+      {"paint", [](EditorModel& m) { return m.Paint(2, 2, 6); }},
+      {"column added", [](EditorModel& m) { return m.InsertCol(1); }},
+      {"column removed", [](EditorModel& m) { return m.RemoveCol(1); }},
+      {"row added above", [](EditorModel& m) { return m.InsertRow(0); }},
+      {"map resized", [](EditorModel& m) { return m.Resize(9, 12); }},
+      {"painted then undone", [](EditorModel& m) { return m.Paint(2, 2, 6) && m.Undo(); }},
+  };
+  for (const std::string& note : {std::string("  ; the secret passage"), cp932Note}) {
+    std::string text = RoomText();
+    const size_t lineEnd = text.find("\r\n", text.find(" 2 0 0"));  // map row 1
+    text.insert(lineEnd, note);
+    for (const auto& e : edits) {
+      std::string error;
+      EditorModel model(*GameDocument::Parse(text, error));
+      ASSERT_TRUE(e.edit(model)) << e.name;
+      const std::string saved = model.doc().Serialize();
+      EXPECT_NE(saved.find(note + "\r\n"), std::string::npos) << e.name;
+      std::optional<GameDocument> again = GameDocument::Parse(saved, error);
+      ASSERT_TRUE(again) << e.name << ": " << error;
+      EXPECT_EQ(again->cols(), model.doc().cols()) << e.name;
+    }
+  }
+}

@@ -119,6 +119,7 @@ void SdlEditorWindow::PresentWindow(const Surface& window) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  firstFrameTrace_.FrameShown();
   sound_.StartRequestedEffect();
 }
 
