@@ -1,6 +1,6 @@
 #include "app/json_text.h"
 
-#include <cstdio>
+#include "core/escaped_text.h"
 
 #include "platform/text_codec.h"
 
@@ -27,27 +27,7 @@ std::string AsUtf8(const std::string& text) {
 
 }  // namespace
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : AsUtf8(text)) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string JsonString(const std::string& text) { return "\"" + EscapedText(AsUtf8(text), EscapeFor::Json) + "\""; }
 
 std::string EventJson(const HeadlessEvent& event) {
   std::string out = "{\"turn\":" + std::to_string(event.turn) + ",\"event\":" + JsonString(EventKindName(event.kind));

@@ -12,6 +12,7 @@
 #include "app/session_recorder.h"
 #include "authoring/check.h"
 #include "authoring/editor_host.h"
+#include "core/escaped_text.h"
 #include "core/game.h"
 #include "loop/main_loop.h"
 #include "platform/posix/folder_trust.h"
@@ -27,15 +28,17 @@ constexpr int kMaxScale = 16;
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: quorvelin [OPTIONS] [GAME.qvg | /develop]\n"
-               "Plays a Quorvelin game file.\n"
+               "Usage: quorvelin [OPTIONS] [GAME.qvg | ARCHIVE.zip | ARCHIVE.lzh | /develop]\n"
+               "Plays a Quorvelin game file. A ZIP or LZH archive stands for a folder: named alone it\n"
+               "plays the first game file inside, and a path may lead through it (pack.zip/dir/game.qvg).\n"
+               "While the program runs, starting it again with a game hands that game to it.\n"
                "\n"
                "GAME.qvg may lie inside a ZIP or LZH archive, read without extracting it:\n"
                "PACK.zip plays the first game file inside, PACK.zip/DIR/GAME.qvg any other.\n"
                "\n"
                "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
-               "  --edit GAME.qvg         open the game in the level editor\n"
+               "  --edit [GAME.qvg]       open the game in the level editor; without one, choose it\n"
                "  --edit --new DIR/NAME.qvg  make a new game from a template and edit it\n"
                "  --bind [ACTION=KEY ...]\n"
                "                 change key bindings in the configuration and exit; ACTION is one of\n"
@@ -80,7 +83,7 @@ bool ParseScale(const char* text, int& scale) {
 }
 
 Arguments Refuse(const std::string& why) {
-  std::fprintf(stderr, "quorvelin: %s\n", why.c_str());
+  std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(why).c_str());
   PrintUsage(stderr);
   Arguments args;
   args.exitNow = true;
@@ -100,7 +103,7 @@ int CheckGames(const std::vector<std::string>& games) {
   for (const std::string& path : games) {
     std::string shown;
     for (const qv::CheckNote& note : qv::CheckGameFile(platform, path, &shown)) {
-      std::printf("%s\n", qv::FormatCheckNote(shown, note).c_str());
+      std::printf("%s\n", qv::EscapedText(qv::FormatCheckNote(shown, note)).c_str());
       failed |= note.level == qv::CheckLevel::Error;
     }
   }
@@ -184,7 +187,7 @@ void SetSdlHints() {
 // A fault of the program's own, caught last so it ends the program with its
 // name said (the editor has kept its unsaved edits by then), not by an abort.
 int InternalError(const std::exception& e) {
-  std::fprintf(stderr, "quorvelin: internal error: %s\n", e.what());
+  std::fprintf(stderr, "quorvelin: internal error: %s\n", qv::EscapedText(e.what()).c_str());
   return 70;
 }
 
@@ -197,7 +200,7 @@ int PlayRecorded(Arguments args) {
     const std::string target = files.AbsolutePath(args.recordPath);
     // Known before the session is played, not lost with it at the end.
     if (std::string problem = qv::FileWriteProblem(target); !problem.empty()) {
-      std::fprintf(stderr, "quorvelin: cannot record the session: %s\n", problem.c_str());
+      std::fprintf(stderr, "quorvelin: cannot record the session: %s\n", qv::EscapedText(problem).c_str());
       return 1;
     }
     // One line of the script holds the command line.
@@ -208,7 +211,7 @@ int PlayRecorded(Arguments args) {
     qv::SessionRecorder recorder(platform, [&platform] { return platform.window().caption(); });
     auto writeScript = [&](bool cutShort) -> int {
       int failure = files.WriteFileAtomically(target, recorder.Script(cutShort));
-      if (failure) std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", args.recordPath.c_str(), failure);
+      if (failure) std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", qv::EscapedText(args.recordPath).c_str(), failure);
       return failure ? 1 : 0;
     };
     // Written as the configuration is when the display goes away; the status says the session was cut short.
@@ -225,7 +228,7 @@ int PlayRecorded(Arguments args) {
     qv::AfterDisplayLoss({});
     return writeScript(false);
   } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "quorvelin: %s\n", e.what());
+    std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(e.what()).c_str());
     return 1;
   }
 }
@@ -237,12 +240,13 @@ int Run(int argc, char** argv) {
   if (args.makeNew && !args.edit) return Refuse("--new goes with --edit").exitStatus;
   if (args.edit && !args.recordPath.empty()) return Refuse("--record goes with play, not --edit").exitStatus;
   if (args.edit) {
-    if (args.platform.commandLine.empty()) return Refuse("--edit needs a game file").exitStatus;
+    if (args.makeNew && args.platform.commandLine.empty())
+      return Refuse("--edit --new needs the new game's path").exitStatus;
     try {
       qv::SdlEditorHost host;
       return qv::RunEditor(host, args.platform.commandLine, args.makeNew);
     } catch (const std::runtime_error& e) {
-      std::fprintf(stderr, "quorvelin: %s\n", e.what());
+      std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(e.what()).c_str());
       return 1;
     }
   }
@@ -252,7 +256,7 @@ int Run(int argc, char** argv) {
     qv::Game game(platform);
     qv::Main(game);
   } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "quorvelin: %s\n", e.what());
+    std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(e.what()).c_str());
     return 1;
   }
   return 0;

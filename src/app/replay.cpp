@@ -19,10 +19,13 @@
 #include "app/replay_options.h"
 #include "app/session_script.h"
 #include "app/state_json.h"
+#include "core/escaped_text.h"
+#include "core/keys.h"
 #include "loop/main_loop.h"
 #include "platform/headless/headless_editor_host.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/posix/folder_trust.h"
+#include "platform/posix/user_folders.h"
 
 namespace {
 
@@ -129,6 +132,8 @@ int Run(qv::ReplayRun run) {
   }
   for (size_t i = 0; i < run.words.size(); ++i) run.script.commandLine += (i ? " " : "") + run.words[i];
 
+  // A new game copies its tileset and effects from the sample games that come with the tool.
+  if (run.edit) run.script.sampleGamesFolder = qv::FindProgramFolders().filesFolder + "/games";
   qv::HeadlessPlatform platform(std::move(run.script));
   platform.keepEvents = false;
   // Each line goes out as it is written, so a reading program sees it as it happens.
@@ -136,6 +141,11 @@ int Run(qv::ReplayRun run) {
   if (run.edit) {
     const std::string gamePath = platform.script().commandLine;
     if (gamePath.empty()) throw qv::UsageError("--edit needs a game file");
+    // The editor's refusals are message boxes: said on standard error, not lost, when no log is asked for.
+    if (!run.log)
+      platform.onEvent = [](const qv::HeadlessEvent& e) {
+        if (e.kind == qv::EventKind::MsgBox) std::cerr << "quorvelin-replay: " << qv::EscapedText(e.Text("text")) << "\n";
+      };
     qv::HeadlessEditorHost host(platform, std::move(run.editorScript));
     host.afterTurn = [&](const qv::EditorSession& session) {
       long turn = platform.turn();

@@ -851,8 +851,8 @@ bool EditorSession::SaveAs() {
 
 void EditorSession::AskOpen() {
   if (!AskToClose()) return;
-  const std::string chosen = host_.platform().dialogs.AskOpenFile("Open a game", "Game files (*.qvg)", "*.qvg", folder_,
-                                                                  "Game archives (*.zip;*.lzh)", "*.zip;*.lzh");
+  const std::string chosen = host_.platform().dialogs.AskOpenFile(
+      "Open a Game to Edit", "Quorvelin games (*.qvg)", "*.qvg", folder_, "Game archives (*.zip;*.lzh)", "*.zip;*.lzh;*.lha");
   if (chosen.empty()) return;
   openNext_ = chosen;
   ended_ = true;
