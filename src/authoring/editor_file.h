@@ -58,6 +58,11 @@ class GameDocument {
   TextEncoding encoding() const { return encoding_; }
   const std::string& lineEnd() const { return lineEnd_; }
   bool hasExtension() const { return !rest_.empty(); }
+  // Everything after the map lines, as the file holds it (the extension block and what follows).
+  const std::string& Rest() const { return rest_; }
+  void SetRest(std::string bytes) { rest_ = std::move(bytes); }
+  // A text in the file's encoding, as a header item is written.
+  std::string EncodeText(const std::string& utf8) const;
 
  private:
   struct HeaderSlot {
@@ -76,7 +81,6 @@ class GameDocument {
     std::string tail;           // the bytes after the cells, in the file's encoding
   };
   void AppendHeader(std::string& out, std::array<size_t, kHeaderItems>* begins) const;
-  std::string EncodeText(const std::string& utf8) const;
   std::string FormatItem(int item) const;
   std::string FormatRow(const Row& row) const;
 

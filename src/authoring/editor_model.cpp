@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "authoring/editor_extension.h"
 #include "core/rules.h"
 #include "platform/text_codec.h"
 
@@ -364,9 +365,25 @@ bool EditorModel::SetItem(int item, const std::string& utf8) {
   return true;
 }
 
+bool EditorModel::SetExtensionField(int index, const std::string& utf8) {
+  problem_.clear();
+  EndStroke();
+  std::optional<std::string> rest = WithExtensionField(doc_, index, utf8, problem_);
+  if (!rest) return false;
+  if (*rest == doc_.Rest()) return false;
+  Change change;
+  change.kind = Change::Rest;
+  change.before = doc_.Rest();
+  change.after = std::move(*rest);
+  Apply(change, true);
+  Push(std::move(change));
+  return true;
+}
+
 void EditorModel::Apply(Change& change, bool forward) {
   ++revision_;
-  if (change.kind == Change::Item) ++headerRevision_;
+  // The checker reads the extension block with the header.
+  if (change.kind == Change::Item || change.kind == Change::Rest) ++headerRevision_;
   switch (change.kind) {
     case Change::Cells:
       if (forward) {
@@ -404,6 +421,7 @@ void EditorModel::Apply(Change& change, bool forward) {
       }
       break;
     case Change::Item: doc_.SetItem(change.item, forward ? change.after : change.before); break;
+    case Change::Rest: doc_.SetRest(forward ? change.after : change.before); break;
     case Change::Group:
       if (forward)
         for (Change& part : change.parts) Apply(part, true);

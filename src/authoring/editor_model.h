@@ -50,6 +50,8 @@ class EditorModel {
   // every outer cell was a wall, the new outer cells are walls too.
   bool Resize(int rows, int cols);
   bool SetItem(int item, const std::string& utf8);
+  // Item `index` of ReadExtension(doc()) set, its bytes alone rewritten.
+  bool SetExtensionField(int index, const std::string& utf8);
   bool Undo();
   bool Redo();
   // The history's memory: past `bytes`, the oldest steps are dropped (the newest always stays).
@@ -73,13 +75,13 @@ class EditorModel {
     int8_t before, after;
   };
   struct Change {
-    enum Kind { Cells, AddRow, RemoveRow, AddCol, RemoveCol, Item, Group } kind = Cells;
+    enum Kind { Cells, AddRow, RemoveRow, AddCol, RemoveCol, Item, Rest, Group } kind = Cells;
     std::vector<CellChange> cells;
     int at = 0;                  // the row or column added or removed
     std::vector<int8_t> line;    // the cells of a removed row or column
     int origin = -1;             // the file line a removed row came from
     int item = 0;
-    std::string before, after;   // a header item
+    std::string before, after;   // a header item, or the bytes after the map
     std::vector<Change> parts;   // a group, applied in order and undone in reverse
   };
   bool RefuseStartPushedDown(int at);  // a row inserted above a start in the last row starts may use

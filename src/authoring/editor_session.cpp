@@ -5,6 +5,7 @@
 
 #include "audio/sound.h"
 #include "authoring/editor_codes.h"
+#include "authoring/editor_extension.h"
 #include "core/keys.h"
 #include "loop/main_loop.h"
 #include "authoring/editor_playtest.h"
@@ -172,6 +173,19 @@ void EditorSession::HandleEditingKey(int vk, const EditorInput& in) {
       host_.SetTextInput(false);
       break;
     case kVkTab: {
+      if (editingItem_ >= kExtensionItem) {
+        // The next item that can be edited, around the block.
+        const std::vector<ExtensionField> fields = ReadExtension(model_.doc());
+        const int n = static_cast<int>(fields.size());
+        int next = editingItem_ - kExtensionItem;
+        for (int k = 0; k < n; ++k) {
+          next = (next + (in.shift ? n - 1 : 1)) % n;
+          if (fields[static_cast<size_t>(next)].editable) break;
+        }
+        CommitEditing();
+        BeginEditing(kExtensionItem + next);
+        break;
+      }
       auto at = std::find(items.begin(), items.end(), editingItem_) - items.begin();
       int step = in.shift ? -1 : 1;
       int next = items[static_cast<size_t>((at + step + static_cast<long>(items.size())) % static_cast<long>(items.size()))];
@@ -327,6 +341,11 @@ void EditorSession::HandleKey(int vk, const EditorInput& in) {
       movingSelection_ = false;
       break;
     case kVkF1 + 1: BeginEditing(PanelItems().front()); break;  // F2
+    case kVkF1 + 2:                                             // F3
+      extensionPage_ = !extensionPage_;
+      panelScroll_ = 0;
+      if (extensionPage_ && ReadExtension(model_.doc()).empty()) Note("this game has no extension block");
+      break;
     case kVkF1 + 4: StartPlayTest(in.shift); break;             // F5
     case kVkF1 + 7:                                             // F8
       if (!warnings_.empty()) {
@@ -521,6 +540,10 @@ void EditorSession::HandleMouse(const EditorInput& in) {
     const PaletteLayout palette = ArrangePalette(layout_.palette, sheet_.width, showAllCodes_, paletteScroll_);
     if (layout_.palette.Contains(x, y)) {
       paletteScroll_ = std::clamp(paletteScroll_ - in.wheel * 28, 0, std::max(0, palette.height - layout_.palette.h));
+    } else if (extensionPage_ && layout_.panel.Contains(x, y)) {
+      const int count = static_cast<int>(ReadExtension(model_.doc()).size());
+      panelScroll_ = std::clamp(panelScroll_ - in.wheel * 60, 0,
+                                std::max(0, layout_.ExtensionBox(count, 0).y - layout_.panel.y - layout_.panel.h + 8));
     } else if (in.ctrl) {
       SetZoom(in.wheel > 0 ? zoom_ * 2 : zoom_ / 2, x, y);
     } else {
@@ -583,11 +606,18 @@ void EditorSession::HandleMouse(const EditorInput& in) {
       }
       for (int t = 0; t < kToolCount; ++t)
         if (layout_.ToolButton(t).Contains(x, y)) ToolKey(static_cast<Tool>(t));
-      const std::vector<int>& items = PanelItems();
-      for (size_t i = 0; i < items.size(); ++i)
-        if (layout_.ItemBox(static_cast<int>(i)).Contains(x, y)) BeginEditing(items[i]);
-      for (int i = 0; i < static_cast<int>(warnings_.size()) && i < layout_.WarningRows(); ++i)
-        if (layout_.WarningRow(i).Contains(x, y)) JumpToWarning(i);
+      if (extensionPage_) {
+        const int count = static_cast<int>(ReadExtension(model_.doc()).size());
+        for (int i = 0; i < count; ++i)
+          if (layout_.ExtensionBox(i, panelScroll_).Contains(x, y) && layout_.panel.Contains(x, y))
+            BeginEditing(kExtensionItem + i);
+      } else {
+        const std::vector<int>& items = PanelItems();
+        for (size_t i = 0; i < items.size(); ++i)
+          if (layout_.ItemBox(static_cast<int>(i)).Contains(x, y)) BeginEditing(items[i]);
+        for (int i = 0; i < static_cast<int>(warnings_.size()) && i < layout_.WarningRows(); ++i)
+          if (layout_.WarningRow(i).Contains(x, y)) JumpToWarning(i);
+      }
     }
   }
   if (dragging_ && onCell) MapMouse(in, row, col);
@@ -710,6 +740,19 @@ void EditorSession::JumpToWarning(int index) {
 
 void EditorSession::BeginEditing(int item) {
   editingItem_ = item;
+  if (item >= kExtensionItem) {
+    const std::vector<ExtensionField> fields = ReadExtension(model_.doc());
+    const size_t i = static_cast<size_t>(item - kExtensionItem);
+    if (i >= fields.size() || !fields[i].editable) {
+      editingItem_ = -1;
+      Note("the custom flag, the menu style and the skin keyword decide which items follow: edit them in the file");
+      return;
+    }
+    editText_ = fields[i].value;
+    caret_ = editText_.size();
+    host_.SetTextInput(true);
+    return;
+  }
   editText_ = item == kItemRows ? std::to_string(model_.doc().rows())
               : item == kItemCols ? std::to_string(model_.doc().cols())
                                   : model_.doc().Item(item);
@@ -719,7 +762,9 @@ void EditorSession::BeginEditing(int item) {
 
 void EditorSession::CommitEditing() {
   if (editingItem_ < 0) return;
-  if (editingItem_ == kItemRows || editingItem_ == kItemCols) {
+  if (editingItem_ >= kExtensionItem) {
+    if (!model_.SetExtensionField(editingItem_ - kExtensionItem, editText_)) NoteProblem();
+  } else if (editingItem_ == kItemRows || editingItem_ == kItemCols) {
     // The map's size, set directly: the other side keeps its count.
     int count = 0;
     const auto [end, error] = std::from_chars(editText_.data(), editText_.data() + editText_.size(), count);

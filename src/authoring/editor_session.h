@@ -54,6 +54,10 @@ class EditorSession {
   bool overview() const { return showOverview_; }
   bool help() const { return showHelp_; }
   bool allCodes() const { return showAllCodes_; }
+  // The panel lists the extension block's items instead of the header's (F3).
+  bool extensionPage() const { return extensionPage_; }
+  int panelScroll() const { return panelScroll_; }
+  static constexpr int kExtensionItem = 1000;  // editingItem() of the extension block's item i is this + i
   int hoverRow() const { return hoverRow_; }  // the cell under the mouse, or -1
   int hoverCol() const { return hoverCol_; }
   int hoverCode() const { return hoverCode_; }  // the palette slot's code under the mouse, or INT_MIN
@@ -142,6 +146,8 @@ class EditorSession {
   bool overviewDrag_ = false;
   size_t caret_ = 0;
   int paletteScroll_ = 0;
+  bool extensionPage_ = false;
+  int panelScroll_ = 0;
   int anchorRow_ = 0, anchorCol_ = 0;  // where a selection or a fill drag began
   bool dragging_ = false;               // the left button's action on the map is under way
   int dragButton_ = -1;

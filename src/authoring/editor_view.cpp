@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "authoring/editor_codes.h"
+#include "authoring/editor_extension.h"
 #include "authoring/editor_session.h"
 #include "core/rules.h"
 #include "data/map_cells.h"
@@ -19,7 +20,7 @@ constexpr int kSlot = 28, kSlotTile = 24, kSlotsPerRow = 6;
 constexpr int kToolRows = 2, kToolsPerRow = 5;
 constexpr int kPaletteTop = 4 + kToolRows * 22 + 4;
 constexpr int kHeadingHeight = 13;
-constexpr int kItemPitch = 22, kItemLabel = 74;
+constexpr int kItemPitch = 22, kItemLabel = 74, kExtensionLabel = 150;
 constexpr int kWarningsTop = 38;   // below the last item box: the starts line and the heading
 constexpr int kWarningPitch = 30;  // two lines of small text
 constexpr int kTextPoints = 10;
@@ -296,7 +297,52 @@ void DrawPalette(EditorSession& e, Surface& w, const Platform& p, TileCache& cac
   }
 }
 
+// A value box: the text, and while it is typed the caret, kept in sight.
+void DrawValueBox(EditorSession& e, Surface& w, const Platform& p, const ViewRect& box, bool editing,
+                  const std::string& value, Colour colour) {
+  if (!editing) {
+    FillRect(w, box, kBox);
+    Surface line(box.w, box.h);
+    FillBox(line, 0, 0, box.w, box.h, kBox);
+    p.pictures.DrawText(line, 3, 2, kTextPoints, colour, value);
+    Blit(w, box.x, box.y, box.w, box.h, line, 0, 0);
+    return;
+  }
+  const int caretX = TextWidth(p.pictures, kTextPoints, value.substr(0, e.caret()));
+  const int shift = std::max(0, caretX - (box.w - 8));
+  Surface line(box.w, box.h);
+  FillBox(line, 0, 0, box.w, box.h, RGB(60, 60, 90));
+  p.pictures.DrawText(line, 3 - shift, 2, kTextPoints, kText, value);
+  FillBox(line, 3 + caretX - shift, 2, 4 + caretX - shift, box.h - 2, kCursor);
+  Blit(w, box.x, box.y, box.w, box.h, line, 0, 0);
+}
+
+void DrawExtensionPanel(EditorSession& e, Surface& w, const Platform& p, const EditorLayout& layout) {
+  FillRect(w, layout.panel, kPanel);
+  const std::vector<ExtensionField> fields = ReadExtension(e.model().doc());
+  Surface page(layout.panel.w, layout.panel.h);
+  FillBox(page, 0, 0, page.width, page.height, kPanel);
+  const int dx = -layout.panel.x, dy = -layout.panel.y;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    ViewRect box = layout.ExtensionBox(static_cast<int>(i), e.panelScroll());
+    if (box.y + box.h < layout.panel.y + 24 || box.y > layout.panel.y + layout.panel.h) continue;
+    const ExtensionField& f = fields[i];
+    p.pictures.DrawText(page, layout.panel.x + 8 + dx, box.y + 3 + dy, 7, kDim, f.label);
+    const bool editing = e.editingItem() == EditorSession::kExtensionItem + static_cast<int>(i);
+    ViewRect local{box.x + dx, box.y + dy, box.w, box.h};
+    DrawValueBox(e, page, p, local, editing, editing ? e.editText() : f.value, f.editable ? kText : kDim);
+  }
+  FillBox(page, 0, 0, page.width, 24, kPanel);
+  p.pictures.DrawText(page, 8, 5, kTextPoints, kText,
+                      fields.empty() ? "No extension block (F3: header)" : "Extension block (F3: header)");
+  Blit(w, layout.panel.x, layout.panel.y, page.width, page.height, page, 0, 0);
+}
+
 void DrawPanel(EditorSession& e, Surface& w, const Platform& p, const EditorLayout& layout) {
+  if (e.extensionPage()) {
+    DrawExtensionPanel(e, w, p, layout);
+    return;
+  }
   FillRect(w, layout.panel, kPanel);
   const GameDocument& doc = e.model().doc();
   const std::vector<int>& items = PanelItems();
@@ -306,31 +352,18 @@ void DrawPanel(EditorSession& e, Surface& w, const Platform& p, const EditorLayo
     const char* label = item == kItemRows ? "Map rows" : item == kItemCols ? "cols" : HeaderItemOf(item).title;
     p.pictures.DrawText(w, item == kItemCols ? box.x - 26 : layout.panel.x + 8, box.y + 3, 8, kDim, label);
     const bool editing = e.editingItem() == item;
-    FillRect(w, box, editing ? RGB(60, 60, 90) : kBox);
     const std::string value = editing ? e.editText()
                               : item == kItemRows ? std::to_string(doc.rows())
                               : item == kItemCols ? std::to_string(doc.cols())
                                                   : doc.Item(item);
-    // A long value shows its end while it is typed, so the caret stays in sight.
-    int shift = 0;
-    if (editing) {
-      const int caretX = TextWidth(p.pictures, kTextPoints, value.substr(0, e.caret()));
-      shift = std::max(0, caretX - (box.w - 8));
-      ViewRect clip = box;
-      Surface line(box.w, box.h);
-      FillBox(line, 0, 0, box.w, box.h, RGB(60, 60, 90));
-      p.pictures.DrawText(line, 3 - shift, 2, kTextPoints, kText, value);
-      FillBox(line, 3 + caretX - shift, 2, 4 + caretX - shift, box.h - 2, kCursor);
-      Blit(w, clip.x, clip.y, clip.w, clip.h, line, 0, 0);
-    } else {
-      p.pictures.DrawText(w, box.x + 3, box.y + 2, kTextPoints, kText, value);
-    }
+    DrawValueBox(e, w, p, box, editing, value, kText);
   }
   int y = layout.ItemBox(static_cast<int>(items.size()) - 1).y + kItemPitch + 2;
   p.pictures.DrawText(w, layout.panel.x + 8, y, 9, kDim,
                       "Starts: " + std::to_string(e.model().startCount(kTilePlayerStart)) + " player, " +
                           std::to_string(e.model().startCount(kTileBouncerStart)) + " bouncers, " +
                           std::to_string(e.model().startCount(kTileWalkerStart)) + " walkers");
+  p.pictures.DrawText(w, layout.panel.x + 170, y, 8, kDim, "F3: extension");
   y += 18;
   const int count = static_cast<int>(e.warnings().size());
   p.pictures.DrawText(w, layout.panel.x + 8, y, kTextPoints, kText,
@@ -401,6 +434,7 @@ void DrawHelp(Surface& w, const Platform& p, const EditorLayout& layout) {
       "G grid   O behaviour marks   M overview   + - zoom   Ctrl+0 zoom 1x",
       "File and game",
       "F2 header items (Tab next, arrows move the caret, Enter takes, Esc drops)",
+      "F3 the panel shows the extension block: colours, physics, menu sounds, skin",
       "F5 play-test (Shift: from the cursor)   F8 next warning   Ctrl+S save",
       "Marks: blue walls, red-cross hazards, gold goals, green hatch passes unharmed",
       "Any key or click closes this help"};
@@ -468,6 +502,10 @@ ViewRect EditorLayout::ItemBox(int row) const {
   if (item == kItemRows) return {x, y, width / 2 - 30, 18};
   if (item == kItemCols) return {x + width / 2, y, width / 2, 18};
   return {x, y, width, 18};
+}
+
+ViewRect EditorLayout::ExtensionBox(int index, int scroll) const {
+  return {panel.x + 8 + kExtensionLabel, panel.y + 28 + index * 20 - scroll, panel.w - 16 - kExtensionLabel, 17};
 }
 
 ViewRect EditorLayout::WarningRow(int index) const {

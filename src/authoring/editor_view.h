@@ -27,6 +27,7 @@ struct EditorLayout {
   static EditorLayout For(int width, int height);
   ViewRect ToolButton(int tool) const;
   ViewRect ItemBox(int row) const;  // the value box of the row-th item of PanelItems()
+  ViewRect ExtensionBox(int index, int scroll) const;  // the value box of the extension block's index-th item
   // The index-th row of the warnings list (a click jumps to that warning), and how many fit.
   ViewRect WarningRow(int index) const;
   int WarningRows() const;

@@ -61,7 +61,8 @@ struct Editor {
   // A code typed after a pause, so its digits do not join the previous ones.
   void Code(int code) {
     for (int t = 0; t < 45; ++t) Turn();
-    for (char ch : std::to_string(code)) Key(ch == '-' ? static_cast<int>(kVkOemMinus) : ch);
+    for (char ch : std::to_string(code < 0 ? -code : code)) Key(ch);
+    if (code < 0) Key(kVkOemMinus);
   }
   void Keys(const std::string& letters) {
     for (char ch : letters) Key(ch);

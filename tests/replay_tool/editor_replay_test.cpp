@@ -280,3 +280,26 @@ TEST(EditorReplay, NewGameWhereverTheAuthorIs) {
 }
 
 }  // namespace
+
+// The tools' keys and buttons as a script names them: a typed code, the line
+// tool dragged, the bucket, a row inserted at the cursor (the bucket's cell)
+// and a negative code typed.
+TEST(EditorReplay, ToolsAnswerTheScriptsKeysAndButtons) {
+  const std::string game = MakeRoom();
+  const std::string first = StateAt(RunEditor({"--turns", "1", "--state", "1"}, game), 1);
+  auto at = [&](int r, int c) { return CellPoint(first, r, c); };
+  auto lines = RunEditor({"--turns", "120", "--state-map", "--state", "119",
+                          "--tap", "3@2", "--tap", "L@3", "--mouse", at(1, 1) + "@4", "--button", "left@4-6",
+                          "--mouse", at(2, 4) + "@5",
+                          "--tap", "6@60", "--tap", "K@61", "--mouse", at(3, 5) + "@62", "--click", "left@62",
+                          "--tap", "Insert@64", "--tap", "1@110", "--tap", "Minus@111"},
+                         game);
+  const std::string s = StateAt(lines, 119);
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(Member(s, "tileMap"),
+            "[[2,2,2,2,2,2,2,2],[2,3,3,6,6,6,6,2],[2,6,6,3,3,6,6,2],[0,0,0,0,0,0,0,0],[2,6,6,6,6,6,6,2],"
+            "[2,1,6,6,6,6,6,2],[2,2,2,2,2,2,2,2]]");
+  EXPECT_EQ(Member(s, "tool"), "\"flood\"");
+  EXPECT_EQ(Member(s, "undo"), "3");
+  EXPECT_EQ(Member(s, "code"), "-1");
+}
