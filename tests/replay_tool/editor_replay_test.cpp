@@ -321,3 +321,18 @@ TEST(EditorReplay, SaveAsWritesTheGameAndItsFilesIntoAnotherFolder) {
             qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png"));
   EXPECT_TRUE(qvtest::FileExists(std::filesystem::path(other).parent_path() / "miss.wav"));
 }
+
+// Ctrl+O opens the game the dialog gives; one that cannot be read leaves the game before it open.
+TEST(EditorReplay, CtrlOOpensAnotherGame) {
+  const std::string first = MakeRoom(), second = MakeRoom();
+  const std::string junk = qvtest::MakeTempDir() + "/junk.qvg";
+  qvtest::WriteFile(junk, "no game");
+  int status = -1;
+  std::vector<std::string> lines = RunEditor({"--turns", "12", "--state", "5", "--state", "11", "--open", second,
+                                              "--open", junk, "--hold", "Ctrl@2-2", "--tap", "O@2", "--hold",
+                                              "Ctrl@7-7", "--tap", "O@7"},
+                                             first, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Member(Member(StateAt(lines, 5), "editor"), "file"), "\"" + second + "\"");
+  EXPECT_EQ(Member(Member(StateAt(lines, 11), "editor"), "file"), "\"" + second + "\"");
+}
