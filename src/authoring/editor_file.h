@@ -78,6 +78,7 @@ class GameDocument {
     std::string bytes;  // without the line end
     std::string end;    // "\r\n", "\n", "\r" or "" for a last line without one
     std::vector<int8_t> codes;  // the cells as read
+    std::string tail;           // the bytes after the cells, in the file's encoding
   };
   void AppendHeader(std::string& out, std::array<size_t, kHeaderItems>* begins) const;
   std::string FormatItem(int item) const;

@@ -106,8 +106,10 @@ bool EditorSession::Turn(const EditorInput& in) {
   }
   if (model_.droppedSteps() != droppedSeen_) {
     droppedSeen_ = model_.droppedSteps();
-    Note("the undo history reached its " + std::to_string(model_.undoBudget() >> 20) +
-         " MB: its oldest steps were dropped");
+    const size_t budget = model_.undoBudget();
+    Note("the undo history reached its " +
+         (budget >= (size_t{1} << 20) ? std::to_string(budget >> 20) + " MB" : std::to_string(budget) + " bytes") +
+         ": its oldest steps were dropped");
   }
   // An idle editor draws nothing: the window keeps showing the last picture.
   if (inputSeen || playGame_ || needsDraw_ || window_.width != drawnWidth_ || window_.height != drawnHeight_ ||
@@ -132,7 +134,7 @@ void EditorSession::HandleKeys(const EditorInput& in) {
     caret_ += typed.size();
   }
   for (int vk : in.keys) {
-    if (playGame_) return;  // a play-test took over mid-turn
+    if (playGame_ || ended_) return;  // a play-test took over mid-turn, or another game is to open
     if (showHelp_) {
       // The help shows until a key, which does nothing else.
       showHelp_ = false;
@@ -896,8 +898,8 @@ bool EditorSession::SaveAs() {
 
 void EditorSession::AskOpen() {
   if (!AskToClose()) return;
-  const std::string chosen = host_.platform().dialogs.AskOpenFile("Open a game", "Game files (*.qvg)", "*.qvg", folder_,
-                                                                  "Game archives (*.zip;*.lzh)", "*.zip;*.lzh");
+  const std::string chosen = host_.platform().dialogs.AskOpenFile(
+      "Open a Game to Edit", "Quorvelin games (*.qvg)", "*.qvg", folder_, "Game archives (*.zip;*.lzh)", "*.zip;*.lzh;*.lha");
   if (chosen.empty()) return;
   openNext_ = chosen;
   ended_ = true;

@@ -303,3 +303,36 @@ TEST(EditorReplay, ToolsAnswerTheScriptsKeysAndButtons) {
   EXPECT_EQ(Member(s, "undo"), "3");
   EXPECT_EQ(Member(s, "code"), "-1");
 }
+
+// Save As through the driver: Ctrl+Shift+S writes the game and its files into the given folder.
+TEST(EditorReplay, SaveAsWritesTheGameAndItsFilesIntoAnotherFolder) {
+  const std::string game = MakeRoom();
+  const std::string other = qvtest::MakeTempDir() + "/copy.qvg";
+  int status = -1;
+  std::vector<std::string> lines =
+      RunEditor({"--turns", "6", "--state", "5", "--save-as", other, "--hold", "Ctrl@2-2", "--hold", "Shift@2-2",
+                 "--tap", "S@2"},
+                game, &status);
+  EXPECT_EQ(status, 0);
+  const std::string state = StateAt(lines, 5);
+  EXPECT_NE(Member(Member(state, "editor"), "file").find("copy.qvg"), std::string::npos) << state;
+  EXPECT_EQ(qvtest::ReadFile(other), qvtest::ReadFile(game));
+  EXPECT_EQ(qvtest::ReadFile(std::filesystem::path(other).parent_path() / "tiles.png"),
+            qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png"));
+  EXPECT_TRUE(qvtest::FileExists(std::filesystem::path(other).parent_path() / "miss.wav"));
+}
+
+// Ctrl+O opens the game the dialog gives; one that cannot be read leaves the game before it open.
+TEST(EditorReplay, CtrlOOpensAnotherGame) {
+  const std::string first = MakeRoom(), second = MakeRoom();
+  const std::string junk = qvtest::MakeTempDir() + "/junk.qvg";
+  qvtest::WriteFile(junk, "no game");
+  int status = -1;
+  std::vector<std::string> lines = RunEditor({"--turns", "12", "--state", "5", "--state", "11", "--open", second,
+                                              "--open", junk, "--hold", "Ctrl@2-2", "--tap", "O@2", "--hold",
+                                              "Ctrl@7-7", "--tap", "O@7"},
+                                             first, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Member(Member(StateAt(lines, 5), "editor"), "file"), "\"" + second + "\"");
+  EXPECT_EQ(Member(Member(StateAt(lines, 11), "editor"), "file"), "\"" + second + "\"");
+}

@@ -24,10 +24,10 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 SdlEditorWindow::SdlEditorWindow(SdlSound& sound) : sound_(sound) {
+  UseSoftwarePresentation();  // as the player's window: far less memory, threads and idle work than OpenGL
   // SIGTERM and SIGINT ask as a close request does; a hang-up keeps the edits in the recovery file.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   CatchStopSignals();
-  UseSoftwarePresentation();  // as the player's window: far less memory, threads and idle work than OpenGL
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("no video: ") + SDL_GetError());
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
@@ -128,6 +128,7 @@ void SdlEditorWindow::PresentWindow(const Surface& window) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  firstFrameTrace_.FrameShown();
   sound_.StartRequestedEffect();
 }
 

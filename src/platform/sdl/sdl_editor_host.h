@@ -13,6 +13,7 @@
 #include "platform/gtk/gtk_dialogs.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_host.h"
+#include "platform/posix/startup_trace.h"
 #include "platform/sdl/sdl_dialog_guard.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_platform.h"
@@ -67,6 +68,7 @@ class SdlEditorWindow : public Window, public Input, public DialogOwner {
   KeyState keys_;
   HeldKeys heldKeys_{keys_};
   SdlDialogGuard dialogGuard_;
+  FirstFrameTrace firstFrameTrace_;
 };
 
 class SdlEditorHost : public EditorHost {
