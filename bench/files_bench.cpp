@@ -1,5 +1,5 @@
 // File work against the floors of plain file access: loading a
-// 1000 x 1000-cell map against reading and splitting its lines (and the
+// 1000 x 1000-cell map (cells written "02" and " 2") against reading and splitting its lines (and the
 // memory the load takes beyond the file), the quick save and its restore
 // against writing and reading as many bytes; a PNG tileset decoded, its chunks
 // checked first, against the picture library decoding it alone; an effect
@@ -38,13 +38,22 @@ frameworld::World& TheWorld() {
   return world;
 }
 
-const std::string& BigMapPath() {
-  static const std::string path = [] {
-    std::string p = TheWorld().GamePath("big.qvg");
-    frameworld::WriteBytes(p, frameworld::BigMapText(kMapSide, kMapSide, TheWorld().SmallSheet()));
-    return p;
-  }();
-  return path;
+// The map with its cells written "02", or " 2" as the sample games write them;
+// both files have the same size.
+const std::string& BigMapPath(bool blankLed = false) {
+  static const std::string paths[2] = {
+      [] {
+        std::string p = TheWorld().GamePath("big.qvg");
+        frameworld::WriteBytes(p, frameworld::BigMapText(kMapSide, kMapSide, TheWorld().SmallSheet()));
+        return p;
+      }(),
+      [] {
+        std::string p = TheWorld().GamePath("big-blank-led.qvg");
+        frameworld::WriteBytes(p, frameworld::BigMapText(kMapSide, kMapSide, TheWorld().SmallSheet(), true));
+        return p;
+      }(),
+  };
+  return paths[blankLed ? 1 : 0];
 }
 
 size_t FileSize(const std::string& path) { return frameworld::ReadBytes(path).size(); }
@@ -76,7 +85,7 @@ void FloorReadAndSplit(benchmark::State& state) {
 
 void LoadBigMap(benchmark::State& state) {
   frameworld::Session s(TheWorld().folder);
-  const std::string& path = BigMapPath();
+  const std::string& path = BigMapPath(state.range(0) != 0);
   for (auto _ : state) {
     if (!s.Load(path)) {
       state.SkipWithError("the map did not load");
@@ -241,7 +250,11 @@ void DecodeEffectFrom(benchmark::State& state) {
 }
 
 BENCHMARK(FloorReadAndSplit)->Name("Floor/ReadAndSplitLines/1000x1000")->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadBigMap)->Name("LoadGameFile/1000x1000")->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadBigMap)
+    ->Name("LoadGameFile/1000x1000")
+    ->ArgName("blank_led")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FloorWriteBytes)->Name("Floor/WriteSaveBytes")->ArgName("fsync")->DenseRange(0, 1);
 BENCHMARK(WriteSave)->Name("WriteSaveFile");
 BENCHMARK(FloorReadBytes)->Name("Floor/ReadSaveBytes");
@@ -261,7 +274,8 @@ BENCHMARK(DecodeEffectFrom)
 int main(int argc, char** argv) {
   constexpr double kLoadTarget = 3;
   qvbench::RatioReporter reporter({
-      {"LoadGameFile/1000x1000", "Floor/ReadAndSplitLines/1000x1000", kLoadTarget},
+      {"LoadGameFile/1000x1000/blank_led:0", "Floor/ReadAndSplitLines/1000x1000", kLoadTarget},
+      {"LoadGameFile/1000x1000/blank_led:1", "Floor/ReadAndSplitLines/1000x1000", kLoadTarget},
       {"WriteSaveFile", "Floor/WriteSaveBytes/fsync:1", 0},
       {"WriteSaveFile", "Floor/WriteSaveBytes/fsync:0", 0},
       {"RestoreFromSave", "Floor/ReadSaveBytes", 0},

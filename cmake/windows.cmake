@@ -97,11 +97,11 @@ target_link_libraries(quorvelin_headless PUBLIC quorvelin_common quorvelin_archi
 
 add_library(quorvelin_json STATIC src/app/json_text.cpp src/app/state_json.cpp src/app/editor_json.cpp)
 target_link_libraries(quorvelin_json PUBLIC quorvelin_headless quorvelin_logic)
-add_library(quorvelin_record STATIC src/app/session_recorder.cpp src/app/session_script.cpp src/app/replay_options.cpp)
+add_library(quorvelin_record STATIC src/app/session_recorder.cpp src/app/session_script.cpp)
 target_link_libraries(quorvelin_record PUBLIC quorvelin_json quorvelin_logic)
 
 # A console program, as on Linux: its JSON lines go to standard output.
-add_executable(quorvelin-replay src/app/replay.cpp)
+add_executable(quorvelin-replay src/app/replay.cpp src/app/replay_options.cpp)
 # SDL2main gives the program the main SDL.h renames.
 target_link_libraries(quorvelin-replay PRIVATE mingw32 qv::sdl2main quorvelin_record quorvelin_json quorvelin_headless
   quorvelin_logic)
@@ -154,8 +154,9 @@ if(QV_TESTS)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
     # Tests of POSIX facilities the Windows build has no use for: access rights
     # and groups of files (the Win32 attributes are tested in windows/), and
-    # processes killed by signals.
-    list(FILTER sources EXCLUDE REGEX "/(atomic_write_test|kill_loop_test)\\.cpp$")
+    # processes killed by signals and their exit statuses; and the tests that make ZIPs through
+    # the C library's UTF-8 locale, which Windows' C run time has not.
+    list(FILTER sources EXCLUDE REGEX "/(atomic_write_test|kill_loop_test|check_status_test|check_test|editor_safety_test)\\.cpp$")
     if(NOT sources)
       continue()
     endif()

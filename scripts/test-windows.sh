@@ -42,8 +42,8 @@ while read -r test; do
 done < "$build/tests/test-programs.txt"
 
 echo "== the recorded sessions"
-for args in "$here"/tests/replays/*.args; do
-  if (cd "$here" && quiet "$wine" "$build/quorvelin-replay.exe" --verify "tests/replays/$(basename "$args")"); then
+for args in "$here"/tests/recordings/*.args; do
+  if (cd "$here" && quiet "$wine" "$build/quorvelin-replay.exe" --verify "tests/recordings/$(basename "$args")"); then
     echo "$(basename "$args"): verified"
   else
     fail "$(basename "$args") does not verify"
@@ -158,7 +158,7 @@ name="quorvelin-$version-win64"
 # The ZIP's folder runs as it stands.
 (cd "$work" && unzip -q "$build/$name.zip")
 if (cd "$here" && quiet "$wine" "$work/$name/quorvelin-replay.exe" --program-dir "$work/zip-program" \
-      --verify tests/replays/meadow.args); then
+      --verify tests/recordings/meadow.args); then
   echo "$name.zip: its replay tool verifies a recorded session"
 else
   fail "the replay tool from $name.zip"
@@ -176,7 +176,7 @@ for f in "Quorvelin.lnk" "Quorvelin Editor.lnk" "Uninstall Quorvelin.lnk"; do
 done
 quiet "$wine" reg query 'HKLM\Software\Classes\.qvg' | grep -q Quorvelin.Game || fail "no .qvg association"
 if (cd "$here" && quiet "$wine" 'C:\Quorvelin\quorvelin-replay.exe' --program-dir "$work/installed-program" \
-      --verify tests/replays/caverns.args); then
+      --verify tests/recordings/caverns.args); then
   echo "installed silently; the installed replay tool verifies a recorded session"
 else
   fail "the installed replay tool"

@@ -1,11 +1,15 @@
 #include "app/session_script.h"
 
+#include "app/json_text.h"
+#include "core/keys.h"
+#include "data/program_files.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-
-#include "app/json_text.h"
-#include "core/keys.h"
+#include <sstream>
+#include <utility>
 
 namespace qv {
 
@@ -16,7 +20,7 @@ const std::map<std::string, int>& ReplayKeyNames() {
       {"Ctrl", kVkControl}, {"Shift", kVkShift}, {"Alt", kVkMenu}, {"Delete", kVkDelete},
       {"Backspace", kVkBack}, {"Tab", kVkTab}, {"Home", kVkHome}, {"End", kVkEnd},
       {"PageUp", kVkPrior}, {"PageDown", kVkNext}, {"LeftBracket", kVkOem4},
-      {"RightBracket", kVkOem6}};
+      {"RightBracket", kVkOem6}, {"Insert", kVkInsert}, {"Minus", kVkOemMinus}, {"Plus", kVkOemPlus}};
   return named;
 }
 
@@ -76,11 +80,27 @@ bool DecodeBase64(const std::string& text, std::string& bytes) {
   return true;
 }
 
+bool IsCarriedSystemPath(const std::string& relative) {
+  if (relative.empty() || relative == kConfigFileName || IsSaveFileName(relative)) return false;
+  for (size_t from = 0; from <= relative.size();) {
+    size_t slash = relative.find('/', from);
+    if (slash == std::string::npos) slash = relative.size();
+    const std::string part = relative.substr(from, slash - from);
+    if (part.empty() || part == "." || part == ".." || part.rfind(".qv-", 0) == 0) return false;
+    for (unsigned char c : part)
+      if (c < 0x20 || c == 0x7F || c == '\\') return false;
+    from = slash + 1;
+  }
+  return true;
+}
+
 SessionScript ParseSessionScript(const std::string& text) {
   SessionScript script;
   std::istringstream in(text);
   const std::string finalMark = "# final ";
+  int number = 0;
   for (std::string line; std::getline(in, line);) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line.rfind(finalMark, 0) == 0) {
@@ -88,15 +108,24 @@ SessionScript ParseSessionScript(const std::string& text) {
       continue;
     }
     if (line[0] == '#') continue;
-    if (line.rfind("--", 0) == 0) {
-      auto space = line.find(' ');
-      script.options.push_back(line.substr(0, space));
-      if (space != std::string::npos) script.options.push_back(line.substr(space + 1));
+    if (line.rfind(kCommandLineMark, 0) == 0 || line.rfind("--", 0) != 0) {
+      script.words.push_back(line.rfind(kCommandLineMark, 0) == 0 ? line.substr(3) : line);
       continue;
     }
-    script.words.push_back(line);
+    SessionItem item;
+    item.line = number;
+    auto space = line.find(' ');
+    item.option = line.substr(0, space);
+    item.hasValue = space != std::string::npos;
+    if (item.hasValue) item.value = line.substr(space + 1);
+    script.options.push_back(std::move(item));
   }
   return script;
+}
+
+std::string CommandLineLine(const std::string& commandLine) {
+  const bool misread = commandLine.empty() || commandLine[0] == '#' || commandLine[0] == '-';
+  return misread ? kCommandLineMark + commandLine : commandLine;
 }
 
 namespace {
@@ -177,18 +206,28 @@ std::string FirstStateDifference(const std::string& recorded, const std::string&
   return {};
 }
 
-std::string StateRelativeToCurrentFolder(const std::string& stateJson) {
-  std::error_code ec;
-  // In the program's form of paths, '/' also on Windows.
-  std::string current = std::filesystem::current_path(ec).generic_string();
-  if (ec || current.empty()) return stateJson;
-  std::string prefix = JsonString(current + (current.back() == '/' ? "" : "/"));
+namespace {
+
+// `stateJson` with every text that begins with `folder` + "/" beginning with `replacement` instead.
+std::string ReplaceFolder(const std::string& stateJson, const std::string& folder, const std::string& replacement) {
+  std::string prefix = JsonString(folder + "/");
   prefix.pop_back();  // the opening quote and the folder, without the closing quote
   std::string out;
   size_t at = 0;
   for (size_t hit; (hit = stateJson.find(prefix, at)) != std::string::npos; at = hit + prefix.size())
-    out.append(stateJson, at, hit - at) += '"';
+    out.append(stateJson, at, hit - at) += "\"" + replacement;
   return out.append(stateJson, at, std::string::npos);
+}
+
+}  // namespace
+
+std::string StateRelativeToFolders(const std::string& stateJson, const std::string& programFolder) {
+  std::string out = programFolder.empty() ? stateJson : ReplaceFolder(stateJson, programFolder + "/system", kSystemFolderMark);
+  std::error_code ec;
+  // In the program's form of paths, '/' also on Windows.
+  const std::string current = std::filesystem::current_path(ec).generic_string();
+  if (ec || current.empty()) return out;
+  return ReplaceFolder(out, current, "");
 }
 
 }  // namespace qv

@@ -24,8 +24,10 @@ struct EditorInput {
   std::string text;              // typed text, UTF-8
   std::vector<int> keys;         // virtual-key codes pressed (repeats included)
   bool ctrl = false, shift = false, alt = false;
+  bool space = false;            // the space bar held now (Space+drag pans)
   int width = 0, height = 0;     // the window's size now
   int closeRequests = 0;
+  bool hungUp = false;  // the session went away: no one is left to answer a question
 };
 
 enum class SaveAnswer { Save, Discard, Cancel };
@@ -43,6 +45,10 @@ class EditorHost {
   virtual SaveAnswer AskSaveChanges(const std::string& fileName) = 0;
   // Whether to open the unsaved edits that `recoveredName` kept of `fileName` when the editor last failed.
   virtual bool AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) = 0;
+  // A yes-or-no question (a file changed on disk: save over it, reload it); false when not answered.
+  virtual bool AskYesNo(const std::string& question) = 0;
+  // Where Save As writes the game: a path chosen in `startFolder` offering `fileName`, or empty.
+  virtual std::string AskSaveAsPath(const std::string& startFolder, const std::string& fileName) = 0;
   virtual void SetTextInput(bool on) { (void)on; }
   virtual void SetWindowTitle(const std::string& utf8) { platform().window.SetCaption(utf8); }
   // Told after every turn (the replay tool prints the state here).
@@ -50,7 +56,8 @@ class EditorHost {
 };
 
 // The editor's whole run on a host: `path` is opened, or made first when
-// `makeNew`. Returns the exit status (0, or 1 when the file cannot be opened).
+// `makeNew`; with no path the user is asked for a file (none chosen: 0).
+// Returns the exit status (0, or 1 when the file cannot be opened).
 // A turn's run-time failure is told on the status line; any other exception
 // ends the run, after unsaved edits were written to the recovery file beside `path`.
 int RunEditor(EditorHost& host, const std::string& path, bool makeNew);

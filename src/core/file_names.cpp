@@ -1,6 +1,7 @@
 #include "core/file_names.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/text_codec.h"
@@ -97,10 +98,26 @@ std::string FoldLetterCase(const std::string& utf8) {
   return out;
 }
 
+std::string SlashedPath(const std::string& path) {
+  std::string slashed = path;
+  for (size_t start = 0; start < slashed.size();) {
+    size_t end = slashed.find('/', start);  // '/' is never part of a double-byte character
+    if (end == std::string::npos) end = slashed.size();
+    // UTF-8 holds no '\' inside a character; a component that is no UTF-8 is code page 932.
+    const bool cp932 = !IsUtf8(slashed.substr(start, end - start));
+    for (size_t i = start; i < end; ++i) {
+      auto c = static_cast<unsigned char>(slashed[i]);
+      if (c == '\\') slashed[i] = '/';
+      else if (cp932 && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < end) ++i;
+    }
+    start = end + 1;
+  }
+  return slashed;
+}
+
 std::string ResolveGamePath(Files& files, const std::string& path) {
   if (path.empty() || files.Exists(path)) return path;
-  std::string slashed = path;
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  const std::string slashed = SlashedPath(path);
   if (files.Exists(slashed)) return slashed;
 
   // Walk the components, keeping the exact name where it exists.
@@ -136,8 +153,81 @@ std::string ResolveGamePath(Files& files, const std::string& path) {
 }
 
 std::string FileNameOf(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
+  const std::string slashed = SlashedPath(path);
+  size_t cut = slashed.rfind('/');
   return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+namespace {
+
+// What archivers and file managers leave beside the files: a Mac's
+// __MACOSX/ folder and ._ files, .DS_Store, Windows' Thumbs.db.
+bool IsMetadata(const std::string& name) {
+  return name == "__MACOSX" || name.starts_with("._") || name == ".DS_Store" || LowerAscii(name) == "thumbs.db";
+}
+
+}  // namespace
+
+namespace {
+
+// Calls `found` with the parts of each game file's path below `folder`.
+// Folder by folder without recursion, so no depth of folders can exhaust the stack.
+void ForEachGameFile(Files& files, const std::string& folder,
+                     const std::function<void(const std::vector<std::string>&)>& found) {
+  std::vector<std::vector<std::string>> pending{{}};
+  while (!pending.empty()) {
+    std::vector<std::string> trail = std::move(pending.back());
+    pending.pop_back();
+    std::string at = folder;
+    for (const std::string& part : trail) at += "/" + part;
+    std::vector<std::string> names;
+    if (!files.ListFolder(at, names)) continue;
+    for (const std::string& name : names) {
+      if (IsMetadata(name)) continue;
+      trail.push_back(name);
+      if (files.IsFolder(at + "/" + name)) pending.push_back(trail);
+      else if (LowerAscii(name).ends_with(".qvg")) found(trail);
+      trail.pop_back();
+    }
+  }
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string path;
+  for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
+  return path;
+}
+
+}  // namespace
+
+std::string FirstGameFileIn(Files& files, const std::string& folder) {
+  std::vector<std::string> best;
+  bool found = false;
+  ForEachGameFile(files, folder, [&](const std::vector<std::string>& trail) {
+    if (found && !(trail < best)) return;
+    best = trail;
+    found = true;
+  });
+  return found ? folder + "/" + Joined(best) : std::string();
+}
+
+std::vector<std::string> GameFilesIn(Files& files, const std::string& folder) {
+  std::vector<std::vector<std::string>> found;
+  ForEachGameFile(files, folder, [&](const std::vector<std::string>& trail) { found.push_back(trail); });
+  std::sort(found.begin(), found.end());  // path order, folder by folder
+  std::vector<std::string> games;
+  for (const std::vector<std::string>& parts : found) games.push_back(Joined(parts));
+  return games;
+}
+
+std::string ArchiveHolding(Files& files, const std::string& path) {
+  size_t end = 0;
+  do {
+    end = path.find('/', end + 1);
+    const std::string prefix = path.substr(0, end);
+    if (IsArchiveName(FileNameOf(prefix)) && files.IsFolder(prefix)) return prefix;
+  } while (end != std::string::npos);
+  return {};
 }
 
 }  // namespace qv

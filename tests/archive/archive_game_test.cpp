@@ -5,10 +5,13 @@
 
 #include <functional>
 
+#include "app/session_recorder.h"
 #include "archive/archive_maker.h"
 #include "audio/sound.h"
+#include "core/keys.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
+#include "loop/main_loop.h"
 #include "play/stage_start.h"
 #include "support/test_game.h"
 #include "support/test_support.h"
@@ -177,28 +180,164 @@ TEST(GamesFromArchives, AnArchiveWithoutAGameOrARefusedOneFailsTheLoadWithItsRea
   boxes = t.p().EventsOf(qv::EventKind::MsgBox);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].Text("text").rfind("75 ", 0), 0u) << boxes[1].Text("text");
+  // The box says the archive's reason, not a file kind or a game file's size limit.
+  EXPECT_NE(boxes[1].Text("text").find("leads outside the archive"), std::string::npos) << boxes[1].Text("text");
+  EXPECT_EQ(boxes[1].Text("text").find("plain file"), std::string::npos) << boxes[1].Text("text");
   auto problems = t.p().EventsOf(qv::EventKind::Problem);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].Text("text").find("leads outside the archive"), std::string::npos);
   EXPECT_EQ(t.g().gameLoaded, 0);
+
+  std::vector<Member> many = {{"森.qvg", GameText(kTitle)}};
+  for (int i = 0; i < 10000; ++i) many.push_back({"f" + std::to_string(i), ""});
+  qvtest::WriteFile(dir + "/many.zip", archivetest::ZipBytes(many));
+  qv::LoadGameFile(t.gm(), dir + "/many.zip/森.qvg");
+  boxes = t.p().EventsOf(qv::EventKind::MsgBox);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NE(boxes[2].Text("text").find("more than 10000 members"), std::string::npos) << boxes[2].Text("text");
+  EXPECT_EQ(boxes[2].Text("text").find("64 MB"), std::string::npos) << boxes[2].Text("text");
 }
 
-// A folder an unzip tool extracted with the raw code page 932 names plays as it is.
+// A folder an unzip tool extracted with the raw code page 932 names plays as
+// it is, also where a folder's name holds characters whose second byte is
+// '\' (ソ 表 能 十 予), and so do archives lying in such a folder.
 TEST(GamesFromArchives, AFolderWithRawCodePage932NamesLoadsAndPlaysItsEffects) {
-  qvtest::TestGame t;
-  t.StartAsLoaded();
-  std::string dir = qvtest::MakeTempDir();
-  for (const auto& [name, bytes] : GameFiles("", kTitle)) {
-    std::string raw = Cp932(name);
-    std::replace(raw.begin(), raw.end(), '\\', '/');  // only where a folder is: no second byte here is '\'
-    qvtest::WriteFile(dir + "/" + raw, bytes);
+  for (const char* folder : {"", "はらっぱ表ソフト", "能力十予"}) {
+    SCOPED_TRACE(folder);
+    qvtest::TestGame t;
+    t.StartAsLoaded();
+    std::string dir = qvtest::MakeTempDir() + "/" + Cp932(folder);
+    for (const auto& [name, bytes] : GameFiles("", kTitle)) {
+      std::string raw = Cp932(name);
+      std::replace(raw.begin(), raw.end(), '\\', '/');  // only where a folder is: no second byte here is '\'
+      qvtest::WriteFile(dir + "/" + raw, bytes);
+    }
+    qv::LoadGameFile(t.gm(), dir + "/" + Cp932("森.qvg"));
+    ASSERT_EQ(t.MessageCount(), 0) << t.p().EventsOf(qv::EventKind::MsgBox)[0].Text("text");
+    EXPECT_EQ(t.p().EventsOf(qv::EventKind::Caption).back().Text("text"), kTitle);
+    EXPECT_EQ(t.gm().picture3.width, 480);
+    ExpectReadable(t, t.p().EventsOf(qv::EventKind::Music).front().Text("path"), kTune);
+    qv::PlaySoundFile(t.gm(), t.g().gameFolder + t.g().jumpSound);
+    ASSERT_EQ(t.SoundCount(Cp932("ジャンプ.wav")), 1);
+    ExpectReadable(t, t.p().EventsOf(qv::EventKind::Sound).back().Text("path"), kEffects[0].second);
+
+    for (const Kind& kind : Kinds()) {
+      SCOPED_TRACE(kind.what);
+      qvtest::TestGame inArchive;
+      std::string archive = dir + "/" + kind.fileName;
+      qvtest::WriteFile(archive, kind.make(GameFiles("表ソ\\", kTitle)));
+      qv::LoadGameFile(inArchive.gm(), archive);
+      ASSERT_EQ(inArchive.MessageCount(), 0) << inArchive.p().EventsOf(qv::EventKind::MsgBox)[0].Text("text");
+      EXPECT_EQ(inArchive.g().gameFolder, archive + "/表ソ/");
+      EXPECT_EQ(inArchive.gm().picture3.width, 480);
+    }
   }
-  qv::LoadGameFile(t.gm(), dir + "/" + Cp932("森.qvg"));
-  ASSERT_EQ(t.MessageCount(), 0);
-  EXPECT_EQ(t.p().EventsOf(qv::EventKind::Caption).back().Text("text"), kTitle);
-  EXPECT_EQ(t.gm().picture3.width, 480);
-  ExpectReadable(t, t.p().EventsOf(qv::EventKind::Music).front().Text("path"), kTune);
-  qv::PlaySoundFile(t.gm(), t.g().gameFolder + t.g().jumpSound);
-  ASSERT_EQ(t.SoundCount(Cp932("ジャンプ.wav")), 1);
-  ExpectReadable(t, t.p().EventsOf(qv::EventKind::Sound).back().Text("path"), kEffects[0].second);
+}
+
+// What a Mac or Windows adds beside the files is never taken for the game.
+TEST(GamesFromArchives, MetadataMembersAreNotTakenForTheFirstGame) {
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"__MACOSX\\森\\._森.qvg", "\x00\x05\x16\x07 resource fork"}, {"森\\._森.qvg", "\x00\x05\x16\x07"},
+      {"森\\.DS_Store", "x"}, {"Thumbs.db", "x"}};
+  for (auto& f : GameFiles("森\\", kTitle)) files.push_back(f);
+  std::string archive = qvtest::MakeTempDir() + "/mac.zip";
+  qvtest::WriteFile(archive, Kinds()[0].make(files));
+  qvtest::TestGame t;
+  qv::LoadGameFile(t.gm(), archive);
+  ASSERT_EQ(t.MessageCount(), 0) << t.p().EventsOf(qv::EventKind::MsgBox)[0].Text("text");
+  EXPECT_EQ(t.g().gameTitle, kTitle);
+}
+
+// After a game from an archive the Open dialog starts beside the archive with
+// the archives' filter chosen; an archive of several games asks which one, by
+// the list's answer, and a cancelled list loads nothing.
+TEST(GamesFromArchives, TheOpenDialogOffersEveryGameOfAPack) {
+  std::vector<std::pair<std::string, std::string>> files = GameFiles("stage1\\", "一面");
+  for (auto& f : GameFiles("stage2\\", "二面")) files.push_back(f);
+  files.push_back({"__MACOSX\\stage1\\._森.qvg", "metadata"});
+  const std::string dir = qvtest::MakeTempDir();
+  const std::string pack = dir + "/pack.zip", single = dir + "/one.zip";
+  qvtest::WriteFile(pack, Kinds()[0].make(files));
+  qvtest::WriteFile(single, Kinds()[0].make(GameFiles("", kTitle)));
+  const std::string archiveFilter = "ゲームの書庫 (*.zip;*.lzh)";
+
+  qv::HeadlessScript script;
+  script.openAnswers = {pack, "stage2/森.qvg", pack, "", single};
+  qvtest::TestGame t(script);
+  qv::LoadGameFile(t.gm(), pack + "/stage1/森.qvg");
+  ASSERT_EQ(t.g().gameTitle, "一面");
+  qv::LoadGameFile(t.gm(), "");
+  EXPECT_EQ(t.g().gameTitle, "二面");
+  qv::LoadGameFile(t.gm(), "");  // the list cancelled
+  EXPECT_EQ(t.g().gameTitle, "二面");
+  qv::LoadGameFile(t.gm(), "");  // one game: no list
+  EXPECT_EQ(t.g().gameTitle, kTitle);
+  EXPECT_EQ(t.MessageCount(), 0);
+  EXPECT_EQ(t.p().dialogFolders(), std::vector<std::string>(3, dir));
+  EXPECT_EQ(t.p().dialogFilters(), std::vector<std::string>(3, archiveFilter));
+  const std::vector<std::string> both = {"stage1/森.qvg", "stage2/森.qvg"};
+  EXPECT_EQ(t.p().choiceLists(), std::vector<std::vector<std::string>>(2, both));
+
+  // A game from a plain folder gives the game files' filter back.
+  const std::string plain = dir + "/plain";
+  qvtest::WriteFile(plain + "/g.qvg", GameText("外"));
+  qvtest::WriteFile(plain + "/マップ/タイル.bmp", Tileset());
+  qvtest::WriteFile(plain + "/曲.mid", kTune);
+  qv::LoadGameFile(t.gm(), plain + "/g.qvg");
+  ASSERT_EQ(t.g().gameTitle, "外");
+  qv::LoadGameFile(t.gm(), "");
+  EXPECT_EQ(t.p().dialogFolders().back(), plain);
+  EXPECT_EQ(t.p().dialogFilters().back(), "Quorvelinゲーム(*.qvg)");
+}
+
+// The whole program: Open on the title menu, the pack, then its second game from the list.
+TEST(GamesFromArchives, TheReplayToolAnswersTheListAsItAnswersTheDialog) {
+  std::vector<std::pair<std::string, std::string>> files = GameFiles("stage1\\", "一面");
+  for (auto& f : GameFiles("stage2\\", "二面")) files.push_back(f);
+  const std::string dir = qvtest::MakeTempDir();
+  qvtest::WriteFile(dir + "/pack.zip", Kinds()[0].make(files));
+  int status = -1;
+  std::vector<std::string> lines = qvtest::RunReplayTool(
+      {"--program-dir", dir, "--turns", "8", "--tap", "Down@2", "--tap", "Space@4", "--open", dir + "/pack.zip",
+       "--open", "stage2/森.qvg", "--log"},
+      &status);
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> shown;
+  for (const std::string& line : lines)
+    if (line.find("\"dialog\"") != std::string::npos || line.find("\"caption\"") != std::string::npos)
+      shown.push_back(line);
+  const std::vector<std::string> expected = {
+      "{\"turn\":4,\"event\":\"dialog\",\"result\":\"" + dir + "/pack.zip\"}",
+      "{\"turn\":4,\"event\":\"dialog\",\"result\":\"stage2/森.qvg\"}",
+      "{\"turn\":4,\"event\":\"caption\",\"text\":\"二面\"}"};
+  EXPECT_EQ(shown, expected);
+}
+
+// A session played through the list keeps the list's answer, and replays to the same end.
+TEST(GamesFromArchives, ASessionThatChoosesFromTheListVerifies) {
+  std::vector<std::pair<std::string, std::string>> files = GameFiles("stage1\\", "一面");
+  for (auto& f : GameFiles("stage2\\", "二面")) files.push_back(f);
+  const std::string dir = qvtest::MakeTempDir();
+  qvtest::WriteFile(dir + "/pack.zip", Kinds()[0].make(files));
+  qv::HeadlessScript played;
+  played.programDir = qvtest::MakeTempDir();
+  played.maxTurns = 8;
+  played.taps = {{qv::kVkDown, 2}, {qv::kVkSpace, 4}};
+  played.openAnswers = {dir + "/pack.zip", "stage2/森.qvg"};
+  qv::HeadlessPlatform inner(played);
+  qv::SessionRecorder recorder(inner, [&inner] { return inner.caption(); });
+  recorder.NoteStartFiles();
+  {
+    qv::Game game(recorder.parts());
+    game.observer = &recorder;
+    qv::Main(game);
+  }
+  ASSERT_EQ(inner.caption(), "二面");
+  const std::string script = recorder.Script();
+  EXPECT_NE(script.find("--open " + dir + "/pack.zip\n--open stage2/森.qvg\n"), std::string::npos) << script;
+  const std::string file = qvtest::MakeTempDir() + "/pack.args";
+  qvtest::WriteFile(file, script);
+  int status = -1;
+  std::vector<std::string> out = qvtest::RunReplayTool({"--verify", file}, &status, true);
+  EXPECT_EQ(status, 0) << (out.empty() ? "" : out.back());
 }

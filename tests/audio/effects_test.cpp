@@ -15,11 +15,7 @@
 
 namespace {
 
-std::string LittleEndian(uint32_t value, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return s;
-}
+using qvtest::LittleEndian;
 
 // 8-bit mono PCM at `rate`: `frames` samples of a soft square wave; the data
 // chunk may claim another length than it holds.

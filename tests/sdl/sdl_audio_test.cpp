@@ -28,11 +28,7 @@ constexpr const char* kSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
 void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string LittleEndian(uint32_t value, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return s;
-}
+using qvtest::LittleEndian;
 
 // A mono square wave at 44100 Hz, as 16-bit PCM or as 32-bit float samples.
 std::string SquareWav(double seconds, int periodFrames, double amplitude, bool asFloat) {

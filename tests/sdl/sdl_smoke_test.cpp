@@ -101,6 +101,11 @@ TEST(QuorvelinOptions, InformationOptionsAndBadOptionsEndAtOnce) {
       {"--scale x", 2, ""},
       {"--scale", 2, ""},
       {"--no-such-option", 2, ""},
+      // The commands that end at once come after other options too.
+      {"--fullscreen --check " QV_SOURCE_DIR "/tests/fixtures/play_run.qvg", 0, ""},
+      {"--scale 2 --check /no/such/game.qvg", 1, "error"},
+      {"--fullscreen --check", 2, ""},
+      {"--fullscreen --bind jump=00", 2, ""},
   };
   for (const Case& c : cases) {
     std::string command = "timeout 5 " QV_BINARY_DIR "/quorvelin " + c.args + " 2>/dev/null";

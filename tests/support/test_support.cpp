@@ -16,6 +16,8 @@
 #include <sstream>
 #include <vector>
 
+#include "core/values.h"
+
 namespace fs = std::filesystem;
 
 namespace qvtest {
@@ -232,6 +234,21 @@ std::string RunLimited(const std::function<std::string()>& work, size_t memoryBy
   return result;
 }
 #endif
+
+int FailureOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const qv::RuntimeFailure& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+std::string LittleEndian(uint32_t value, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  return s;
+}
 
 std::string ShellQuote(const std::string& s) {
   std::string out = "'";

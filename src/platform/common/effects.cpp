@@ -139,6 +139,7 @@ std::shared_ptr<const EffectClip> EffectCache::Get(Files& files, const std::stri
     if (int failure = files.ReadFile(path, kMaxEffectFileBytes, bytes)) {
       Forget(path);
       if (failure == kErrFileNotFound || failure == kErrPathNotFound) return Refused(why, "no such file");
+      if (std::string reason = files.RefusalReason(path); !reason.empty()) return Refused(why, reason);
       if (failure == kErrOutOfMemory)
         return Refused(why, "over " + std::to_string(kMaxEffectFileBytes >> 20) + " MB, the limit for an effect");
       std::string detail = ReadFailureDetail(files, path, failure);

@@ -135,9 +135,7 @@ bool CopyTrueColour(SDL_Surface* s, Surface& out) {
 void LoadPictureFile(Files& files, const std::string& path, Surface& out) {
   std::string bytes;
   int failure = files.ReadFile(path, kMaxPictureFileBytes, bytes);
-  if (failure == kErrOutOfMemory)
-    Fail(failure, "is over " + std::to_string(kMaxPictureFileBytes >> 20) + " MB, the limit for a picture file");
-  if (failure) Fail(failure, ReadFailureDetail(files, path, failure));
+  if (failure) FailRead(files, path, failure, "is over " + std::to_string(kMaxPictureFileBytes >> 20) + " MB, the limit for a picture file");
   DecodePicture(bytes, out);
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/escaped_text.h"
 #include "platform/headless/headless_music.h"
 
 namespace qv {
@@ -148,9 +149,20 @@ void HeadlessPlatform::ShowMessage(const std::string& text, const std::string& c
                              {"icon", std::string(icon == MessageIcon::Warning ? "warning" : "information")}});
 }
 
-std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&, const std::string&,
+std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string& filterName, const std::string&,
                                           const std::string& startFolder, const std::string&, const std::string&) {
   dialogFolders_.push_back(startFolder);
+  dialogFilters_.push_back(filterName);
+  return NextDialogAnswer();
+}
+
+// The script's next answer, as the open-file dialog takes it: a list's entry by its text.
+std::string HeadlessPlatform::AskChoice(const std::string&, const std::string&, const std::vector<std::string>& choices) {
+  choiceLists_.push_back(choices);
+  return NextDialogAnswer();
+}
+
+std::string HeadlessPlatform::NextDialogAnswer() {
   std::string answer;
   if (!script_.openAnswers.empty()) {
     answer = script_.openAnswers.front();
@@ -165,14 +177,17 @@ void HeadlessPlatform::PlayEffect(const std::string& path) {
   constexpr int kRate = 44100;  // the desktop's usual device rate
   std::string why;
   if (!effects_.Get(files_, path, kRate, why) && develop_)
-    std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "sound file could not be played: %s (%s)\n", EscapedText(path).c_str(),
+                 EscapedText(why).c_str());
 }
 
 bool HeadlessPlatform::MusicOpen(const std::string& path) {
   Record(EventKind::Music, {{"op", std::string("open")}, {"path", path}});
   std::string why;
   bool opened = music_->Open(files_, path, &why);
-  if (!opened && develop_) std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why.c_str());
+  if (!opened && develop_)
+    std::fprintf(stderr, "sound file could not be played: %s (%s)\n", EscapedText(path).c_str(),
+                 EscapedText(why).c_str());
   return opened;
 }
 void HeadlessPlatform::MusicSeekToStart() {
@@ -200,6 +215,10 @@ long HeadlessPlatform::MusicPositionMs() { return music_->PositionMs(clockMs_); 
 
 std::string HeadlessPlatform::ProgramFolder() { return ProgramFolderRef(); }
 
+std::string HeadlessPlatform::SampleGamesFolder() {
+  return script_.sampleGamesFolder.empty() ? ProgramFolder() + "/games" : script_.sampleGamesFolder;
+}
+
 // An absolute folder is made again only when the script names another one, so
 // asking costs nothing in a frame; a relative one follows the current folder.
 const std::string& HeadlessPlatform::ProgramFolderRef() {
@@ -218,7 +237,8 @@ const std::string& HeadlessPlatform::ProgramFolderRef() {
 void HeadlessPlatform::ReportFrameFailure(const char* routine, const RuntimeFailure& f) {
   Record(EventKind::Failure,
          {{"routine", std::string(routine)}, {"number", long{f.number}}, {"description", f.description}});
-  if (develop_) std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
+  if (develop_)
+    std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, EscapedText(f.description).c_str());
 }
 
 void HeadlessPlatform::ReportProblem(const std::string& text) { Record(EventKind::Problem, {{"text", text}}); }

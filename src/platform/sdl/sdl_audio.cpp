@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/escaped_text.h"
 #include "platform/common/effects.h"
 #include "platform/common/midi.h"
 
@@ -71,7 +72,9 @@ struct SdlAudio::Impl {
   }
 
   void Report(const std::string& path, const char* why) {
-    if (reportFailures) std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why);
+    if (reportFailures)
+      std::fprintf(stderr, "sound file could not be played: %s (%s)\n", EscapedText(path).c_str(),
+                   EscapedText(why).c_str());
   }
 
   // --- start-up ---

@@ -4,6 +4,8 @@
 
 #include "core/keys.h"
 #include "platform/posix/clock.h"
+#include "platform/posix/stop_signals.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace qv {
 
@@ -22,6 +24,10 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 SdlEditorWindow::SdlEditorWindow(SdlSound& sound) : sound_(sound) {
+  UseSoftwarePresentation();  // as the player's window: far less memory, threads and idle work than OpenGL
+  // SIGTERM and SIGINT ask as a close request does; a hang-up keeps the edits in the recovery file.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchStopSignals();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("no video: ") + SDL_GetError());
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
@@ -45,12 +51,23 @@ SdlEditorWindow::~SdlEditorWindow() {
 bool SdlEditorWindow::NextTurn(EditorInput& in, bool playTesting) {
   in = EditorInput{};
   Uint16 keyMods = 0;  // the modifiers each key went down with, for keys sent without the modifier's own event
+  switch (TakeStopRequest()) {
+    case StopRequest::None: break;
+    case StopRequest::Close: ++in.closeRequests; break;
+    case StopRequest::HangUp: in.hungUp = true; break;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: ++in.closeRequests; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+        // The editor draws only when something changed: an uncovered window shows its last picture again.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && texture_) {
+          SDL_RenderClear(renderer_);
+          SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+          SDL_RenderPresent(renderer_);
+        }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           focused_ = false;
           heldKeys_.ReleaseAll();
@@ -94,6 +111,7 @@ bool SdlEditorWindow::NextTurn(EditorInput& in, bool playTesting) {
   in.ctrl = (mod & KMOD_CTRL) != 0;
   in.shift = (mod & KMOD_SHIFT) != 0;
   in.alt = (mod & KMOD_ALT) != 0;
+  in.space = focused_ && SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_SPACE] != 0;
   return true;
 }
 
@@ -110,6 +128,7 @@ void SdlEditorWindow::PresentWindow(const Surface& window) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  firstFrameTrace_.FrameShown();
   sound_.StartRequestedEffect();
 }
 
@@ -131,6 +150,19 @@ SaveAnswer SdlEditorHost::AskSaveChanges(const std::string& fileName) {
     window_.AfterDialog();
   }
   return answer == 1 ? SaveAnswer::Save : answer == 0 ? SaveAnswer::Discard : SaveAnswer::Cancel;
+}
+
+bool SdlEditorHost::AskYesNo(const std::string& question) {
+  int answer = dialogs_.AskYesNoCancel(question, kCaption);
+  if (answer == -2) {
+    const SDL_MessageBoxButtonData buttons[] = {{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+                                                {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"}};
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_WARNING, window_.sdlWindow(), kCaption, question.c_str(), 2,
+                                    buttons, nullptr};
+    if (SDL_ShowMessageBox(&box, &answer) != 0) answer = 0;
+    window_.AfterDialog();
+  }
+  return answer == 1;
 }
 
 bool SdlEditorHost::AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) {

@@ -11,6 +11,7 @@
 #include "platform/archive/mounted_files.h"
 #include "platform/common/common_pictures.h"
 #include "platform/desktop_parts.h"
+#include "platform/posix/startup_trace.h"
 #include "platform/sdl/sdl_dialog_guard.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_platform.h"
@@ -65,6 +66,7 @@ class SdlEditorWindow : public Window, public Input, public DialogOwner {
   KeyState keys_;
   HeldKeys heldKeys_{keys_};
   SdlDialogGuard dialogGuard_;
+  FirstFrameTrace firstFrameTrace_;
 };
 
 class SdlEditorHost : public EditorHost {
@@ -77,6 +79,10 @@ class SdlEditorHost : public EditorHost {
   void PresentWindow(const Surface& window) override { window_.PresentWindow(window); }
   SaveAnswer AskSaveChanges(const std::string& fileName) override;
   bool AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) override;
+  bool AskYesNo(const std::string& question) override;
+  std::string AskSaveAsPath(const std::string& startFolder, const std::string& fileName) override {
+    return dialogs_.AskSaveFile("Save the game as", startFolder, fileName);
+  }
   void SetTextInput(bool on) override { window_.SetTextInput(on); }
   void SetWindowTitle(const std::string& utf8) override { window_.SetCaption(utf8); }
 

@@ -13,6 +13,8 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
   sound_.beforeUse = [this] { window_.Start(); };
   // A sound asked for before a wait is heard during it (the confirm sound of Exit).
   host_.beforeWait = [this] { sound_.StartRequestedEffect(); };
+  host_.absolutePath = [this](const std::string& path) { return files_.AbsolutePath(path); };
+  window_.handedOverGames = [this] { return host_.TakeHandedOver(); };
 }
 
 }  // namespace qv

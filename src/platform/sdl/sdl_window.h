@@ -35,6 +35,9 @@ std::string WindowCaption(const std::string& utf8);
 // The player's window and what the user does in it: an SDL window showing
 // the 224x224 picture at a whole-number scale, keys, pads and dropped files
 // from its events. One event queue feeds both services, so one part serves both.
+// The presentation every window of the program uses: SDL's software renderer, no OpenGL.
+void UseSoftwarePresentation();
+
 class SdlWindow : public Window, public Input, public DialogOwner {
  public:
   // Starts nothing yet: the window (hidden) and `sound`'s device start with
@@ -44,6 +47,9 @@ class SdlWindow : public Window, public Input, public DialogOwner {
   ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // The games later copies of the program handed over (an empty one only raises the window).
+  std::function<std::vector<std::string>()> handedOverGames;
 
   void Start();  // the window (hidden) and the sound device, once
   bool IsFullscreen() const;
@@ -82,6 +88,7 @@ class SdlWindow : public Window, public Input, public DialogOwner {
   void SaveScreenshot();  // F12
   int PresentedScale();   // the whole-number scale the window shows the picture at
   void ShowLastFrame();
+  void TakeHandedOverGames();
   void MakeTexture(int scale);
   int WantedTextureScale();
   void UploadFrame();  // lastFrame_ into the texture, at its scale and in its layout

@@ -10,8 +10,10 @@
 #include <ctime>
 
 #include "platform/posix/clock.h"
+#include "platform/posix/folder_trust.h"
 #include "platform/posix/screenshot_files.h"
 #include "platform/posix/startup_trace.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/posix/user_folders.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/windows/win32_files.h"
@@ -93,8 +95,39 @@ void FirstFrameTrace::FrameShown() {
   std::fprintf(stderr, "quorvelin: first frame presented at %.0f ms of the system clock\n", WinmmClockMs());
 }
 
+// No POSIX signals: SDL turns Ctrl+C and the end of the session into close requests itself.
+void CatchStopSignals() {}
+StopRequest TakeStopRequest() { return StopRequest::None; }
+
+// Folders another user could prepare: on Windows the access rights of a folder
+// are Windows' own to enforce (the user's folders are the user's alone), and
+// links made by others are no concern of a user's program there.
+std::string FolderTrustProblem(const std::string& folder) {
+  (void)folder;
+  return {};
+}
+
+bool IsForeignLink(const std::string& path) {
+  (void)path;
+  return false;
+}
+
+std::string FileWriteProblem(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut);
+  const DWORD folderMarks = GetFileAttributesW(Win32Path(folder).c_str());
+  if (folderMarks == INVALID_FILE_ATTRIBUTES || !(folderMarks & FILE_ATTRIBUTE_DIRECTORY))
+    return "its folder " + folder + " does not exist";
+  const DWORD marks = GetFileAttributesW(Win32Path(path).c_str());
+  if (marks == INVALID_FILE_ATTRIBUTES) return FolderTakesFiles(folder) ? "" : "its folder " + folder + " takes no files";
+  if (marks & FILE_ATTRIBUTE_DIRECTORY) return path + " is a folder, not a file";
+  if (marks & FILE_ATTRIBUTE_READONLY) return path + " is read-only";
+  return {};
+}
+
 // A Windows desktop does not go away under its windows.
 void WatchX11Display(std::function<void()> lastChance) { (void)lastChance; }
+void AfterDisplayLoss(std::function<int()> then) { (void)then; }
 void WatchX11DisplayAgain() {}
 
 }  // namespace qv

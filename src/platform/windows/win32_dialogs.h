@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/gtk/gtk_dialogs.h"  // DialogOwner: what the window under a dialog does meanwhile
@@ -22,6 +23,15 @@ std::string Win32AskOpenFile(const std::string& title, const std::string& filter
                              const std::string& startFolder, OwnerWindow owner, const std::string& secondName = {},
                              const std::string& secondPattern = {});
 
+// The path the user chose to save under, in the program's form, starting in
+// `startFolder` with `name` filled in; asks before replacing a file; empty on cancel.
+std::string Win32AskSaveFile(const std::string& title, const std::string& startFolder, const std::string& name,
+                             OwnerWindow owner);
+
+// A list of `choices` below `text`, with OK and Cancel: the one chosen, or empty on cancel.
+std::string Win32AskChoice(const std::string& title, const std::string& text, const std::vector<std::string>& choices,
+                           OwnerWindow owner);
+
 // Yes, No and Cancel: 1, 0 or -1 (also when the box is closed).
 int Win32AskYesNoCancel(const std::string& text, const std::string& caption, OwnerWindow owner);
 
@@ -34,7 +44,10 @@ class Win32Dialogs : public Dialogs {
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                           const std::string& startFolder, const std::string& secondName,
                           const std::string& secondPattern) override;
+  std::string AskChoice(const std::string& title, const std::string& text,
+                        const std::vector<std::string>& choices) override;
   int AskYesNoCancel(const std::string& text, const std::string& caption);
+  std::string AskSaveFile(const std::string& title, const std::string& startFolder, const std::string& name);
 
  private:
   const Win32Messages& Messages();

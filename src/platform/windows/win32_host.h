@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/posix/user_folders.h"
@@ -56,6 +57,7 @@ class Win32Host : public Host {
   std::function<void()> onOnlyInstance;          // told once the instance mutex is ours
   std::function<void(bool)> onDevelopModeChange;  // told when /develop turns diagnostics on
   std::function<void()> beforeWait;               // told before every Sleep
+  std::function<std::string(const std::string&)> absolutePath;  // unused: games are not handed over here
 
   std::string ProgramFolder() override { return ProgramFolderRef(); }
   const std::string& ProgramFolderRef() override { return Folders().programFolder; }
@@ -64,6 +66,8 @@ class Win32Host : public Host {
   std::string ConfigBesideProgram() override { return qv::ConfigBesideProgram(Folders()); }
   std::string CommandLine() override { return commandLine_; }
   bool AnotherInstanceRunning() override;
+  // A second start's game is not handed over to the running copy on Windows: it just ends.
+  std::vector<std::string> TakeHandedOver() { return {}; }
   void Sleep(int ms) override;
   void SetDevelopMode(bool on) override;
   void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;

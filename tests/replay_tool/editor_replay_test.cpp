@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -248,4 +249,91 @@ TEST(EditorReplay, NewGameFromTheTemplate) {
   EXPECT_EQ(status, 1);
 }
 
+#ifndef _WIN32  // run from a shell with its own current folder and exit status
+// Run from a folder of its own, as an author would: the template comes with the
+// tool, whatever the current folder holds; a tool without its sample games
+// says so and leaves no folder behind.
+TEST(EditorReplay, NewGameWhereverTheAuthorIs) {
+  const std::string work = qvtest::MakeTempDir(), bare = qvtest::MakeTempDir();
+  std::filesystem::copy_file(QV_BINARY_DIR "/quorvelin-replay", bare + "/quorvelin-replay");
+  struct Case {
+    std::string tool;
+    bool made;
+  };
+  for (const Case& c : {Case{QV_BINARY_DIR "/quorvelin-replay", true}, Case{bare + "/quorvelin-replay", false}}) {
+    SCOPED_TRACE(c.tool);
+    std::filesystem::remove_all(work + "/mine");
+    std::string out;
+    std::FILE* pipe = popen(("cd " + work + " && " + c.tool + " --edit --new --turns 1 -- mine/first.qvg 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buf[1024];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    const int status = pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.made ? 0 : 1) << out;
+    EXPECT_EQ(qvtest::FileExists(work + "/mine/first.qvg"), c.made);
+    EXPECT_EQ(qvtest::FileExists(work + "/mine/tiles.png"), c.made);
+    if (!c.made) {
+      EXPECT_FALSE(std::filesystem::exists(work + "/mine")) << "an empty folder was left";
+      EXPECT_NE(out.find("sample games"), std::string::npos) << "no reason given: " << out;
+    }
+  }
+}
+#endif
+
 }  // namespace
+
+// The tools' keys and buttons as a script names them: a typed code, the line
+// tool dragged, the bucket, a row inserted at the cursor (the bucket's cell)
+// and a negative code typed.
+TEST(EditorReplay, ToolsAnswerTheScriptsKeysAndButtons) {
+  const std::string game = MakeRoom();
+  const std::string first = StateAt(RunEditor({"--turns", "1", "--state", "1"}, game), 1);
+  auto at = [&](int r, int c) { return CellPoint(first, r, c); };
+  auto lines = RunEditor({"--turns", "120", "--state-map", "--state", "119",
+                          "--tap", "3@2", "--tap", "L@3", "--mouse", at(1, 1) + "@4", "--button", "left@4-6",
+                          "--mouse", at(2, 4) + "@5",
+                          "--tap", "6@60", "--tap", "K@61", "--mouse", at(3, 5) + "@62", "--click", "left@62",
+                          "--tap", "Insert@64", "--tap", "1@110", "--tap", "Minus@111"},
+                         game);
+  const std::string s = StateAt(lines, 119);
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(Member(s, "tileMap"),
+            "[[2,2,2,2,2,2,2,2],[2,3,3,6,6,6,6,2],[2,6,6,3,3,6,6,2],[0,0,0,0,0,0,0,0],[2,6,6,6,6,6,6,2],"
+            "[2,1,6,6,6,6,6,2],[2,2,2,2,2,2,2,2]]");
+  EXPECT_EQ(Member(s, "tool"), "\"flood\"");
+  EXPECT_EQ(Member(s, "undo"), "3");
+  EXPECT_EQ(Member(s, "code"), "-1");
+}
+
+// Save As through the driver: Ctrl+Shift+S writes the game and its files into the given folder.
+TEST(EditorReplay, SaveAsWritesTheGameAndItsFilesIntoAnotherFolder) {
+  const std::string game = MakeRoom();
+  const std::string other = qvtest::MakeTempDir() + "/copy.qvg";
+  int status = -1;
+  std::vector<std::string> lines =
+      RunEditor({"--turns", "6", "--state", "5", "--save-as", other, "--hold", "Ctrl@2-2", "--hold", "Shift@2-2",
+                 "--tap", "S@2"},
+                game, &status);
+  EXPECT_EQ(status, 0);
+  const std::string state = StateAt(lines, 5);
+  EXPECT_NE(Member(Member(state, "editor"), "file").find("copy.qvg"), std::string::npos) << state;
+  EXPECT_EQ(qvtest::ReadFile(other), qvtest::ReadFile(game));
+  EXPECT_EQ(qvtest::ReadFile((std::filesystem::path(other).parent_path() / "tiles.png").generic_string()),
+            qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png"));
+  EXPECT_TRUE(qvtest::FileExists((std::filesystem::path(other).parent_path() / "miss.wav").generic_string()));
+}
+
+// Ctrl+O opens the game the dialog gives; one that cannot be read leaves the game before it open.
+TEST(EditorReplay, CtrlOOpensAnotherGame) {
+  const std::string first = MakeRoom(), second = MakeRoom();
+  const std::string junk = qvtest::MakeTempDir() + "/junk.qvg";
+  qvtest::WriteFile(junk, "no game");
+  int status = -1;
+  std::vector<std::string> lines = RunEditor({"--turns", "12", "--state", "5", "--state", "11", "--open", second,
+                                              "--open", junk, "--hold", "Ctrl@2-2", "--tap", "O@2", "--hold",
+                                              "Ctrl@7-7", "--tap", "O@7"},
+                                             first, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Member(Member(StateAt(lines, 5), "editor"), "file"), "\"" + second + "\"");
+  EXPECT_EQ(Member(Member(StateAt(lines, 11), "editor"), "file"), "\"" + second + "\"");
+}
