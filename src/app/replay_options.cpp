@@ -58,9 +58,11 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& problem) { throw UsageError(problem); }
 
-long ParseNumber(const std::string& text, const std::string& what, long least = std::numeric_limits<long>::min(),
-                 long most = std::numeric_limits<long>::max()) {
-  long v = 0;
+// Wide enough on every system for the seed's whole range (a long has 32 bits on Windows).
+long long ParseNumber(const std::string& text, const std::string& what,
+                      long long least = std::numeric_limits<long>::min(),
+                      long long most = std::numeric_limits<long>::max()) {
+  long long v = 0;
   const char* end = text.data() + text.size();
   auto [at, error] = std::from_chars(text.data(), end, v);
   if (text.empty() || error != std::errc() || at != end) Refuse("bad " + what + ": \"" + text + "\"");
