@@ -43,7 +43,8 @@ done < "$build/tests/test-programs.txt"
 
 echo "== the recorded sessions"
 for args in "$here"/tests/recordings/*.args; do
-  if (cd "$here" && quiet "$wine" "$build/quorvelin-replay.exe" --verify "tests/recordings/$(basename "$args")"); then
+  if (cd "$here" && quiet "$wine" "$build/quorvelin-replay.exe" --program-dir "$work/verify-program" \
+        --verify "tests/recordings/$(basename "$args")"); then
     echo "$(basename "$args"): verified"
   else
     fail "$(basename "$args") does not verify"
