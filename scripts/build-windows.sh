@@ -8,11 +8,8 @@ build="${QV_WIN_BUILD_DIR:-$here/build-win}"
 werror=OFF
 if [ "${QV_WERROR:-0}" = 1 ]; then werror=ON; fi
 "$here/scripts/install-deps.sh" --windows
-deps=()
-if [ -x "$here/scripts/build-deps.sh" ]; then
-  QV_DEPS_DIR="$build/deps" "$here/scripts/build-deps.sh" windows
-  deps=(-DQV_WINDOWS_DEPS="$build/deps")
-fi
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DQV_WERROR="$werror" \
-  "${deps[@]}" "$@" >/dev/null
+# The libraries from Debian's sources, into build-win/deps (reused while their versions stay).
+"$here/scripts/build-deps.sh" windows
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
+  -DQV_WERROR="$werror" -DQV_WINDOWS_DEPS="$here/build-win/deps" "$@" >/dev/null
 cmake --build "$build"
