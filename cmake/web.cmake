@@ -20,18 +20,22 @@ endforeach()
 
 # Outside services without a libc form here: the code page 932 codec by table instead of iconv,
 # the bundled face instead of fontconfig's choice.
-file(GLOB QV_POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp src/platform/codec/*.cpp)
+add_library(quorvelin_text_codec STATIC src/platform/codec/utf8_check.cpp src/platform/codec/cp932_table_codec.cpp
+  src/platform/web/web_codec.cpp)
+target_include_directories(quorvelin_text_codec PUBLIC src)
+file(GLOB QV_POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp)
 list(FILTER QV_POSIX_SOURCES EXCLUDE REGEX "/iconv_codec\\.cpp$")
-add_library(quorvelin_posix STATIC ${QV_POSIX_SOURCES} src/platform/web/web_codec.cpp)
+add_library(quorvelin_posix STATIC ${QV_POSIX_SOURCES})
 target_include_directories(quorvelin_posix PUBLIC src)
+target_link_libraries(quorvelin_posix PUBLIC quorvelin_text_codec)
 
 file(GLOB QV_LOGIC_SOURCES CONFIGURE_DEPENDS
-  src/core/*.cpp src/data/*.cpp src/play/*.cpp src/screens/*.cpp src/gfx/*.cpp src/audio/*.cpp
+  src/core/*.cpp src/data/*.cpp src/play/*.cpp src/screens/*.cpp src/gfx/*.cpp src/audio/*.cpp src/loop/*.cpp
   src/authoring/*.cpp)
 add_library(quorvelin_logic STATIC ${QV_LOGIC_SOURCES})
 configure_file(src/core/version.h.in ${CMAKE_BINARY_DIR}/generated/core/version.h @ONLY)
 target_include_directories(quorvelin_logic PUBLIC src ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(quorvelin_logic PUBLIC quorvelin_posix)
+target_link_libraries(quorvelin_logic PUBLIC quorvelin_text_codec)
 
 file(GLOB QV_ARCHIVE_SOURCES CONFIGURE_DEPENDS src/platform/archive/*.cpp)
 add_library(quorvelin_archive STATIC ${QV_ARCHIVE_SOURCES})

@@ -15,6 +15,8 @@ packages=(
   timgm6mb-soundfont fonts-ipafont-gothic
   # tests only: a virtual display, input driving, window screenshots, sound measuring
   xvfb xdotool x11-utils imagemagick sox time
+  # tests only: the asset tools read the format's limits (tools/qvassets/rules.py)
+  python3
 )
 packaging=(
   # the Debian package: building it, and checking the package and its desktop files

@@ -30,7 +30,7 @@ def make_game(root, module):
     module.sheet().save(os.path.join(folder, game["tileset"]))
     for name, samples in module.sounds().items():
         wav.write_wav(os.path.join(folder, name), samples)
-    ticks = module.tune(os.path.join(folder, game["tune"]))
+    ticks = module.tune(os.path.join(folder, game["tune"])) if qvg.has_tune(game) else 0
     print(f"{module.FOLDER}: {summary['rows']} rows x {summary['cols']} columns, "
           f"{summary['walkers']} walkers, {summary['bouncers']} bouncers, "
           f"time limit {summary['time_limit']} frames, tune {ticks} ticks")

@@ -1,11 +1,10 @@
 #include "app/bind_command.h"
 
-#include <fstream>
-#include <sstream>
+#include <charconv>
 
 #include "core/game.h"
 #include "core/keyboard.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/config_file.h"
 #include "data/save_file.h"
 #include "platform/headless/headless_platform.h"
@@ -30,8 +29,9 @@ constexpr int kScreenshotKey = kVkF1 + 11;
 // A code of digits only; callers leave a single digit to mean the digit's key.
 bool ParseCode(const std::string& digits, int& vk) {
   if (digits.size() > 3) return false;
-  vk = std::stoi(digits);
-  return vk <= kLastCode;
+  const char* end = digits.data() + digits.size();
+  auto [stop, error] = std::from_chars(digits.data(), end, vk);
+  return error == std::errc() && stop == end && vk >= 0 && vk <= kLastCode;
 }
 
 }  // namespace
@@ -95,20 +95,16 @@ int RunBindCommand(const std::vector<std::string>& words, std::FILE* out, std::F
   // game on a platform, and the one without a window serves here.
   HeadlessScript script;
   script.programDir = folders.programFolder;
+  script.configBeside = ConfigBesideProgram(folders);
   HeadlessPlatform platform(script);
   Game game(platform);
   SetStartValues(game);
-  std::ifstream in(ConfigFilePath(game), std::ios::binary);
-  if (in) {
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    try {
-      ReadConfigFile(game, bytes.str());
-    } catch (const RuntimeFailure&) {
-    }
-  }
+  // The player's own reading: what is shown and kept is what the player starts from.
+  int failure = ReadConfiguration(game, "nothing is changed");
   for (const HeadlessEvent& e : platform.EventsOf(EventKind::Problem))
     std::fprintf(err, "quorvelin: %s\n", e.Text("text").c_str());
+  // A configuration that is there but unreadable is neither shown as defaults nor written over.
+  if (failure != 0 && failure != kErrFileNotFound && failure != kErrPathNotFound) return 1;
 
   KeyBindings keys = BindingsOf(game.g);
   if (requests.empty()) {

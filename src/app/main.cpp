@@ -13,7 +13,7 @@
 #include "authoring/check.h"
 #include "authoring/editor_host.h"
 #include "core/game.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_editor_host.h"
 #include "platform/sdl/sdl_key_names.h"
@@ -125,12 +125,12 @@ Arguments ParseArguments(int argc, char** argv) {
       continue;
     }
     if (arg == "--fullscreen") {
-      args.platform.fullscreen = true;
+      args.platform.window.fullscreen = true;
       continue;
     }
     if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
       std::string value = arg == "--scale" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(std::strlen("--scale="));
-      if (ParseScale(value.c_str(), args.platform.scale)) continue;
+      if (ParseScale(value.c_str(), args.platform.window.scale)) continue;
       return Refuse("bad scale: \"" + value + "\"");
     }
     return Refuse("unknown option: " + arg);
@@ -148,6 +148,13 @@ void SetSdlHints() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, qv::kProgramName);
+}
+
+// A fault of the program's own, caught last so it ends the program with its
+// name said (the editor has kept its unsaved edits by then), not by an abort.
+int InternalError(const std::exception& e) {
+  std::fprintf(stderr, "quorvelin: internal error: %s\n", e.what());
+  return 70;
 }
 
 // The checker needs files and pictures only: no window, no sound device.
@@ -172,10 +179,10 @@ int CheckGames(int argc, char** argv) {
 int PlayRecorded(Arguments args) {
   try {
     qv::SdlPlatform platform(std::move(args.platform));
-    qv::SessionRecorder recorder(platform);
+    qv::SessionRecorder recorder(platform, [&platform] { return platform.window().caption(); });
     recorder.NoteStartFiles();
     {
-      qv::Game game(recorder);
+      qv::Game game(recorder.parts());
       game.observer = &recorder;
       qv::Main(game);
     }
@@ -191,9 +198,7 @@ int PlayRecorded(Arguments args) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return CheckGames(argc, argv);
   Arguments args = ParseArguments(argc, argv);
   if (args.exitNow) return args.exitStatus;
@@ -220,4 +225,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    return InternalError(e);
+  }
 }

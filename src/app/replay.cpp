@@ -19,7 +19,7 @@
 #include "app/session_script.h"
 #include "app/state_json.h"
 #include "core/keys.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "platform/headless/headless_editor_host.h"
 #include "platform/headless/headless_platform.h"
 
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     std::cout.flush();
     return status;
   }
-  if (!qv::WriteSessionFiles(platform, o)) {
+  if (!qv::WriteSessionFiles(platform, platform.files(), o)) {
     std::cerr << "quorvelin-replay: cannot write the session's files into " << platform.ProgramFolder() << "/system\n";
     return 1;
   }

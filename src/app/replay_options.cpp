@@ -5,6 +5,7 @@
 
 #include "app/session_script.h"
 #include "core/keys.h"
+#include "data/program_files.h"
 #include "platform/posix/posix_files.h"
 
 namespace qv {
@@ -168,7 +169,7 @@ ReplayOptions ParseReplayArguments(std::vector<std::string> argList) {
       auto colon = v.find(':');
       std::string name = v.substr(0, colon), bytes;
       // Only a plain name: the script decides what is written, never where outside system/.
-      if (colon == std::string::npos || !IsPlainSaveName(name)) Usage("bad --save-file name: " + name);
+      if (colon == std::string::npos || !IsSaveFileName(name)) Usage("bad --save-file name: " + name);
       if (!DecodeBase64(v.substr(colon + 1), bytes)) Usage("--save-file is not base64: " + name);
       o.saveFiles.emplace_back(name, bytes);
     } else if (a == "--edit") {
@@ -209,10 +210,9 @@ ReplayOptions ParseReplayArguments(std::vector<std::string> argList) {
   return o;
 }
 
-bool WriteSessionFiles(Platform& platform, const ReplayOptions& o) {
+bool WriteSessionFiles(Host& host, Files& files, const ReplayOptions& o) {
   if (!o.haveConfig && o.saveFiles.empty()) return true;
-  const std::string system = platform.ProgramFolder() + "/system";
-  Files& files = platform.files();
+  const std::string system = host.ProgramFolder() + "/" + kSystemFolderName;
   bool written = files.MakeFolder(system) == 0;
   if (o.haveConfig) written = written && files.WriteFileAtomically(system + "/config.dat", o.configRecord) == 0;
   for (const auto& [name, bytes] : o.saveFiles)

@@ -35,6 +35,6 @@ struct ReplayOptions {
 // Reads the arguments (a single FILE.args among them expanded); throws ReplayUsageError.
 ReplayOptions ParseReplayArguments(std::vector<std::string> args);
 // The session's configuration record and save files written into system/; false when one cannot be.
-bool WriteSessionFiles(Platform& platform, const ReplayOptions& options);
+bool WriteSessionFiles(Host& host, Files& files, const ReplayOptions& options);
 
 }  // namespace qv

@@ -6,22 +6,21 @@
 #include "app/session_script.h"
 #include "app/state_json.h"
 #include "data/config_file.h"
+#include "data/program_files.h"
 #include "data/save_file.h"
 
 namespace qv {
 
 void SessionRecorder::NoteStartFiles() {
-  const std::string system = inner_.ProgramFolder() + "/system/";
-  Files& f = inner_.files();
-  haveConfig_ = f.ReadFile(system + "config.dat", kMaxConfigFileBytes, config_) == 0;
-  // The game starts from the configuration beside the program while its folder has none; so does the replay.
-  if (!haveConfig_ && !inner_.ConfigBesideProgram().empty())
-    haveConfig_ = f.ReadFile(inner_.ConfigBesideProgram(), kMaxConfigFileBytes, config_) == 0;
+  const std::string system = SystemFolderPath(inner_);
+  Files& f = inner_.files;
+  std::string path;
+  haveConfig_ = ReadStartingConfig(inner_, config_, path) == 0;
   std::vector<std::string> names;
   if (!f.ListFolder(system, names)) return;
   for (const std::string& name : names) {
     std::string bytes;
-    if (IsPlainSaveName(name) && f.ReadFile(system + name, kMaxSaveFileBytes, bytes) == 0) saves_[name] = bytes;
+    if (IsSaveFileName(name) && f.ReadFile(system + name, kMaxSaveFileBytes, bytes) == 0) saves_[name] = bytes;
   }
 }
 
@@ -48,10 +47,10 @@ void SessionRecorder::EndTurn() {
 int SessionRecorder::PumpEvents() {
   if (turn_ > 0) EndTurn();
   ++turn_;
-  int closes = inner_.PumpEvents();
+  int closes = inner_.input.PumpEvents();
   for (int i = 0; i < closes; ++i) closes_.push_back(turn_);
   // Focus changes only as events are pumped, so one look a turn sees every change the game can.
-  if (!inner_.IsWindowActive()) {
+  if (!inner_.input.IsWindowActive()) {
     if (!inactive_.empty() && inactive_.back().to == turn_ - 1) inactive_.back().to = turn_;
     else inactive_.push_back({turn_, turn_});
   }
@@ -59,7 +58,7 @@ int SessionRecorder::PumpEvents() {
 }
 
 bool SessionRecorder::QueryKey(int vk) {
-  bool down = inner_.QueryKey(vk);
+  bool down = inner_.input.QueryKey(vk);
   // A script addresses turns from 1: queries before the first turn are not its to repeat.
   if (vk < 0 || vk > 255 || turn_ < 1) return down;
   Answers& a = answers_[vk];
@@ -69,7 +68,7 @@ bool SessionRecorder::QueryKey(int vk) {
 }
 
 std::string SessionRecorder::TakeDroppedFile() {
-  std::string path = inner_.TakeDroppedFile();
+  std::string path = inner_.input.TakeDroppedFile();
   if (!path.empty() && turn_ >= 1) drops_.push_back({path, turn_});
   return path;
 }
@@ -77,23 +76,18 @@ std::string SessionRecorder::TakeDroppedFile() {
 std::string SessionRecorder::AskOpenFile(const std::string& title, const std::string& filterName,
                                          const std::string& pattern, const std::string& startFolder,
                                          const std::string& secondName, const std::string& secondPattern) {
-  std::string path = inner_.AskOpenFile(title, filterName, pattern, startFolder, secondName, secondPattern);
+  std::string path = inner_.dialogs.AskOpenFile(title, filterName, pattern, startFolder, secondName, secondPattern);
   opens_.push_back(path);
   return path;
 }
 
 uint32_t SessionRecorder::TimeOfDaySeed() {
-  seed_ = inner_.TimeOfDaySeed();
+  seed_ = inner_.input.TimeOfDaySeed();
   seedAsked_ = true;
   return seed_;
 }
 
-void SessionRecorder::SetCaption(const std::string& utf8) {
-  caption_ = utf8;
-  inner_.SetCaption(utf8);
-}
-
-void SessionRecorder::AfterTurn(Game& game) { finalState_ = StateJson(game, turn_, caption_, false); }
+void SessionRecorder::AfterTurn(Game& game) { finalState_ = StateJson(game, turn_, caption_(), false); }
 
 std::string SessionRecorder::Script() {
   EndTurn();
@@ -103,7 +97,7 @@ std::string SessionRecorder::Script() {
   std::string out;
   auto line = [&out](const std::string& text) { out += text + "\n"; };
   // One line holds the command line: the replay joins its words by single spaces.
-  const std::string commandLine = inner_.CommandLine();
+  const std::string commandLine = inner_.host.CommandLine();
   if (!commandLine.empty()) line(commandLine);
   if (seedAsked_) line("--seed " + std::to_string(seed_));
   if (haveConfig_) line("--config-record " + EncodeBase64(config_));

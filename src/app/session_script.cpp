@@ -81,12 +81,6 @@ bool DecodeBase64(const std::string& text, std::string& bytes) {
   return true;
 }
 
-bool IsPlainSaveName(const std::string& name) {
-  const std::string ending = ".sav";
-  if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) return false;
-  return name.find('/') == std::string::npos && name.find('\0') == std::string::npos && name[0] != '.';
-}
-
 SessionScript ParseSessionScript(const std::string& text) {
   SessionScript script;
   std::istringstream in(text);

@@ -16,10 +16,6 @@ std::string ReplayKeyName(int vk);
 std::string EncodeBase64(const std::string& bytes);
 bool DecodeBase64(const std::string& text, std::string& bytes);  // false when `text` is not base64
 
-// A save file the replay may write into its system folder: a plain name
-// ending in ".sav", so no path of the script's reaches outside that folder.
-bool IsPlainSaveName(const std::string& name);
-
 struct SessionScript {
   std::vector<std::string> options;  // "--hold", "Right@11-40", ... in file order
   std::vector<std::string> words;    // the command line, one word a line

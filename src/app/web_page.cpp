@@ -11,7 +11,7 @@
 #include "app/replay_options.h"
 #include "app/session_script.h"
 #include "app/state_json.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   o.script.programDir = kProgramFolder;
   qv::WebPlatform platform(std::move(o.script), scripted);
   platform.keepEvents = false;
-  if (!qv::WriteSessionFiles(platform, o)) std::cerr << "quorvelin: cannot write the session's files\n";
+  if (!qv::WriteSessionFiles(platform, platform.files(), o)) std::cerr << "quorvelin: cannot write the session's files\n";
   qv::Game game(platform);
   StateToPage observer;
   observer.platform = &platform;

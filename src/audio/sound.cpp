@@ -1,19 +1,19 @@
 #include "audio/sound.h"
 
-#include "data/file_names.h"
+#include "core/file_names.h"
 
 namespace qv {
 
 void PlaySoundFile(Game& game, const std::string& path) {
   if (!game.g.soundOn) return;
   // Names from game files made on Windows may use '\\' and other letter case.
-  game.platform.PlayEffect(ResolveGamePath(game.platform.files(), path));
+  game.platform.sound.PlayEffect(ResolveGamePath(game.platform.files, path));
 }
 
 void PlayMenuSound(Game& game, const std::string& name) {
   const GameGlobals& g = game.g;
   if (g.gameLoaded != 1) {
-    PlaySoundFile(game, game.platform.BuiltinSoundPath());
+    PlaySoundFile(game, game.platform.host.BuiltinSoundPath());
     return;
   }
   // Kept: the emptiness test is on the cursor sound for both menu sounds.
@@ -22,24 +22,24 @@ void PlayMenuSound(Game& game, const std::string& name) {
 
 void OpenBgm(Game& game, const std::string& fullPath) {
   Platform& p = game.platform;
-  p.MusicOpen(fullPath);
-  game.g.mciReply = p.MusicLengthMs();
+  p.sound.MusicOpen(fullPath);
+  game.g.mciReply = p.sound.MusicLengthMs();
   game.g.bgmLengthMs = game.g.mciReply;
 }
 
 void RestartBgm(Game& game) {
-  game.platform.MusicSeekToStart();
-  game.platform.MusicPlay();
+  game.platform.sound.MusicSeekToStart();
+  game.platform.sound.MusicPlay();
 }
 
 void LoopBgm(Game& game) {
-  game.g.mciReply = game.platform.MusicPositionMs();
+  game.g.mciReply = game.platform.sound.MusicPositionMs();
   if (game.g.mciReply >= game.g.bgmLengthMs) RestartBgm(game);
 }
 
-void PauseBgm(Game& game) { game.platform.MusicPause(); }
-void ResumeBgm(Game& game) { game.platform.MusicPlay(); }
-void StopBgm(Game& game) { game.platform.MusicStop(); }
-void CloseBgm(Game& game) { game.platform.MusicClose(); }
+void PauseBgm(Game& game) { game.platform.sound.MusicPause(); }
+void ResumeBgm(Game& game) { game.platform.sound.MusicPlay(); }
+void StopBgm(Game& game) { game.platform.sound.MusicStop(); }
+void CloseBgm(Game& game) { game.platform.sound.MusicClose(); }
 
 }  // namespace qv

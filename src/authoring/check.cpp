@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "core/rules.h"
-#include "data/file_names.h"
+#include "core/file_names.h"
 #include "data/map_cells.h"
 #include "data/save_file.h"
 
@@ -18,7 +18,6 @@ constexpr int kSheetRowsNeeded = 2;       // the sprites' row and their masks' r
 constexpr int kHighestActorTile = kSheetTileFloor;  // sprites 0..10, and the floor tile the menu strip takes
 constexpr int kBackdropsWidth = 2 * kViewSize;
 constexpr int kBackdropsHeight = kMenuPictureY + kViewSize;
-constexpr const char* kNoTune = "null.mid";
 
 std::string Number(long long n) { return std::to_string(n); }
 
@@ -54,14 +53,14 @@ class GameCheck {
 
   void CheckHeader() {
     if (!IsUsableSaveTitle(g_.gameTitle))
-      Warn(layout_.header[0], "the title \"" + g_.gameTitle +
+      Warn(layout_.header[kItemTitle], "the title \"" + g_.gameTitle +
                                   "\" cannot name a save file (a '/', '\\', a control character, or \".\" or \"..\"): "
                                   "quick saves of this game fail");
     if (g_.timeLimit < 1)
-      Warn(layout_.header[3], "the time limit is " + Number(g_.timeLimit) +
+      Warn(layout_.header[kItemTimeLimit], "the time limit is " + Number(g_.timeLimit) +
                                   ": a stage needs at least 1 frame, or time is up at once");
     if (g_.walkPeriod < 1)
-      Warn(layout_.header[4], "the walk period is " + Number(g_.walkPeriod) +
+      Warn(layout_.header[kItemWalkPeriod], "the walk period is " + Number(g_.walkPeriod) +
                                   ": it must be at least 1 frame per step, or every walking frame fails");
   }
 
@@ -157,7 +156,7 @@ class GameCheck {
                                   Number(Code(highestAt_.first, highestAt_.second)) + ", first at " +
                                   CellName(highestAt_.first, highestAt_.second) + ")"
                             : "the sprites and map tiles need sheet tiles 0 to " + Number(highest);
-      Warn(layout_.header[2], "the tileset \"" + layout_.tilesetFile + "\" is " + size + ", too small: " + why +
+      Warn(layout_.header[kItemTileset], "the tileset \"" + layout_.tilesetFile + "\" is " + size + ", too small: " + why +
                                   ", so it must be at least " + Number(needWidth) + "x" + Number(needHeight) +
                                   " px (32-px tiles, masks in the second row)");
     }
@@ -177,31 +176,33 @@ class GameCheck {
     }
   }
 
+  // `what` names the effect in a sentence: "the jump sound".
   void CheckEffect(FilePlace place, const char* what, const std::string& name) {
     if (name.empty()) return;  // no sound is meant
-    const std::string path = ResolveGamePath(game_.platform.files(), g_.gameFolder + name);
-    if (!game_.platform.files().Exists(path))
-      Warn(place, std::string("the ") + what + " \"" + name + "\" was not found: " + path);
-    else if (!game_.platform.CanPlayEffect(path))
-      Warn(place, std::string("the ") + what + " \"" + name + "\" is not a WAV file that plays: " + path);
+    const std::string path = ResolveGamePath(game_.platform.files, g_.gameFolder + name);
+    if (!game_.platform.files.Exists(path))
+      Warn(place, std::string(what) + " \"" + name + "\" was not found: " + path);
+    else if (!game_.platform.sound.CanPlayEffect(path))
+      Warn(place, std::string(what) + " \"" + name + "\" is not a WAV file that plays: " + path);
   }
 
   void CheckSounds() {
-    CheckEffect(layout_.header[7], "jump sound", g_.jumpSound);
-    CheckEffect(layout_.header[8], "stomp sound", g_.stompSound);
-    CheckEffect(layout_.header[9], "clear sound", g_.clearSound);
-    CheckEffect(layout_.header[10], "miss sound", g_.missSound);
+    const std::pair<HeaderItem, const std::string&> effects[] = {{kItemJumpSound, g_.jumpSound},
+                                                                 {kItemStompSound, g_.stompSound},
+                                                                 {kItemClearSound, g_.clearSound},
+                                                                 {kItemMissSound, g_.missSound}};
+    for (const auto& [item, name] : effects) CheckEffect(layout_.header[item], HeaderItemOf(item).label, name);
     if (layout_.hasExtension && layout_.customFlagValue == 1) {
-      CheckEffect(layout_.cursorSound, "cursor sound", g_.cursorSound);
-      CheckEffect(layout_.decideSound, "decide sound", g_.decideSound);
+      CheckEffect(layout_.cursorSound, "the cursor sound", g_.cursorSound);
+      CheckEffect(layout_.decideSound, "the decide sound", g_.decideSound);
     }
     const std::string& tune = layout_.tuneFile;
-    if (tune.empty() || LowerAscii(tune) == kNoTune) return;
-    const std::string path = ResolveGamePath(game_.platform.files(), g_.gameFolder + tune);
-    if (!game_.platform.files().Exists(path))
-      Warn(layout_.header[11], "the tune \"" + tune + "\" was not found: " + path);
-    else if (!game_.platform.CanOpenTune(path))
-      Warn(layout_.header[11], "the tune \"" + tune + "\" is not a standard MIDI file that plays: " + path);
+    if (tune.empty() || LowerAscii(tune) == kNoTuneName) return;
+    const std::string path = ResolveGamePath(game_.platform.files, g_.gameFolder + tune);
+    if (!game_.platform.files.Exists(path))
+      Warn(layout_.header[kItemTune], "the tune \"" + tune + "\" was not found: " + path);
+    else if (!game_.platform.sound.CanOpenTune(path))
+      Warn(layout_.header[kItemTune], "the tune \"" + tune + "\" is not a standard MIDI file that plays: " + path);
   }
 
   Game& game_;
@@ -225,7 +226,7 @@ CheckNote LoadFailureNote(const LoadFailure& failure) {
   return CheckNote{std::max<size_t>(failure.line, 1), std::max<size_t>(failure.col, 1), CheckLevel::Error, text};
 }
 
-std::vector<CheckNote> CheckGameFile(Platform& platform, const std::string& path) {
+std::vector<CheckNote> CheckGameFile(const Platform& platform, const std::string& path) {
   Game game(platform);
   SetStartValues(game);
   MapLayout layout;

@@ -20,7 +20,7 @@ struct CheckNote {
 };
 
 // Loads the file exactly as the player would and reports its failure or its warnings, in file order.
-std::vector<CheckNote> CheckGameFile(Platform& platform, const std::string& path);
+std::vector<CheckNote> CheckGameFile(const Platform& platform, const std::string& path);
 
 // Which warnings to look for: those about what the game holds in memory (header, map,
 // tileset size), those about the effects and tune it names (they touch files), or both.

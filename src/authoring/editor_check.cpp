@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "audio/sound.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
+#include "data/map_cells.h"
 
 namespace qv {
 
@@ -23,8 +24,10 @@ void Shift(FilePlace& place, long long lines) {
 EditorChecker::EditorChecker() = default;
 EditorChecker::~EditorChecker() = default;
 
-void EditorChecker::Rebase(Platform& platform, const std::string& path, const GameDocument& doc) {
-  auto game = std::make_unique<Game>(platform);
+void EditorChecker::Rebase(const Platform& platform, const std::string& path, const GameDocument& doc) {
+  game_.reset();  // before the quiet parts it runs on
+  quiet_ = std::make_unique<QuietPlatform>(platform);
+  auto game = std::make_unique<Game>(quiet_->parts());
   SetStartValues(*game);
   MapLayout layout;
   std::optional<LoadFailure> failure = LoadGameFileQuietly(*game, path, layout);
@@ -50,18 +53,14 @@ std::vector<EditorWarning> EditorChecker::Check(const GameDocument& doc, uint64_
   }
   GameGlobals& g = game_->g;
   const int rows = doc.rows(), cols = doc.cols();
-  if (g.tileMap.rows() != rows || g.tileMap.cols() != cols) g.tileMap.RedimUnset(rows, cols);
-  for (int r = 0; r < rows; ++r) std::copy_n(doc.RowCells(r), cols, g.tileMap.Row(r));
-  g.mapLastRow = Variant::OfInteger(rows - 1);
-  g.mapLastCol = static_cast<Integer>(cols - 1);
+  // The model keeps starts within the record's limits; a file read with more is the loader's to report.
+  (void)InstallMapRows(*game_, rows, cols, [&](int row) { return doc.RowCells(row); });
   TakeHeaderItems(g, doc);
 
   // The header as a save would write it; the extension block moves with the map's rows.
   MapLayout layout = base_;
   const HeaderPlaces places = doc.Places();
-  for (int i = 0; i < kHeaderItems; ++i)
-    layout.header[static_cast<size_t>(i)] = {places.items[static_cast<size_t>(i)].line,
-                                             places.items[static_cast<size_t>(i)].col};
+  layout.header = places.items;
   layout.firstMapLine = places.firstMapLine;
   const long long moved = static_cast<long long>(places.firstMapLine) + rows - baseEnd_;
   for (FilePlace* p : {&layout.customFlag, &layout.menuStyle, &layout.cursorSound, &layout.decideSound}) Shift(*p, moved);

@@ -12,6 +12,7 @@
 #include "authoring/editor_file.h"
 #include "core/game.h"
 #include "data/game_file.h"
+#include "platform/quiet.h"
 
 namespace qv {
 
@@ -27,14 +28,16 @@ class EditorChecker {
  public:
   EditorChecker();
   ~EditorChecker();
-  // Loads the file as the player would: what the editor does not change (the
+  // Loads the file as the player would, on `platform` kept quiet: what the editor does not change (the
   // tileset, the extension block, the folder) comes from it. Done again after a save.
-  void Rebase(Platform& platform, const std::string& path, const GameDocument& doc);
+  void Rebase(const Platform& platform, const std::string& path, const GameDocument& doc);
   // The warnings about `doc`. The effects and the tune are looked up again only
   // when `headerRevision` moved or the rows moved the extension block.
   std::vector<EditorWarning> Check(const GameDocument& doc, uint64_t headerRevision);
 
  private:
+  // The checked game changes no caption of the editor's window and shows no message box.
+  std::unique_ptr<QuietPlatform> quiet_;
   std::unique_ptr<Game> game_;  // null when the file does not load
   MapLayout base_;
   long long baseEnd_ = 0;  // the line after the map in the file as loaded

@@ -11,19 +11,6 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kItemNames[kHeaderItems] = {"title", "note", "tileset", "timeLimit", "walkPeriod", "rows",
-                                                 "cols", "jumpSound", "stompSound", "clearSound", "missSound", "tune"};
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-// The length of the line end at `pos` (CR LF, LF or a lone CR), 0 when none.
-size_t LineEndAt(const std::string& s, size_t pos) {
-  if (pos >= s.size()) return 0;
-  if (s[pos] == '\r') return pos + 1 < s.size() && s[pos + 1] == '\n' ? 2 : 1;
-  return s[pos] == '\n' ? 1 : 0;
-}
-
 int RoundedInteger(const std::string& text) {
   double v = std::nearbyint(ParseLeadingNumber(text));
   return static_cast<int>(std::clamp(v, -32768.0, 32767.0));
@@ -38,51 +25,35 @@ std::string Positions(const std::string& bytes, TextEncoding encoding) {
 
 }  // namespace
 
-const char* HeaderItemName(int item) { return item >= 0 && item < kHeaderItems ? kItemNames[item] : "?"; }
-bool IsNumberItem(int item) { return item == kItemTimeLimit || item == kItemWalkPeriod || item == kItemRows || item == kItemCols; }
-
 std::optional<GameDocument> GameDocument::Parse(const std::string& bytes, std::string& error) {
   GameDocument doc;
   doc.encoding_ = IsAscii(bytes) ? TextEncoding::Ascii : IsUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp932;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (size_t n = LineEndAt(bytes, i)) {
-      doc.lineEnd_ = bytes.substr(i, n);
-      break;
-    }
-  }
+  // The loader's own reader, on the bytes as they are: offsets are the file's, less a byte-order mark.
+  ItemReader in(bytes, ItemReader::Undecoded{});
+  const size_t mark = doc.markLength_ = in.MarkLength();
 
-  // The header: twelve items, read as the loader reads them, each with its place.
-  size_t pos = 0;
+  // The header: twelve items, each with its place.
   for (int item = 0; item < kHeaderItems; ++item) {
-    if (pos >= bytes.size()) {
-      error = std::string("the file ends before the header item \"") + kItemNames[item] + "\"";
+    HeaderSlot& it = doc.items_[item];
+    ItemSpan span;
+    std::string raw;
+    try {
+      raw = in.ReadText(span);
+    } catch (const RuntimeFailure&) {
+      error = std::string("the file ends before the header item \"") + HeaderItemOf(item).name + "\"";
       return std::nullopt;
     }
-    while (pos < bytes.size() && IsBlank(bytes[pos])) ++pos;
-    HeaderSlot& it = doc.items_[item];
-    it.begin = pos;
-    std::string raw;
-    if (pos < bytes.size() && bytes[pos] == '"') {
-      size_t close = bytes.find('"', pos + 1);
-      if (close == std::string::npos) close = bytes.size();
-      raw = bytes.substr(pos + 1, close - pos - 1);
-      pos = std::min(close + 1, bytes.size());
-      it.end = pos;
-      while (pos < bytes.size() && bytes[pos] != ',' && !IsLineEnd(bytes[pos])) ++pos;
-    } else {
-      size_t end = pos;
-      while (end < bytes.size() && bytes[end] != ',' && !IsLineEnd(bytes[end])) ++end;
-      size_t last = end;
-      while (last > pos && IsBlank(bytes[last - 1])) --last;
-      raw = bytes.substr(pos, last - pos);
-      it.end = last;
-      pos = end;
-    }
-    if (pos < bytes.size()) pos += bytes[pos] == ',' ? 1 : LineEndAt(bytes, pos);
-    it.original = doc.encoding_ == TextEncoding::Cp932 ? Cp932ToUtf8(raw) : raw;
+    it.begin = mark + span.begin;
+    it.end = mark + span.end;
+    it.original = in.Decode(raw);
     it.value = it.original;
   }
-  doc.header_ = bytes.substr(0, pos);
+  const size_t headerEnd = mark + (in.Text().size() - in.Rest().size());
+  doc.header_ = bytes.substr(0, headerEnd);
+  // The line end the file uses, for lines the editor adds.
+  const size_t firstEnd = bytes.find_first_of("\r\n");
+  if (firstEnd != std::string::npos)
+    doc.lineEnd_ = bytes.compare(firstEnd, 2, "\r\n") == 0 ? "\r\n" : bytes.substr(firstEnd, 1);
 
   double rowNumber = ParseLeadingNumber(doc.items_[kItemRows].original);
   int cols = RoundedInteger(doc.items_[kItemCols].original);
@@ -90,8 +61,8 @@ std::optional<GameDocument> GameDocument::Parse(const std::string& bytes, std::s
     error = "the map needs at least one row and one column";
     return std::nullopt;
   }
-  if (cols > kMaxCols) {
-    error = "the map has more than " + std::to_string(kMaxCols) + " columns";
+  if (cols > kMaxMapColumns) {
+    error = "the map has more than " + std::to_string(kMaxMapColumns) + " columns";
     return std::nullopt;
   }
   if (rowNumber - 1 >= kMaxRows) {
@@ -104,16 +75,14 @@ std::optional<GameDocument> GameDocument::Parse(const std::string& bytes, std::s
   doc.originalLines_.reserve(static_cast<size_t>(rowCount));
   doc.rows_.reserve(static_cast<size_t>(rowCount));
   for (int r = 0; r < rowCount; ++r) {
-    if (pos >= bytes.size()) {
+    if (in.AtEnd()) {
       error = "the file ends after " + std::to_string(r) + " of its " + std::to_string(rowCount) + " map lines";
       return std::nullopt;
     }
-    size_t end = pos;
-    while (end < bytes.size() && !IsLineEnd(bytes[end])) ++end;
+    ItemSpan span;
     Line line;
-    line.bytes = bytes.substr(pos, end - pos);
-    line.end = bytes.substr(end, LineEndAt(bytes, end));
-    pos = end + line.end.size();
+    line.bytes = std::string(in.ReadLineView(span));
+    line.end = bytes.substr(mark + span.end, span.next - span.end);
     std::string positions = Positions(line.bytes, doc.encoding_);
     line.codes.resize(static_cast<size_t>(cols));
     for (int c = 0; c < cols; ++c) {
@@ -126,7 +95,7 @@ std::optional<GameDocument> GameDocument::Parse(const std::string& bytes, std::s
     doc.rows_.push_back(Row{line.codes, r});
     doc.originalLines_.push_back(std::move(line));
   }
-  doc.rest_ = bytes.substr(pos);
+  doc.rest_ = std::string(in.Rest());
   return doc;
 }
 
@@ -203,29 +172,11 @@ HeaderPlaces GameDocument::Places() const {
     header.clear();
     asUtf8.AppendHeader(header, &begins);
   }
-  // Lines end at LF, CR LF or a lone CR; columns count characters, as the loader counts them.
+  // Lines and columns counted as the loader counts them, from after a byte-order mark.
   HeaderPlaces places;
-  size_t line = 1, lineStart = 0, next = 0;
-  auto countTo = [&](size_t at) {
-    for (; next < at && next < header.size(); ++next) {
-      const char c = header[next];
-      if (c == '\n' || (c == '\r' && (next + 1 >= header.size() || header[next + 1] != '\n'))) {
-        ++line;
-        lineStart = next + 1;
-      }
-    }
-  };
-  for (int item = 0; item < kHeaderItems; ++item) {
-    size_t at = begins[static_cast<size_t>(item)];
-    countTo(at);
-    std::string before = header.substr(lineStart, at - lineStart);
-    if (encoding_ == TextEncoding::Cp932 && !IsAscii(before)) before = Cp932ToUtf8(before);
-    size_t col = 1;
-    for (unsigned char c : before) col += (c & 0xC0) != 0x80;
-    places.items[static_cast<size_t>(item)] = {line, col};
-  }
-  countTo(header.size());
-  places.firstMapLine = line;
+  PlaceCounter counter(header, encoding_ == TextEncoding::Cp932, markLength_);
+  for (int item = 0; item < kHeaderItems; ++item) places.items[static_cast<size_t>(item)] = counter.At(begins[static_cast<size_t>(item)]);
+  places.firstMapLine = counter.At(header.size()).line;
   return places;
 }
 

@@ -9,20 +9,14 @@
 #include <vector>
 
 #include "core/game_globals.h"
+#include "core/rules.h"
+#include "data/header_items.h"
+#include "data/item_text.h"
 #include "platform/files.h"
 
 namespace qv {
 
-// The twelve header items, in file order.
-enum HeaderItem : int {
-  kItemTitle, kItemNote, kItemTileset, kItemTimeLimit, kItemWalkPeriod, kItemRows, kItemCols,
-  kItemJumpSound, kItemStompSound, kItemClearSound, kItemMissSound, kItemTune, kHeaderItems
-};
-const char* HeaderItemName(int item);  // "title", "note", ...
-bool IsNumberItem(int item);
-
-constexpr int kMaxCols = 1023;    // the map canvas's width passes 32767 beyond this
-constexpr int kMaxRows = 32767;   // the row count as the header spells it; starts beyond row 1023 fail to load
+constexpr int kMaxRows = 32767;   // the row count as the header spells it; starts beyond kLastStartRow fail to load
 constexpr int kMinCode = -9, kMaxCode = 99;
 
 enum class TextEncoding { Ascii, Cp932, Utf8 };
@@ -30,10 +24,7 @@ enum class TextEncoding { Ascii, Cp932, Utf8 };
 // Where the header items and the map stand in the file as it would be saved:
 // 1-based lines, and columns counted in characters.
 struct HeaderPlaces {
-  struct Place {
-    size_t line = 0, col = 0;
-  };
-  std::array<Place, kHeaderItems> items{};
+  std::array<FilePlace, kHeaderItems> items{};
   size_t firstMapLine = 0;  // the line of map row 0
 };
 
@@ -88,7 +79,8 @@ class GameDocument {
   std::string FormatItem(int item) const;
   std::string FormatRow(const Row& row) const;
 
-  std::string header_;  // the bytes before the first map line
+  std::string header_;  // the bytes before the first map line, a byte-order mark included
+  size_t markLength_ = 0;  // the byte-order mark's bytes at the start of header_
   std::array<HeaderSlot, kHeaderItems> items_{};
   std::vector<Line> originalLines_;
   std::vector<Row> rows_;

@@ -34,21 +34,28 @@ class EditorHost {
  public:
   virtual ~EditorHost() = default;
   // The platform a play-test runs on: its keys, pictures, text, sound and music.
-  virtual Platform& platform() = 0;
+  virtual Platform platform() = 0;
   // Waits for the next turn and fills `input`; false when the host ends the
   // session at once (no question asked). While play-testing only Escape is
   // read, so the play frame sees the keys.
   virtual bool NextTurn(EditorInput& input, bool playTesting) = 0;
   virtual void PresentWindow(const Surface& window) = 0;
   virtual SaveAnswer AskSaveChanges(const std::string& fileName) = 0;
+  // Whether to open the unsaved edits that `recoveredName` kept of `fileName` when the editor last failed.
+  virtual bool AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) = 0;
   virtual void SetTextInput(bool on) { (void)on; }
-  virtual void SetWindowTitle(const std::string& utf8) { platform().SetCaption(utf8); }
+  virtual void SetWindowTitle(const std::string& utf8) { platform().window.SetCaption(utf8); }
   // Told after every turn (the replay tool prints the state here).
   virtual void AfterTurn(const EditorSession& session) { (void)session; }
 };
 
 // The editor's whole run on a host: `path` is opened, or made first when
 // `makeNew`. Returns the exit status (0, or 1 when the file cannot be opened).
+// A turn's run-time failure is told on the status line; any other exception
+// ends the run, after unsaved edits were written to the recovery file beside `path`.
 int RunEditor(EditorHost& host, const std::string& path, bool makeNew);
+
+// Where the edits of `path` are kept when the editor ends by a fault of its own.
+inline std::string RecoveryPath(const std::string& path) { return path + ".recovered"; }
 
 }  // namespace qv

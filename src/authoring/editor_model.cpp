@@ -1,16 +1,12 @@
 #include "authoring/editor_model.h"
 
+#include <charconv>
+
 #include <algorithm>
 
 #include "core/rules.h"
 
 namespace qv {
-
-namespace {
-constexpr int kMaxBouncers = 50;
-constexpr int kMaxWalkers = 100;
-constexpr int kLastStartRow = 1023;  // a player or bouncer start below it passes pixel row 32767
-}  // namespace
 
 const char* ToolName(Tool tool) {
   switch (tool) {
@@ -35,6 +31,8 @@ EditorModel::EditorModel(GameDocument doc) : doc_(std::move(doc)) {
 }
 
 bool EditorModel::dirty() const { return !savedReachable_ || undo_.size() != savedDepth_ || stroke_.has_value(); }
+
+void EditorModel::MarkUnsaved() { savedReachable_ = false; }
 
 void EditorModel::MarkSaved() {
   savedDepth_ = undo_.size();
@@ -73,8 +71,8 @@ bool EditorModel::SetCellTracked(int row, int col, int8_t code, std::vector<Cell
   if (row < 0 || col < 0 || row >= doc_.rows() || col >= doc_.cols()) return false;
   int8_t before = doc_.Cell(row, col);
   if (before == code) return false;
-  if ((code == kTilePlayerStart || code == kTileBouncerStart) && row > kLastStartRow)
-    return Refuse("a player or bouncer start must lie within the first " + std::to_string(kLastStartRow + 1) + " rows");
+  if ((code == kTilePlayerStart || code == kTileBouncerStart || code == kTileWalkerStart) && row > kLastStartRow)
+    return Refuse("a start must lie within the first " + std::to_string(kLastStartRow + 1) + " rows");
   if (!CanHold(code, 1)) return false;
   Count(before, -1);
   Count(code, 1);
@@ -159,7 +157,7 @@ bool EditorModel::AddLine(Edge edge) {
     change.kind = Change::AddRow;
     change.at = edge == Edge::Top ? 0 : doc_.rows();
   } else {
-    if (doc_.cols() >= kMaxCols) return Refuse("a map has at most " + std::to_string(kMaxCols) + " columns");
+    if (doc_.cols() >= kMaxMapColumns) return Refuse("a map has at most " + std::to_string(kMaxMapColumns) + " columns");
     change.kind = Change::AddCol;
     change.at = edge == Edge::Left ? 0 : doc_.cols();
   }
@@ -196,11 +194,12 @@ bool EditorModel::SetItem(int item, const std::string& utf8) {
   for (char ch : utf8)
     if (ch != '"' && ch != '\r' && ch != '\n') value += ch;
   if (IsNumberItem(item)) {
-    bool digits = !value.empty();
-    for (size_t i = 0; i < value.size(); ++i)
-      if (!(value[i] >= '0' && value[i] <= '9') && !(i == 0 && value[i] == '-')) digits = false;
-    if (!digits || value.size() > 6 || std::stol(value) < -32768 || std::stol(value) > 32767)
-      return Refuse(std::string(HeaderItemName(item)) + " must be a whole number from -32768 to 32767");
+    // An optional '-' and digits, nothing else; a conversion that cannot throw, since no turn guard is needed here.
+    long number = 0;
+    const char* end = value.data() + value.size();
+    auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (error != std::errc() || stop != end || number < -32768 || number > 32767)
+      return Refuse(std::string(HeaderItemOf(item).title) + " must be a whole number from -32768 to 32767");
   }
   if (value == doc_.Item(item)) return false;
   Change change;

@@ -35,6 +35,7 @@ class EditorModel {
   const GameDocument& doc() const { return doc_; }
   bool dirty() const;  // the file on disk differs from what a save would write
   void MarkSaved();    // what is held now is what the file holds
+  void MarkUnsaved();  // what is held now is not what the file holds (edits recovered from elsewhere)
 
   // Every edit below is one undo step (a stroke collects cells until EndStroke).
   // They return false and change nothing when the edit is refused; `problem` says why.

@@ -1,6 +1,9 @@
 // The editor's run on a host, and a new game made from the bordered template.
 #include "authoring/editor_host.h"
 #include "authoring/editor_session.h"
+#include "core/file_names.h"
+#include "core/rules.h"
+#include "loop/turn_guard.h"
 
 namespace qv {
 
@@ -14,14 +17,14 @@ constexpr const char* kTemplateFiles[] = {"tiles.png", "jump.wav", "stomp.wav", 
 
 // Where the sample game whose files a new game copies lies: beside the
 // program, in the source tree above a build folder, or where it is installed.
-std::string TemplateFolder(Platform& p) {
-  std::string sound = p.BuiltinSoundPath();
+std::string TemplateFolder(const Platform& p) {
+  std::string sound = p.host.BuiltinSoundPath();
   const std::string tail = "/system/select.wav";
-  std::string files = sound.size() > tail.size() ? sound.substr(0, sound.size() - tail.size()) : p.ProgramFolder();
-  for (const std::string& base : {files, p.ProgramFolder(), p.ProgramFolder() + "/..",
-                                  p.ProgramFolder() + "/../share/quorvelin"}) {
+  std::string files = sound.size() > tail.size() ? sound.substr(0, sound.size() - tail.size()) : p.host.ProgramFolder();
+  for (const std::string& base : {files, p.host.ProgramFolder(), p.host.ProgramFolder() + "/..",
+                                  p.host.ProgramFolder() + "/../share/quorvelin"}) {
     std::string folder = base + "/games/meadow/";
-    if (p.files().Exists(folder + "tiles.png")) return folder;
+    if (p.files.Exists(folder + "tiles.png")) return folder;
   }
   return {};
 }
@@ -29,7 +32,8 @@ std::string TemplateFolder(Platform& p) {
 // A small walled room: the player on the floor at the left, the goal at the right.
 std::string TemplateGame(const std::string& title) {
   std::string text = "\"" + title + "\",\"A new game\",\"tiles.png\"\r\n3000,4," + std::to_string(kTemplateRows) + "," +
-                     std::to_string(kTemplateCols) + "\r\n\"jump.wav\",\"stomp.wav\",\"clear.wav\",\"miss.wav\",\"null.mid\"\r\n";
+                     std::to_string(kTemplateCols) + "\r\n\"jump.wav\",\"stomp.wav\",\"clear.wav\",\"miss.wav\",\"" +
+                     kNoTuneName + "\"\r\n";
   for (int r = 0; r < kTemplateRows; ++r) {
     for (int c = 0; c < kTemplateCols; ++c) {
       bool wall = r == 0 || r >= kTemplateRows - 2 || c == 0 || c == kTemplateCols - 1;
@@ -57,7 +61,7 @@ bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error
     error = "a new game's file name ends in .qvg: " + path;
     return false;
   }
-  Files& files = host.platform().files();
+  Files& files = host.platform().files;
   if (files.Exists(path)) {
     error = path + " already exists; open it with --edit alone";
     return false;
@@ -94,33 +98,67 @@ bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error
   return true;
 }
 
+// The recovered edits of `path`, when there are some and the user wants them.
+std::optional<GameDocument> OfferRecovered(EditorHost& host, const std::string& path) {
+  const std::string recovered = RecoveryPath(path);
+  std::string bytes, error;
+  if (!host.platform().files.Exists(recovered) || !ReadEditedFile(host.platform().files, recovered, bytes))
+    return std::nullopt;
+  std::optional<GameDocument> doc = GameDocument::Parse(bytes, error);
+  if (!doc || !host.AskOpenRecovered(FileNameOf(path), FileNameOf(recovered))) return std::nullopt;
+  return doc;
+}
+
+// The editor is ending by a fault of its own: unsaved edits go beside the file first.
+void KeepUnsaved(EditorHost& host, const EditorSession& session) {
+  if (!session.model().dirty()) return;
+  try {
+    WriteEditedFile(host.platform().files, RecoveryPath(session.path()), session.model().doc().Serialize());
+  } catch (const RuntimeFailure& f) {
+    host.platform().host.ReportProblem("the unsaved changes could not be kept in " + RecoveryPath(session.path()) +
+                                       ": " + f.description);
+  }
+}
+
 }  // namespace
 
 int RunEditor(EditorHost& host, const std::string& path, bool makeNew) {
   std::string error, bytes;
   if (makeNew && !CreateNewGame(host, path, error)) {
-    host.platform().ShowMessage(error, kCaption, MessageIcon::Warning);
+    host.platform().dialogs.ShowMessage(error, kCaption, MessageIcon::Warning);
     return 1;
   }
-  if (!ReadEditedFile(host.platform().files(), path, bytes)) {
-    host.platform().ShowMessage("cannot read " + path, kCaption, MessageIcon::Warning);
+  if (!ReadEditedFile(host.platform().files, path, bytes)) {
+    host.platform().dialogs.ShowMessage("cannot read " + path, kCaption, MessageIcon::Warning);
     return 1;
   }
   std::optional<GameDocument> doc = GameDocument::Parse(bytes, error);
   if (!doc) {
-    host.platform().ShowMessage(path + " is not a game file the editor can open: " + error, kCaption,
-                                MessageIcon::Warning);
+    host.platform().dialogs.ShowMessage(path + " is not a game file the editor can open: " + error, kCaption,
+                                        MessageIcon::Warning);
     return 1;
   }
-  EditorSession session(host, path, EditorModel(std::move(*doc)));
+  std::optional<GameDocument> recovered = OfferRecovered(host, path);
+  EditorModel model(std::move(recovered ? *recovered : *doc));
+  if (recovered) model.MarkUnsaved();
+  EditorSession session(host, path, std::move(model));
   EditorInput input;
-  while (host.NextTurn(input, session.playTesting())) {
-    const bool goOn = session.Turn(input);
-    host.PresentWindow(session.window());
-    host.AfterTurn(session);
-    if (!goOn) break;
-    host.platform().Sleep(kTurnMs);
+  try {
+    while (host.NextTurn(input, session.playTesting())) {
+      bool goOn = true;
+      if (std::optional<RuntimeFailure> f = RunGuardedTurn([&] { goOn = session.Turn(input); }))
+        RunGuardedTurn([&] { session.ShowFailure(*f); });
+      host.PresentWindow(session.window());
+      host.AfterTurn(session);
+      if (!goOn) break;
+      host.platform().host.Sleep(kTurnMs);
+    }
+  } catch (...) {
+    KeepUnsaved(host, session);
+    throw;
   }
+  // Taken in and saved: the kept copy has served.
+  if (recovered && !session.model().dirty()) host.platform().files.RemoveFile(RecoveryPath(path));
   return 0;
 }
 

@@ -4,10 +4,9 @@
 
 #include "audio/sound.h"
 #include "core/keys.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/game_file.h"
 #include "data/map_cells.h"
-#include "data/map_starts.h"
 #include "play/stage_start.h"
 
 namespace qv {
@@ -36,7 +35,7 @@ EditorSession::EditorSession(EditorHost& host, std::string path, EditorModel mod
   size_t cut = path_.rfind('/');
   folder_ = cut == std::string::npos ? "./" : path_.substr(0, cut + 1);
   try {
-    host_.platform().LoadPicture(folder_ + model_.doc().Item(kItemTileset), sheet_);
+    host_.platform().pictures.LoadPicture(folder_ + model_.doc().Item(kItemTileset), sheet_);
   } catch (const RuntimeFailure& f) {
     Note("the tileset " + model_.doc().Item(kItemTileset) + " cannot be shown: " + f.description);
   }
@@ -388,8 +387,8 @@ void EditorSession::CommitEditing() {
 
 bool EditorSession::Save() {
   try {
-    WriteEditedFile(host_.platform().files(), path_, model_.doc().Serialize());
-    host_.platform().NoteFile("write", path_);
+    WriteEditedFile(host_.platform().files, path_, model_.doc().Serialize());
+    host_.platform().host.NoteFile("write", path_);
     model_.MarkSaved();
     checker_.Rebase(host_.platform(), path_, model_.doc());
     RunCheck();
@@ -397,7 +396,7 @@ bool EditorSession::Save() {
     return true;
   } catch (const RuntimeFailure& f) {
     Note("cannot save " + path_ + ": " + f.description);
-    host_.platform().ShowMessage("cannot save " + path_ + ":\n" + f.description, "Quorvelin editor",
+    host_.platform().dialogs.ShowMessage("cannot save " + path_ + ":\n" + f.description, "Quorvelin editor",
                                  MessageIcon::Warning);
     return false;
   }
@@ -427,25 +426,9 @@ void EditorSession::StartPlayTest(bool fromCursor) {
   }
   // The edited map and header stand in for what the file holds.
   const GameDocument& doc = model_.doc();
-  g.tileMap.Redim(doc.rows(), doc.cols());
-  g.mapLastRow = Variant::OfInteger(doc.rows() - 1);
-  g.mapLastCol = static_cast<Integer>(doc.cols() - 1);
-  game->picture2.SetCells(doc.rows(), doc.cols());
-  game->picture2.outerWidth = static_cast<Integer>(doc.cols() * kTileSize + 4);
-  game->picture2.outerHeight = static_cast<Long>(doc.rows()) * kTileSize + 4;
-  ClearStarts(g);
-  try {
-    for (int r = 0; r < doc.rows(); ++r) {
-      const int8_t* cells = doc.RowCells(r);
-      for (int c = 0; c < doc.cols(); ++c) {
-        g.tileMap(r, c) = cells[c];
-        game->picture2.tiles[static_cast<size_t>(r) * doc.cols() + c] =
-            static_cast<int8_t>(std::clamp(TileIndexOf(cells[c]), -127, 127));
-        RecordStart(g, cells[c], r, c);
-      }
-    }
-  } catch (const RuntimeFailure& f) {
-    Note("play-test cannot start: " + f.description);
+  if (std::optional<StartCellFailure> f =
+          InstallMapRows(*game, doc.rows(), doc.cols(), [&](int row) { return doc.RowCells(row); })) {
+    Note("play-test cannot start: " + f->failure.description);
     return;
   }
   TakeHeaderItems(g, doc);
@@ -469,6 +452,13 @@ void EditorSession::PlayTurn(const EditorInput& in) {
   game.g.frameCount += 1;
   // The stage is over once the game would go back to its title menu.
   if (game.g.mode == ModeTitle || game.g.mode == ModeQuit || game.g.mode == ModeOptions) EndPlayTest();
+}
+
+void EditorSession::ShowFailure(const RuntimeFailure& failure) {
+  Note("that did not work: " + std::to_string(failure.number) + " " + failure.description);
+  // A play-test that failed to start may have given the window the game's title.
+  if (!playGame_) host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
+  DrawEditor(*this, window_, host_.platform());
 }
 
 void EditorSession::EndPlayTest() {

@@ -45,9 +45,11 @@ class EditorSession {
   const std::string& editText() const { return editText_; }
   const std::string& status() const { return status_; }
   bool Save();
+  // A turn ended early by `failure`: told on the status line, the document as it was.
+  void ShowFailure(const RuntimeFailure& failure);
 
  private:
-  friend void DrawEditor(EditorSession& s, Surface& window, Platform& platform);
+  friend void DrawEditor(EditorSession& s, Surface& window, const Platform& platform);
   void Resize(int width, int height);
   void HandleKeys(const EditorInput& in);
   void HandleKey(int vk, const EditorInput& in);

@@ -39,8 +39,6 @@ constexpr Colour kBouncerMark = RGB(255, 160, 0);
 constexpr Colour kWalkerMark = RGB(255, 0, 255);
 
 const char* kToolLabels[5] = {"Pnt", "Ers", "Fill", "Pick", "Sel"};
-const char* kItemLabels[kHeaderItems] = {"Title", "Note", "Tileset", "Time limit", "Walk period", "Rows", "Columns",
-                                         "Jump sound", "Stomp sound", "Clear sound", "Miss sound", "Tune"};
 
 uint32_t SheetPixel(const Surface& sheet, int x, int y) {
   return sheet.Contains(x, y) ? sheet.At(x, y) : 0u;
@@ -159,13 +157,13 @@ void DrawMap(EditorSession& e, Surface& w, TileCache& cache, const Surface& shee
   outline(CellRect{e.cursorRow(), e.cursorCol(), e.cursorRow(), e.cursorCol()}, 2, kCursor);
 }
 
-void DrawPalette(EditorSession& e, Surface& w, Platform& p, TileCache& cache, const Surface& sheet,
+void DrawPalette(EditorSession& e, Surface& w, const Platform& p, TileCache& cache, const Surface& sheet,
                  const EditorLayout& layout) {
   FillRect(w, layout.palette, kPanel);
   for (int t = 0; t < 5; ++t) {
     ViewRect b = layout.ToolButton(t);
     FillRect(w, b, static_cast<int>(e.tool()) == t ? RGB(70, 110, 170) : kBox);
-    p.DrawText(w, b.x + 3, b.y + 2, 8, kText, kToolLabels[t]);
+    p.pictures.DrawText(w, b.x + 3, b.y + 2, 8, kText, kToolLabels[t]);
   }
   for (int slot = 0; slot < kPaletteCodes; ++slot) {
     ViewRect r = layout.PaletteSlot(slot);
@@ -175,33 +173,33 @@ void DrawPalette(EditorSession& e, Surface& w, Platform& p, TileCache& cache, co
     PutTile(w, r, r.x + 1, r.y + 1, kSlotTile, cache.Tile(sheet, code, kSlotTile));
   }
   ViewRect last = layout.PaletteSlot(kPaletteCodes - 1);
-  p.DrawText(w, 6, last.y + last.h + 6, kTextPoints, kText, "Code " + std::to_string(e.code()));
+  p.pictures.DrawText(w, 6, last.y + last.h + 6, kTextPoints, kText, "Code " + std::to_string(e.code()));
 }
 
-void DrawPanel(EditorSession& e, Surface& w, Platform& p, const EditorLayout& layout) {
+void DrawPanel(EditorSession& e, Surface& w, const Platform& p, const EditorLayout& layout) {
   FillRect(w, layout.panel, kPanel);
   const GameDocument& doc = e.model().doc();
   const std::vector<int>& items = PanelItems();
   for (size_t i = 0; i < items.size(); ++i) {
     ViewRect box = layout.ItemBox(static_cast<int>(i));
     const int item = items[i];
-    p.DrawText(w, box.x, box.y - 16, 9, kDim, kItemLabels[item]);
+    p.pictures.DrawText(w, box.x, box.y - 16, 9, kDim, HeaderItemOf(item).title);
     const bool editing = e.editingItem() == item;
     FillRect(w, box, editing ? RGB(60, 60, 90) : kBox);
-    p.DrawText(w, box.x + 3, box.y + 2, kTextPoints, kText, editing ? e.editText() + "_" : doc.Item(item));
+    p.pictures.DrawText(w, box.x + 3, box.y + 2, kTextPoints, kText, editing ? e.editText() + "_" : doc.Item(item));
   }
   int y = layout.ItemBox(static_cast<int>(items.size())).y - 16;
-  p.DrawText(w, layout.panel.x + 8, y, kTextPoints, kText,
+  p.pictures.DrawText(w, layout.panel.x + 8, y, kTextPoints, kText,
              "Map " + std::to_string(doc.rows()) + " rows x " + std::to_string(doc.cols()) + " columns");
-  p.DrawText(w, layout.panel.x + 8, y + 18, kTextPoints, kDim,
+  p.pictures.DrawText(w, layout.panel.x + 8, y + 18, kTextPoints, kDim,
              "Starts: " + std::to_string(e.model().startCount(kTilePlayerStart)) + " player, " +
                  std::to_string(e.model().startCount(kTileBouncerStart)) + " bouncers, " +
                  std::to_string(e.model().startCount(kTileWalkerStart)) + " walkers");
   y += 46;
   const int count = static_cast<int>(e.warnings().size());
-  p.DrawText(w, layout.panel.x + 8, y, kTextPoints, kText,
+  p.pictures.DrawText(w, layout.panel.x + 8, y, kTextPoints, kText,
              count ? "Warnings (" + std::to_string(count) + ", F8 next)" : "Warnings");
-  if (!count) p.DrawText(w, layout.panel.x + 8, y + 18, 9, kDim, "(none)");
+  if (!count) p.pictures.DrawText(w, layout.panel.x + 8, y + 18, 9, kDim, "(none)");
   const int shown = std::min(count, layout.WarningRows());
   for (int i = 0; i < shown; ++i) {
     const EditorWarning& warning = e.warnings()[static_cast<size_t>(i)];
@@ -209,16 +207,16 @@ void DrawPanel(EditorSession& e, Surface& w, Platform& p, const EditorLayout& la
     if (i == e.currentWarning()) FillRect(w, row, kCurrentWarning);
     const auto lines = WrapWarning(std::to_string(warning.line) + ":" + std::to_string(warning.col) + " " + warning.text);
     const Colour colour = warning.level == "error" ? kErrorText : kWarningText;
-    p.DrawText(w, row.x + 4, row.y + 1, 9, colour, lines.first);
-    p.DrawText(w, row.x + 4, row.y + 15, 9, kDim, lines.second);
+    p.pictures.DrawText(w, row.x + 4, row.y + 1, 9, colour, lines.first);
+    p.pictures.DrawText(w, row.x + 4, row.y + 15, 9, kDim, lines.second);
   }
   if (shown < count) {
     const ViewRect after = layout.WarningRow(shown);
-    p.DrawText(w, after.x + 4, after.y + 1, 9, kDim, "... " + std::to_string(count - shown) + " more");
+    p.pictures.DrawText(w, after.x + 4, after.y + 1, 9, kDim, "... " + std::to_string(count - shown) + " more");
   }
 }
 
-void DrawStatus(EditorSession& e, Surface& w, Platform& p, const EditorLayout& layout) {
+void DrawStatus(EditorSession& e, Surface& w, const Platform& p, const EditorLayout& layout) {
   FillRect(w, layout.status, kBox);
   const GameDocument& doc = e.model().doc();
   std::string zoom = e.zoom() >= 32 ? std::to_string(e.zoom() / 32) + "x" : "1/" + std::to_string(32 / e.zoom());
@@ -227,7 +225,7 @@ void DrawStatus(EditorSession& e, Surface& w, Platform& p, const EditorLayout& l
                      std::to_string(doc.Cell(e.cursorRow(), e.cursorCol())) + "   zoom " + zoom + "   " +
                      ToolName(e.tool()) + "   undo " + std::to_string(e.model().undoDepth());
   if (!e.status().empty()) text += "   " + e.status();
-  p.DrawText(w, 6, layout.status.y + 4, kTextPoints, kText, text);
+  p.pictures.DrawText(w, 6, layout.status.y + 4, kTextPoints, kText, text);
 }
 
 // The play-test's 224x224 picture, enlarged as the map is, in the middle of the map view.
@@ -335,7 +333,7 @@ const uint32_t* TileCache::Tile(const Surface& sheet, int code, int size) {
   return &found->pixels[static_cast<size_t>(std::clamp(code, kMinCode, kMaxCode) - kMinCode) * size * size];
 }
 
-void DrawEditor(EditorSession& e, Surface& w, Platform& p) {
+void DrawEditor(EditorSession& e, Surface& w, const Platform& p) {
   FillBox(w, 0, 0, w.width, w.height, kBackground);
   if (e.playTesting()) DrawPlayTest(e, w);
   else DrawMap(e, w, e.tiles_, e.sheet_);

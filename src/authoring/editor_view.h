@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/surface.h"
+#include "core/surface.h"
 #include "platform/platform.h"
 
 namespace qv {
@@ -55,6 +55,6 @@ class TileCache {
   std::vector<Sized> tiles_;
 };
 
-void DrawEditor(EditorSession& session, Surface& window, Platform& platform);
+void DrawEditor(EditorSession& session, Surface& window, const Platform& platform);
 
 }  // namespace qv

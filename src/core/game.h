@@ -8,7 +8,7 @@
 #include "core/random.h"
 #include "core/rules.h"
 #include "core/version.h"
-#include "gfx/surface.h"
+#include "core/surface.h"
 #include "platform/platform.h"
 
 namespace qv {
@@ -28,9 +28,9 @@ struct ItemAsRead {
 };
 
 struct Game {
-  explicit Game(Platform& p) : platform(p), picture1(kViewSize, kViewSize), picture4(kTileSize, kTileSize), picture5(16, 16) {}
+  explicit Game(const Platform& p) : platform(p), picture1(kViewSize, kViewSize), picture4(kTileSize, kTileSize), picture5(16, 16) {}
 
-  Platform& platform;
+  Platform platform;  // the parts it runs on
   GameGlobals g;
   Surface picture1;   // back buffer
   MapCanvas picture2; // map canvas

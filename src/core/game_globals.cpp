@@ -3,13 +3,13 @@
 namespace qv {
 
 void SetDefaultPalette(GameGlobals& g) {
-  g.palette[0] = RGB(255, 255, 255);
-  g.palette[1] = RGB(0, 0, 0);
-  g.palette[2] = RGB(255, 255, 255);
-  g.palette[3] = RGB(128, 128, 128);
-  g.palette[4] = RGB(255, 0, 0);
-  g.palette[5] = RGB(0, 0, 255);
-  g.palette[6] = RGB(100, 100, 100);
+  g.palette[kColourBand] = RGB(255, 255, 255);
+  g.palette[kColourOutline] = RGB(0, 0, 0);
+  g.palette[kColourText] = RGB(255, 255, 255);
+  g.palette[kColourUnavailable] = RGB(128, 128, 128);
+  g.palette[kColourOn] = RGB(255, 0, 0);
+  g.palette[kColourOff] = RGB(0, 0, 255);
+  g.palette[kColourBackground] = RGB(100, 100, 100);
 }
 
 }  // namespace qv

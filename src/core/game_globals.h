@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "core/rules.h"
 #include "core/values.h"
 
 namespace qv {
@@ -33,8 +34,8 @@ struct SkinRect {
   Integer srcX, srcY, dstX, dstY, width, height;
 };
 
-constexpr int kBouncerCount = 50;
-constexpr int kWalkerCount = 100;
+constexpr int kBouncerCount = kMaxBouncers;
+constexpr int kWalkerCount = kMaxWalkers;
 constexpr int kKeyCodes = 257;
 constexpr int kSkinSlots = 17;
 constexpr int kSaveSlots = 10;

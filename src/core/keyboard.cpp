@@ -2,7 +2,7 @@
 
 namespace qv {
 
-bool KeyDown(Game& game, int vk) { return game.platform.QueryKey(vk); }
+bool KeyDown(Game& game, int vk) { return game.platform.input.QueryKey(vk); }
 
 void RefreshKeyLock(Game& game, long long vk) {
   Byte key = vk;  // a binding outside 0..255 fails here, every frame

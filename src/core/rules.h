@@ -1,6 +1,8 @@
 // The numbers every part of the program agrees on: the map's tile codes and
-// cell size, the layout of the tileset sheet, the view, the player's poses,
-// the walkers' states and the physics of a game without its own.
+// cell size, the limits of a game file, the layout of the tileset sheet, the
+// view, the player's poses, the walkers' states and the physics of a game
+// without its own. tools/qvassets/rules.py reads the constants from here, so
+// keep each on a line of its own.
 #pragma once
 
 namespace qv {
@@ -17,6 +19,25 @@ enum TileCode : int {
   kTileBouncerStart = 4,
   kTileWalkerStart = 5,
   kTileGoal = 6,
+};
+
+// --- the limits of a game file ---
+constexpr int kMaxBouncers = 50;   // the sizes of the enemy arrays
+constexpr int kMaxWalkers = 100;
+constexpr int kMaxMapColumns = 1023;  // the canvas's width in 16-bit arithmetic passes 32767 beyond it
+constexpr int kLastStartRow = 1023;   // 0-based; a start cell below it lies past pixel row 32767
+constexpr int kCanvasFrame = 4;       // the map canvas's outer size adds a 2-pixel frame on each side
+constexpr const char* kNoTuneName = "null.mid";  // in any letter case, like an empty name: no tune
+
+// --- the palette's seven colours, by what each one paints ---
+enum PaletteRole : int {
+  kColourBand = 0,         // fill of the pause and result bands; the result menu fades in from it
+  kColourOutline = 1,      // outline of every text; edge lines of the bands
+  kColourText = 2,         // fill of texts and of available menu items
+  kColourUnavailable = 3,  // fill of menu items that cannot be chosen
+  kColourOn = 4,           // "ON" in the options menu
+  kColourOff = 5,          // "OFF" in the options menu
+  kColourBackground = 6,   // the back buffer's fill, and the menu cursor dot
 };
 
 // --- the tileset sheet ---

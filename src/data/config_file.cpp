@@ -26,7 +26,7 @@ void ReadConfigFile(Game& game, const std::string& bytes) {
       if (code >= 0 && code <= kLastKeyCode) {
         *binding = code;
       } else {
-        game.platform.ReportProblem("config.dat: item " + std::to_string(item) + " holds " + std::to_string(code) +
+        game.platform.host.ReportProblem("config.dat: item " + std::to_string(item) + " holds " + std::to_string(code) +
                                     ", which is no key code (0 to 255); the key keeps its default " +
                                     std::to_string(*binding));
       }
@@ -40,6 +40,14 @@ void ReadConfigFile(Game& game, const std::string& bytes) {
   } catch (const RuntimeFailure&) {
     // A short or damaged file keeps what was read before the bad item; nothing is reported.
   }
+}
+
+int ReadConfiguration(Game& game, const char* outcome) {
+  std::string bytes, path;
+  int failure = ReadStartingConfig(game.platform, bytes, path);
+  ReportUnreadFile(game, path, failure, kMaxConfigFileBytes, "a configuration file", outcome);
+  if (failure == 0) ReadConfigFile(game, bytes);
+  return failure;
 }
 
 std::string StartGameFileName(const Game& game) {
@@ -61,8 +69,8 @@ void WriteConfigFile(Game& game) {
   if (g.autoStartGame == read.text) out.TextBytes(read.bytes, read.text);
   else out.Text(g.autoStartGame);
   std::string path = ConfigFilePath(game);
-  if (int failure = game.platform.files().WriteFileAtomically(path, out.Finish())) Fail(failure);
-  game.platform.NoteFile("write", path);
+  if (int failure = game.platform.files.WriteFileAtomically(path, out.Finish())) Fail(failure);
+  game.platform.host.NoteFile("write", path);
 }
 
 }  // namespace qv

@@ -16,6 +16,11 @@ inline constexpr size_t kMaxConfigFileBytes = 64u << 10;
 // at an item stops the reading there, leaving that field and the later ones
 // as they were.
 void ReadConfigFile(Game& game, const std::string& bytes);
+// Reads the configuration the program starts from (ReadStartingConfig) into
+// the fields. A file that is there but cannot be read is told to the user
+// with `outcome` and leaves the fields as they were. The result is the read's
+// failure number: 0 read, a missing file's number when there is none.
+int ReadConfiguration(Game& game, const char* outcome);
 // The start game's file name, relative to the system folder: the name, or the bytes it was read
 // from when some of them read as no character.
 std::string StartGameFileName(const Game& game);

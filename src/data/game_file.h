@@ -1,4 +1,5 @@
-// Loading a game file, and asking the user for one.
+// Loading a game file, and asking the user for one. What a failed load tells
+// the author is in load_advice.h.
 #pragma once
 
 #include <array>
@@ -7,6 +8,9 @@
 #include <string>
 
 #include "core/game.h"
+#include "data/header_items.h"
+#include "data/item_text.h"
+#include "data/load_advice.h"
 
 namespace qv {
 
@@ -16,44 +20,10 @@ namespace qv {
 inline constexpr size_t kMaxGameFileBytes = 64u << 20;
 inline constexpr long long kMaxMapCells = 16ll << 20;
 
-// What the load was doing when it failed: it decides the words that tell the
-// author what to fix.
-enum class LoadStep {
-  Path,         // taking the game file's folder from its path
-  GameFile,     // opening the game file
-  HeaderItem,   // reading header item `item`
-  RowCount,     // the number of map rows
-  ColumnCount,  // the number of map columns
-  ColumnLimit,  // sizing the canvas: too many columns
-  MapLines,     // reading the map lines
-  StartCells,   // recording the start cells
-  Extension,    // reading the extension block
-  Tileset,      // loading the tileset picture
-  Tune,         // opening the tune
-};
-
-struct LoadFailure {
-  int number = 0;
-  std::string description;
-  std::string where;  // shown in brackets after the description
-  LoadStep step = LoadStep::GameFile;
-  int item = 0;             // the header item (1..12) being read, or the start code that failed
-  std::string subject;      // the full path tried, or the item's text as written
-  long long count = 0;      // the rows or columns the header gives, or the map row of a start cell
-  size_t line = 0, col = 0;  // where the author looks in the game file (1-based; 0: not in it)
-};
-
-// Where a header item, an extension item or a map cell stands in the game file.
-struct FilePlace {
-  size_t line = 0, col = 0;  // 1-based; 0 when the load did not read that far
-};
-
 // Where a loaded game's parts stand in its file, and the loader's own names,
 // so warnings can point at them. An editor keeps it beside the game it edits.
 struct MapLayout {
-  static constexpr int kHeaderItems = 12;
-  std::array<FilePlace, kHeaderItems> header;  // title, note, tileset, time limit, walk period, rows,
-                                               // columns, jump, stomp, clear and miss sounds, tune
+  std::array<FilePlace, kHeaderItems> header;  // by HeaderItem; line 0 where the load did not read that far
   size_t firstMapLine = 0;  // the line of map row 0; cell (r, c) is at line + r, column 2c + 1
   FilePlace customFlag, menuStyle, cursorSound, decideSound;  // extension items (line 0: not read)
   std::array<FilePlace, kSkinSlots> skinRects;                 // each rectangle's first item
@@ -62,19 +32,11 @@ struct MapLayout {
   std::string tilesetFile, tuneFile;  // as the header names them
 };
 
-// Where the path of a load came from: the configuration's start game is relative to system/.
-enum class LoadOrigin { User, Configuration };
-
 void LoadGameFile(Game& game, const std::string& path, LoadOrigin origin = LoadOrigin::User);  // empty path asks
 std::string AskGameFile(Game& game);  // chosen path, or empty on cancel
 
 // Loads `path` as LoadGameFile does, with no message and no dialog: the failure, if any.
 // `layout` records where the parts stand, as far as the load read.
 std::optional<LoadFailure> LoadGameFileQuietly(Game& game, const std::string& path, MapLayout& layout);
-
-// "NUMBER ： Description (where)", the message a failed load shows.
-std::string LoadFailureText(const LoadFailure& f);
-// What the author should do about it, in plain words.
-std::string LoadFailureAdvice(const LoadFailure& f, LoadOrigin origin = LoadOrigin::User);
 
 }  // namespace qv

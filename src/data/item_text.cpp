@@ -198,6 +198,31 @@ double ParseLeadingNumber(const char* p, size_t n) {
   return negative ? -v : v;
 }
 
+// ---- places ----
+
+FilePlace PlaceCounter::At(size_t offset) {
+  offset = std::min(offset, text_.size());
+  for (; next_ < offset; ++next_) {
+    const char c = text_[next_];
+    if (c == '\n' || (c == '\r' && (next_ + 1 >= text_.size() || text_[next_ + 1] != '\n'))) {
+      ++line_;
+      lineStart_ = next_ + 1;
+    }
+  }
+  size_t col = 1;
+  for (size_t i = lineStart_; i < offset; ++i) {
+    const unsigned char b = static_cast<unsigned char>(text_[i]);
+    if (cp932_) {
+      // A lead byte and its trail byte are one character.
+      if (((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < offset) ++i;
+      ++col;
+    } else {
+      col += (b & 0xC0) != 0x80;
+    }
+  }
+  return {line_, col};
+}
+
 // ---- reader ----
 
 void TextScan::Add(const char* piece, size_t n) {
@@ -224,6 +249,7 @@ std::string ItemReader::Decode(const std::string& item, bool* exact) const {
 void ItemReader::Take(std::string bytes, const TextScan* scan, bool convert) {
   if (bytes.compare(0, 3, kUtf8Bom) == 0) {
     bytes.erase(0, 3);
+    markLength_ = 3;
     scan = nullptr;  // it saw the mark's bytes
   }
   if (scan) {
@@ -256,16 +282,29 @@ void ItemReader::ConsumeLineEnd() {
   ++line_;
 }
 
+size_t ItemReader::NextItemStart() const {
+  size_t at = std::min(pos_, text_.size());
+  while (at < text_.size() && IsBlank(text_[at])) ++at;
+  return at;
+}
+
 std::string ItemReader::ReadText() {
+  ItemSpan span;
+  return ReadText(span);
+}
+
+std::string ItemReader::ReadText(ItemSpan& span) {
   readLine_ = line_;
   if (AtEnd()) Fail(kErrInputPastEnd);
-  while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+  pos_ = NextItemStart();
+  span.begin = pos_;
   std::string value;
   if (pos_ < text_.size() && text_[pos_] == '"') {
     size_t close = text_.find('"', pos_ + 1);
     if (close == std::string::npos) close = text_.size();
     value = text_.substr(pos_ + 1, close - pos_ - 1);
     pos_ = std::min(close + 1, text_.size());
+    span.end = pos_;
     // Whatever follows the closing quote up to the delimiter is dropped.
     while (pos_ < text_.size() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) ++pos_;
   } else {
@@ -274,12 +313,14 @@ std::string ItemReader::ReadText() {
     size_t last = end;
     while (last > pos_ && IsBlank(text_[last - 1])) --last;
     value = text_.substr(pos_, last - pos_);
+    span.end = last;
     pos_ = end;
   }
   if (pos_ < text_.size()) {
     if (text_[pos_] == ',') ++pos_;
     else ConsumeLineEnd();
   }
+  span.next = pos_;
   return value;
 }
 
@@ -310,6 +351,14 @@ Variant ItemReader::ReadVariant() {
 std::string ItemReader::ReadLine() { return std::string(ReadLineView()); }
 
 std::string_view ItemReader::ReadLineView() { return ReadLineViewPast(0); }
+
+std::string_view ItemReader::ReadLineView(ItemSpan& span) {
+  span.begin = std::min(pos_, text_.size());
+  std::string_view line = ReadLineViewPast(0);
+  span.end = span.begin + line.size();
+  span.next = pos_;
+  return line;
+}
 
 std::string_view ItemReader::ReadLineViewPast(size_t plain) {
   readLine_ = line_;

@@ -26,6 +26,35 @@ class TextScan {
   bool endsWithCr_ = false;
 };
 
+// A line and a character column in a text, 1-based; 0 when not known.
+struct FilePlace {
+  size_t line = 0, col = 0;
+};
+
+// Lines and columns of offsets in one text, counted forward as the offsets
+// come in increasing order: lines end at LF, CR LF or a lone CR, and a column
+// counts characters (of UTF-8, or of code page 932 with `cp932`).
+class PlaceCounter {
+ public:
+  // Counting starts at offset `from`, which is line `line`, column 1.
+  explicit PlaceCounter(std::string_view text, bool cp932 = false, size_t from = 0, size_t line = 1)
+      : text_(text), cp932_(cp932), next_(from), lineStart_(from), line_(line) {}
+  FilePlace At(size_t offset);
+
+ private:
+  std::string_view text_;
+  bool cp932_;
+  size_t next_, lineStart_, line_;
+};
+
+// Where an item or a line stands in the reader's text (Rest() is its tail):
+// from its first character (a quoted item's opening quote) to the end of its
+// text (past the closing quote, or after its last non-blank), and where the
+// next read begins, past its delimiter or line end.
+struct ItemSpan {
+  size_t begin = 0, end = 0, next = 0;
+};
+
 // Reads items and lines from one whole file. Line ends are CR LF; a lone LF
 // or CR also ends a line, so files saved on Linux read the same.
 class ItemReader {
@@ -43,12 +72,21 @@ class ItemReader {
   // `exact`, when given, tells whether every byte of `item` read as a character.
   std::string Decode(const std::string& item, bool* exact = nullptr) const;
   std::string ReadText();      // one item; failure 62 at the end
+  std::string ReadText(ItemSpan& span);  // the same, telling where it stood
   Integer ReadInteger();       // failure 6 out of range; a non-number gives 0
   Byte ReadByte();             // failure 6 outside 0..255
   Boolean ReadBoolean();       // #TRUE#, #FALSE#, or a number; failure 13 for other words
   Variant ReadVariant();       // a number as the narrowest of Integer, Long, Double
   std::string ReadLine();      // up to the line end; failure 62 at the end
   std::string_view ReadLineView();  // the same, valid while the reader lives
+  std::string_view ReadLineView(ItemSpan& span);
+  // Where the next item would begin, its leading blanks skipped, in the reader's text.
+  size_t NextItemStart() const;
+  // The bytes dropped before the reader's text: a UTF-8 byte-order mark's three, else none.
+  // An Undecoded reader's offsets are those of the bytes given, less these.
+  size_t MarkLength() const { return markLength_; }
+  // The reader's text from its start (the bytes given without the mark, converted unless Undecoded).
+  std::string_view Text() const { return text_; }
   // The text from the read position to the end of the file.
   std::string_view Rest() const { return std::string_view(text_).substr(std::min(pos_, text_.size())); }
   // ReadLineView for a caller that knows the first `plain` characters of Rest() hold no line end.
@@ -70,6 +108,7 @@ class ItemReader {
   bool ascii_ = true;
   bool cp932_ = false;   // the file is in code page 932
   size_t lineEnds_ = 0;  // in all of text_
+  size_t markLength_ = 0;
   size_t pos_ = 0;
   size_t line_ = 1;      // line of pos_
   size_t readLine_ = 1;  // line where the last read began

@@ -1,11 +1,13 @@
 #include "data/map_cells.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 
 #include "core/rules.h"
 #include "data/item_text.h"
+#include "data/map_starts.h"
 #include "data/wide_vectors.h"
 
 #if defined(__SSE2__)
@@ -198,6 +200,70 @@ std::string NarrowToPositions(std::string_view line) {
     else if (c >= 0xC0) narrow += '\x01';  // the lead byte of a sequence; its continuation bytes are dropped
   }
   return narrow;
+}
+
+// --- putting a map into a game ---
+
+void SizeMap(GameGlobals& g, MapCanvas& canvas, long long rows, int cols) {
+  if (g.tileMap.rows() == rows && g.tileMap.cols() == cols && canvas.rows == rows && canvas.cols == cols) return;
+  g.tileMap.RedimUnset(rows, cols);
+  canvas.SetCellsUnset(static_cast<int>(rows), cols);
+}
+
+std::optional<StartCellFailure> InstallMap(GameGlobals& g, MapCanvas& canvas, long long rows, int cols, long long filled,
+                                           const MapRowSource& source) {
+  SizeMap(g, canvas, rows, cols);
+  ClearStarts(g);
+  std::optional<StartCellFailure> failure;
+  for (long long row = 0; row < rows; ++row) {
+    Integer* codes = g.tileMap.Row(row);
+    int8_t* tiles = &canvas.tiles[static_cast<size_t>(row) * canvas.cols];
+    if (row >= filled) {
+      std::fill_n(codes, cols, Integer(0));
+      std::fill_n(tiles, cols, MapCanvas::kNoTile);
+      continue;
+    }
+    // Only a row with start cells is looked at again.
+    if (!source(row, codes, tiles) || failure) continue;
+    for (int col = 0; col < cols && !failure; ++col) {
+      const int code = codes[col];
+      if (!IsStartCode(code)) continue;
+      try {
+        RecordStart(g, code, row, col);
+      } catch (const RuntimeFailure& e) {
+        failure = StartCellFailure{e, code, row, col};
+      }
+    }
+  }
+  return failure;
+}
+
+std::optional<StartCellFailure> InstallMapRows(Game& game, int rows, int cols,
+                                               const std::function<const int8_t*(int row)>& rowCodes) {
+  GameGlobals& g = game.g;
+  auto failure = InstallMap(g, game.picture2, rows, cols, rows, [&](long long row, Integer* codes, int8_t* tiles) {
+    // An editor installs its map at every check: the codes' tiles come from a table, with no branch a cell.
+    static const auto kTiles = [] {
+      std::array<int8_t, 256> t{};
+      for (int code = -128; code < 128; ++code)
+        t[static_cast<uint8_t>(code)] = static_cast<int8_t>(std::clamp(TileIndexOf(code), -127, 127));
+      return t;
+    }();
+    const int8_t* cells = rowCodes(static_cast<int>(row));
+    int starts = 0;
+    for (int col = 0; col < cols; ++col) {
+      const int8_t code = cells[col];
+      codes[col] = code;
+      tiles[col] = kTiles[static_cast<uint8_t>(code)];
+      starts |= IsStartCode(code);
+    }
+    return starts != 0;
+  });
+  g.mapLastRow = Variant::OfInteger(rows - 1);
+  g.mapLastCol = static_cast<Integer>(cols - 1);
+  game.picture2.outerWidth = static_cast<Integer>(cols * kTileSize + kCanvasFrame);
+  game.picture2.outerHeight = static_cast<Long>(rows) * kTileSize + kCanvasFrame;
+  return failure;
 }
 
 }  // namespace qv

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/game.h"
 #include "core/values.h"
 
 namespace qv {
@@ -29,5 +32,36 @@ bool ReadCellRow(std::string_view positions, int count, Integer* codes, int8_t* 
 // were read; the characters they took hold no line end. Sets `start` when
 // one of them holds a start code.
 int ReadDigitCellsAhead(std::string_view text, int count, Integer* codes, int8_t* tiles, bool& start);
+
+// --- putting a map into a game ---
+
+// One map row's cells: writes the row's codes and canvas tile indices and
+// tells whether a start code is among them, as ReadCellRow does.
+using MapRowSource = std::function<bool(long long row, Integer* codes, int8_t* tiles)>;
+
+// The first start cell that did not fit the record.
+struct StartCellFailure {
+  RuntimeFailure failure;
+  int code = 0;
+  long long row = 0;
+  int col = 0;
+};
+
+// Sizes the tile map and the map canvas's cells for `rows` x `cols`, their
+// cells unset, unless they have that size already.
+void SizeMap(GameGlobals& g, MapCanvas& canvas, long long rows, int cols);
+
+// Installs a map into the record and the canvas: SizeMap, rows 0..filled-1
+// from `source`, the rows after them empty, and the actors' starts recorded in
+// row order. The first start that does not fit ends the recording and is
+// returned; every cell is installed all the same. The last row and column
+// and the canvas's outer size are the caller's (InstallMapRows sets them).
+std::optional<StartCellFailure> InstallMap(GameGlobals& g, MapCanvas& canvas, long long rows, int cols, long long filled,
+                                           const MapRowSource& source);
+
+// An edited map, a row of codes each, as a loaded game holds it: InstallMap,
+// then the last row and column and the canvas's outer size.
+std::optional<StartCellFailure> InstallMapRows(Game& game, int rows, int cols,
+                                               const std::function<const int8_t*(int row)>& rowCodes);
 
 }  // namespace qv

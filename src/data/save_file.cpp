@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kMaxStringBytes = 0xFFFF;  // a String slot's length field is 2 bytes
 
-std::string SystemFolder(Game& game) { return game.platform.ProgramFolder() + "/system"; }
+std::string SystemFolder(Game& game) { return game.platform.host.ProgramFolder() + "/" + kSystemFolderName; }
 
 bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -104,32 +104,20 @@ Integer NewCheckRow(Game& game) {
 
 }  // namespace
 
-bool IsUsableSaveTitle(const std::string& title) {
-  // The title becomes a file name: nothing in it may lead out of the system folder.
-  if (title == "." || title == "..") return false;
-  for (size_t i = 0; i < title.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(title[i]);
-    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
-    // U+0080..U+009F, the C1 controls, in UTF-8.
-    if (c == 0xC2 && i + 1 < title.size() && static_cast<unsigned char>(title[i + 1]) <= 0x9F) return false;
-  }
-  return true;
-}
-
 // Runs in every menu frame: it builds its folder and name on the stack and asks
 // the files afresh at every call, with no heap. A file that differs in letter
 // case is no save of this title.
 bool SaveFileExists(Game& game) {
   const std::string& title = game.g.gameTitle;
   if (!IsUsableSaveTitle(title)) return false;
-  const std::string& program = game.platform.ProgramFolderRef();
+  const std::string& program = game.platform.host.ProgramFolderRef();
   char folder[kPathRoom], name[kPathRoom];
-  if (!JoinPath(folder, {program, "/system"}) || !JoinPath(name, {title, kSaveExtension})) return false;
-  return game.platform.files().HasFileNamed(folder, name);
+  if (!JoinPath(folder, {program, "/", kSystemFolderName}) || !JoinPath(name, {title, kSaveExtension})) return false;
+  return game.platform.files.HasFileNamed(folder, name);
 }
 
 void EnsureSystemFolder(Game& game) {
-  if (int failure = game.platform.files().MakeFolder(SystemFolder(game))) Fail(failure);
+  if (int failure = game.platform.files.MakeFolder(SystemFolder(game))) Fail(failure);
 }
 
 // Every code yields bytes: the result is only stored and compared, never
@@ -196,8 +184,8 @@ void WriteSaveFile(Game& game) {
   // A title that would leave the system folder is refused like one the file system refuses.
   if (!IsUsableSaveTitle(g.gameTitle)) Fail(kErrPathFileAccess);
   std::string path = SaveFilePath(game);
-  if (int failure = game.platform.files().WriteFileAtomically(path, EncodeSaveRecord(slot))) Fail(failure);
-  game.platform.NoteFile("write", path);
+  if (int failure = game.platform.files.WriteFileAtomically(path, EncodeSaveRecord(slot))) Fail(failure);
+  game.platform.host.NoteFile("write", path);
 }
 
 bool RestoreFromSave(Game& game) {
@@ -205,7 +193,7 @@ bool RestoreFromSave(Game& game) {
   if (!IsUsableSaveTitle(g.gameTitle)) return false;
   std::string bytes;
   const std::string path = SaveFilePath(game);
-  if (int failure = game.platform.files().ReadFile(path, kMaxSaveFileBytes, bytes)) {
+  if (int failure = game.platform.files.ReadFile(path, kMaxSaveFileBytes, bytes)) {
     ReportUnreadFile(game, path, failure, kMaxSaveFileBytes, "a save file", "it is not loaded");
     return false;
   }
@@ -238,8 +226,8 @@ bool RestoreFromSave(Game& game) {
 void DeleteSaveFile(Game& game) {
   if (!SaveFileExists(game)) return;
   std::string path = SaveFilePath(game);
-  if (int failure = game.platform.files().RemoveFile(path)) Fail(failure);
-  game.platform.NoteFile("delete", path);
+  if (int failure = game.platform.files.RemoveFile(path)) Fail(failure);
+  game.platform.host.NoteFile("delete", path);
 }
 
 }  // namespace qv

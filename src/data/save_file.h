@@ -12,9 +12,6 @@ namespace qv {
 // take well under a kilobyte; a longer file is no save.
 inline constexpr size_t kMaxSaveFileBytes = 64u << 10;
 
-// False for a title that would name a file outside the system folder
-// ('/', '\', a control character, "." or "..").
-bool IsUsableSaveTitle(const std::string& title);
 bool SaveFileExists(Game& game);
 void EnsureSystemFolder(Game& game);  // raises a failure when it cannot create it
 void WriteSaveFile(Game& game);       // raises a failure; the old file then stays

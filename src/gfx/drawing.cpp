@@ -163,14 +163,14 @@ void DrawActors(Game& game) {
 
 void PrintText(Game& game, int x, int y, int size, Colour colour, const std::string& text) {
   if (text.empty()) return;
-  game.platform.DrawText(game.picture1, x, y, size, colour, text);
+  game.platform.pictures.DrawText(game.picture1, x, y, size, colour, text);
 }
 
 // Four prints in the outline colour around the text, then the text; the
 // platform may paint the four in one pass.
 void DrawOutlinedText(Game& game, int x, int y, int size, Colour outline, Colour fill, const std::string& text) {
   if (text.empty()) return;
-  game.platform.DrawOutlinedText(game.picture1, x, y, size, outline, fill, text);
+  game.platform.pictures.DrawOutlinedText(game.picture1, x, y, size, outline, fill, text);
 }
 
 Colour BlendColor(Colour a, Colour b, int step) {
@@ -185,9 +185,9 @@ Colour BlendColor(Colour a, Colour b, int step) {
 // A filled box leaves out its second corner's row, so each edge line is a box one row high.
 void DrawBand(Game& game, int top, int bottom) {
   GameGlobals& g = game.g;
-  FillBox(game.picture1, 0, top, kViewSize, bottom, g.palette[0]);
-  FillBox(game.picture1, 0, top - 1, kViewSize, top, g.palette[1]);
-  FillBox(game.picture1, 0, bottom, kViewSize, bottom + 1, g.palette[1]);
+  FillBox(game.picture1, 0, top, kViewSize, bottom, g.palette[kColourBand]);
+  FillBox(game.picture1, 0, top - 1, kViewSize, top, g.palette[kColourOutline]);
+  FillBox(game.picture1, 0, bottom, kViewSize, bottom + 1, g.palette[kColourOutline]);
 }
 
 }  // namespace qv

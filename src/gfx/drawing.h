@@ -15,7 +15,8 @@ void DrawActors(Game& game);                                 // walkers, bouncer
 void PrintText(Game& game, int x, int y, int size, Colour colour, const std::string& text);
 void DrawOutlinedText(Game& game, int x, int y, int size, Colour outline, Colour fill, const std::string& text);
 Colour BlendColor(Colour a, Colour b, int step);            // a and b mixed in fifteenths
-// A band across the back buffer: palette[0] over rows top..bottom-1, palette[1] edge lines on rows top-1 and bottom.
+// A band across the back buffer: the band colour over rows top..bottom-1, outline-coloured edge lines on rows
+// top-1 and bottom.
 void DrawBand(Game& game, int top, int bottom);
 
 // Platform-free drawing of the built-in art.

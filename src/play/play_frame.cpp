@@ -22,7 +22,7 @@ void PauseStep(Game& game) {
   GameGlobals& g = game.g;
   // The key is queried first, then the window, in every frame.
   const bool keyDown = KeyDown(game, g.keyPause);
-  const bool active = game.platform.IsWindowActive();
+  const bool active = game.platform.input.IsWindowActive();
   if (!keyDown && active) return;
   if (!(g.keyReadyFrame[g.keyPause] < g.frameCount)) return;
   g.keyReadyFrame[g.keyPause] = g.frameCount + kHoldConfirm;
@@ -53,9 +53,9 @@ void DrawPlayView(Game& game) {
   GameGlobals& g = game.g;
   DrawView(game);
   DrawActors(game);
-  DrawOutlinedText(game, 60, 5, kTextSize, g.palette[1], g.palette[2], "Time:" + NumberText(g.timeLeft));
+  DrawOutlinedText(game, 60, 5, kTextSize, g.palette[kColourOutline], g.palette[kColourText], "Time:" + NumberText(g.timeLeft));
   if (g.frameCount < g.saveShownUntil) {
-    DrawOutlinedText(game, 160, 200, kTextSize, g.palette[1], g.palette[2], "Save...");
+    DrawOutlinedText(game, 160, 200, kTextSize, g.palette[kColourOutline], g.palette[kColourText], "Save...");
   }
 }
 

@@ -77,7 +77,7 @@ bool StartStage(Game& game, bool fromSave) {
       // A save that vanished since the menu offered "Load" counts as a failed restore,
       // so the user learns it is gone instead of playing on from a stale position.
       if (!SaveFileExists(game) || !RestoreFromSave(game)) {
-        game.platform.ShowMessage(kBadSaveText, kWarningCaption, MessageIcon::Warning);
+        game.platform.dialogs.ShowMessage(kBadSaveText, kWarningCaption, MessageIcon::Warning);
         return false;
       }
       ClearEnemiesNear(game);
@@ -91,7 +91,7 @@ bool StartStage(Game& game, bool fromSave) {
     FlushKeys(game);
     return true;
   } catch (const RuntimeFailure&) {
-    game.platform.ShowMessage(kBadSaveText, kWarningCaption, MessageIcon::Warning);
+    game.platform.dialogs.ShowMessage(kBadSaveText, kWarningCaption, MessageIcon::Warning);
     return false;
   }
 }

@@ -2,7 +2,7 @@
 
 #include "core/rules.h"
 #include "gfx/drawing.h"
-#include "gfx/surface.h"
+#include "core/surface.h"
 
 namespace qv {
 

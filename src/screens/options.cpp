@@ -36,21 +36,21 @@ void Confirm(Game& game) {
 void DrawSwitchValue(Game& game, int y, Boolean on) {
   GameGlobals& g = game.g;
   if (on)
-    DrawOutlinedText(game, kValueX, y, kItemSize, g.palette[1], g.palette[4], "ON");
+    DrawOutlinedText(game, kValueX, y, kItemSize, g.palette[kColourOutline], g.palette[kColourOn], "ON");
   else
-    DrawOutlinedText(game, kValueX, y, kItemSize, g.palette[1], g.palette[5], "OFF");
+    DrawOutlinedText(game, kValueX, y, kItemSize, g.palette[kColourOutline], g.palette[kColourOff], "OFF");
 }
 
 // The dot uses whatever fill colour the title screen left set.
 void DrawTextMenu(Game& game) {
   GameGlobals& g = game.g;
-  FillCircle(game.picture1, kDotX, g.menuCursor * 20 + 170, kDotRadius, g.palette[6]);
-  DrawOutlinedText(game, 80, 110, 18, g.palette[1], g.palette[2], "Option");
-  DrawOutlinedText(game, kLabelX, 160, kItemSize, g.palette[1], g.palette[2], "SOUND");
-  DrawOutlinedText(game, kLabelX, 180, kItemSize, g.palette[1], g.palette[2], "BGM");
+  FillCircle(game.picture1, kDotX, g.menuCursor * 20 + 170, kDotRadius, g.palette[kColourBackground]);
+  DrawOutlinedText(game, 80, 110, 18, g.palette[kColourOutline], g.palette[kColourText], "Option");
+  DrawOutlinedText(game, kLabelX, 160, kItemSize, g.palette[kColourOutline], g.palette[kColourText], "SOUND");
+  DrawOutlinedText(game, kLabelX, 180, kItemSize, g.palette[kColourOutline], g.palette[kColourText], "BGM");
   DrawSwitchValue(game, 160, g.soundOn);
   DrawSwitchValue(game, 180, g.bgmOn);
-  DrawOutlinedText(game, kLabelX, 200, kItemSize, g.palette[1], g.palette[2], "OK");
+  DrawOutlinedText(game, kLabelX, 200, kItemSize, g.palette[kColourOutline], g.palette[kColourText], "OK");
 }
 
 // Skin slots: 0 and 9 always, then the highlighted row, then the

@@ -29,10 +29,10 @@ void PauseFrame(Game& game) {
 
   DrawView(game);
   DrawActors(game);
-  DrawOutlinedText(game, 90, 5, 16, g.palette[1], g.palette[2], "Pause");
-  DrawBand(game, 140, 200);  // palette[0] over rows 140..199, edge lines on 139 and 200
-  DrawOutlinedText(game, 20, 150, kHintSize, g.palette[1], g.palette[2], "PauseKey : Resume");
-  DrawOutlinedText(game, 20, 170, kHintSize, g.palette[1], g.palette[2], "JumpKey  : Return Main");
+  DrawOutlinedText(game, 90, 5, 16, g.palette[kColourOutline], g.palette[kColourText], "Pause");
+  DrawBand(game, 140, 200);  // the band over rows 140..199, edge lines on 139 and 200
+  DrawOutlinedText(game, 20, 150, kHintSize, g.palette[kColourOutline], g.palette[kColourText], "PauseKey : Resume");
+  DrawOutlinedText(game, 20, 170, kHintSize, g.palette[kColourOutline], g.palette[kColourText], "JumpKey  : Return Main");
 }
 
 }  // namespace qv

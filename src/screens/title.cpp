@@ -62,7 +62,7 @@ void ConfirmRow(Game& game) {
     case kRowExit:
       g.mode = ModeQuit;
       PlayMenuSound(game, g.decideSound);
-      game.platform.Sleep(kExitWaitMs);  // lets the confirm sound be heard before the window goes
+      game.platform.host.Sleep(kExitWaitMs);  // lets the confirm sound be heard before the window goes
       break;
     default:
       break;
@@ -84,7 +84,7 @@ bool IsGameFileName(const std::string& path) {
 // first counts; other files are ignored.
 void LoadDroppedGame(Game& game) {
   std::string chosen;
-  for (std::string path = game.platform.TakeDroppedFile(); !path.empty(); path = game.platform.TakeDroppedFile())
+  for (std::string path = game.platform.input.TakeDroppedFile(); !path.empty(); path = game.platform.input.TakeDroppedFile())
     if (chosen.empty() && (IsGameFileName(path) || IsArchiveName(path))) chosen = path;
   if (!chosen.empty()) LoadGameFile(game, chosen);
 }
@@ -93,21 +93,21 @@ void DrawTextHeading(Game& game) {
   GameGlobals& g = game.g;
   // Kept: a title longer than 10 characters starts left of the window.
   Integer titleX = 120 - 12 * CharacterCount(g.gameTitle);
-  DrawOutlinedText(game, titleX, 40, 18, g.palette[1], g.palette[2], g.gameTitle);
-  DrawOutlinedText(game, 55, 95, 14, g.palette[1], g.palette[2], std::string(kProgramName) + kVersion);
+  DrawOutlinedText(game, titleX, 40, 18, g.palette[kColourOutline], g.palette[kColourText], g.gameTitle);
+  DrawOutlinedText(game, 55, 95, 14, g.palette[kColourOutline], g.palette[kColourText], std::string(kProgramName) + kVersion);
 }
 
 void DrawItems(Game& game) {
   GameGlobals& g = game.g;
-  game.picture1.fillColour = g.palette[6];
-  FillCircle(game.picture1, kDotX, g.menuCursor * 20 + 130, kDotRadius, g.palette[6]);
-  Colour startFill = g.gameLoaded == 1 ? g.palette[2] : g.palette[3];
-  DrawOutlinedText(game, kItemX, 120, kItemSize, g.palette[1], startFill, "Start");
-  Colour loadFill = LoadAvailable(game) ? g.palette[2] : g.palette[3];
-  DrawOutlinedText(game, kItemX, 140, kItemSize, g.palette[1], loadFill, "Load");
-  DrawOutlinedText(game, kItemX, 160, kItemSize, g.palette[1], g.palette[2], "Open");
-  DrawOutlinedText(game, kItemX, 180, kItemSize, g.palette[1], g.palette[2], "Option");
-  DrawOutlinedText(game, kItemX, 200, kItemSize, g.palette[1], g.palette[2], "Exit");
+  game.picture1.fillColour = g.palette[kColourBackground];
+  FillCircle(game.picture1, kDotX, g.menuCursor * 20 + 130, kDotRadius, g.palette[kColourBackground]);
+  Colour startFill = g.gameLoaded == 1 ? g.palette[kColourText] : g.palette[kColourUnavailable];
+  DrawOutlinedText(game, kItemX, 120, kItemSize, g.palette[kColourOutline], startFill, "Start");
+  Colour loadFill = LoadAvailable(game) ? g.palette[kColourText] : g.palette[kColourUnavailable];
+  DrawOutlinedText(game, kItemX, 140, kItemSize, g.palette[kColourOutline], loadFill, "Load");
+  DrawOutlinedText(game, kItemX, 160, kItemSize, g.palette[kColourOutline], g.palette[kColourText], "Open");
+  DrawOutlinedText(game, kItemX, 180, kItemSize, g.palette[kColourOutline], g.palette[kColourText], "Option");
+  DrawOutlinedText(game, kItemX, 200, kItemSize, g.palette[kColourOutline], g.palette[kColourText], "Exit");
 }
 
 // Skin slots: 0 and 1 always, then the highlighted row, then Load's

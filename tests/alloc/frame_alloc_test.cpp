@@ -4,7 +4,7 @@
 
 #include "alloc/frame_world.h"
 #include "alloc/heap_counter.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 
 using namespace qv;
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "support/test_support.h"
 #include "data/game_file.h"
 #include "gfx/drawing.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "archive/archive_maker.h"
-#include "data/file_names.h"
+#include "core/file_names.h"
 #include "platform/archive/mounted_files.h"
 #include "platform/posix/posix_files.h"
 #include "support/test_support.h"

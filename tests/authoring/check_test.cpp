@@ -140,8 +140,8 @@ TEST(CheckGameFile, EachTrapAndEachFailureWithItsLine) {
        {"g.qvg:1:29: error: 6 ： Overflow (g.qvg, line 1): A map has at most 1023 columns: header item 7 gives 1024. "
         "Make the map narrower."}},
       {"player start in row 1025", {.map = tall},
-       {"g.qvg:1026:3: error: 6 ： Overflow (g.qvg, line 1026): Player and bouncer start cells (01, 04) must lie in "
-        "the first 1024 map rows: this one is in row 1025."}},
+       {"g.qvg:1026:3: error: 6 ： Overflow (g.qvg, line 1026): Player, bouncer and walker start cells (01, 04, "
+        "05) must lie in the first 1024 map rows: this one is in row 1025."}},
       {"51st bouncer", {.map = {"02" + bouncers}},
        {"g.qvg:2:103: error: 9 ： Subscript out of range (g.qvg, line 2): A map holds at most 50 bouncers (04): this "
         "is the 51st."}},

@@ -2,7 +2,10 @@
 
 #include "authoring/editor_file.h"
 #include "authoring/editor_model.h"
+#include "data/data_helpers.h"
+#include "data/game_file.h"
 #include "data/item_text.h"
+#include "support/test_game.h"
 #include "support/test_support.h"
 
 namespace {
@@ -35,6 +38,73 @@ std::string Cp932Game() {
          "255,255,255,0,0,0,255,255,255,128,128,128,255,0,0,0,0,255,100,100,100\n"
          "4,10,15,10,\"cursor.wav\",\"decide.wav\"\n"
          "Skin\n";
+}
+
+// The editor reads a header as the player's loader does, whatever the file's
+// mark, line ends, blanks and quotes: the same items at the same places, the
+// file saved unchanged byte for byte, and an edit that keeps what it did not touch.
+TEST(EditorFile, HeaderItemsAreWhatTheLoaderStores) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loads;  // else both refuse it
+  };
+  const std::string map = "0202\r\n0106\r\n";
+  const Case cases[] = {
+      {"CR LF", "\"Title\",\"n\",\"tiles.bmp\",300,4,2,2,\"j.wav\",\"s.wav\",\"c.wav\",\"m.wav\",\"\"\r\n" + map, true},
+      {"byte-order mark", bom + "\"森\",\"n\",\"tiles.bmp\",300,4,2,2,\"j.wav\",\"s.wav\",\"c.wav\",\"m.wav\",\"\"\r\n" + map, true},
+      {"mark before an unquoted title", bom + "Title,n,tiles.bmp\r\n300,4,2,2\r\nj.wav,s.wav,c.wav,m.wav,\r\n" + map, true},
+      {"lone CRs", "\"T\",\"n\",\"tiles.bmp\"\r300,4,2,2\r\"j.wav\",\"s.wav\",\"c.wav\",\"m.wav\",\"\"\r0202\r0106\r", true},
+      {"LF", "\"T\",\"n\",\"tiles.bmp\"\n300,4,2,2\n\"j.wav\",\"s.wav\",\"c.wav\",\"m.wav\",\"\"\n0202\n0106\n", true},
+      {"tabs and blanks", "\t\"T\" ,\t n x\t, tiles.bmp\t\r\n 300,\t4 ,2,2\r\n\"j.wav\",\"s.wav\",\"c.wav\",\"m.wav\",\r\n" + map, true},
+      {"text after a closing quote", "\"T\"x,\"n\"  y,\"tiles.bmp\",300,4,2,2,\"j.wav\",\"s.wav\",\"c.wav\",\"m.wav\",\"\"\r\n" + map, true},
+      {"comma inside quotes", "\"A, B\",\"n\",\"tiles.bmp\",300,4,2,2,\"j.wav\",\"s.wav\",\"c.wav\",\"m.wav\",\"\"\r\n" + map, true},
+      {"unclosed quote in the note", "\"T\",\"n,\"tiles.bmp\",300,4,2,2,\"j.wav\",\"s.wav\",\"c.wav\",\"m.wav\",\"\"\r\n" + map, false},
+      {"unclosed quote in the tune", "\"T\",\"n\",\"tiles.bmp\",300,4,2,2,\"j.wav\",\"s.wav\",\"c.wav\",\"m.wav\",\"x\r\n" + map, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = qvtest::MakeTempDir();
+    datatest::WriteTileset(dir + "/tiles.bmp");
+    qvtest::WriteFile(dir + "/g.qvg", c.bytes);
+    qvtest::TestGame t;
+    qv::MapLayout layout;
+    std::optional<qv::LoadFailure> failed = qv::LoadGameFileQuietly(*t.game, dir + "/g.qvg", layout);
+    std::string error;
+    std::optional<GameDocument> doc = GameDocument::Parse(c.bytes, error);
+    ASSERT_EQ(!failed, c.loads) << (failed ? qv::LoadFailureText(*failed) : "");
+    ASSERT_EQ(doc.has_value(), c.loads) << error;
+    if (!c.loads) continue;
+
+    const qv::GameGlobals& g = t.g();
+    EXPECT_EQ(doc->Item(qv::kItemTitle), g.gameTitle);
+    EXPECT_EQ(doc->Item(qv::kItemTileset), layout.tilesetFile);
+    EXPECT_EQ(doc->NumberItem(qv::kItemTimeLimit), g.timeLimit);
+    EXPECT_EQ(doc->NumberItem(qv::kItemWalkPeriod), g.walkPeriod);
+    EXPECT_EQ(doc->rows(), g.mapLastRow.number + 1);
+    EXPECT_EQ(doc->cols(), g.mapLastCol + 1);
+    EXPECT_EQ(doc->Item(qv::kItemJumpSound), g.jumpSound);
+    EXPECT_EQ(doc->Item(qv::kItemMissSound), g.missSound);
+    EXPECT_EQ(doc->Item(qv::kItemTune), layout.tuneFile);
+    const qv::HeaderPlaces places = doc->Places();
+    for (int item = 0; item < qv::kHeaderItems; ++item) {
+      EXPECT_EQ(places.items[item].line, layout.header[item].line) << qv::HeaderItemOf(item).name;
+      EXPECT_EQ(places.items[item].col, layout.header[item].col) << qv::HeaderItemOf(item).name;
+    }
+    EXPECT_EQ(places.firstMapLine, layout.firstMapLine);
+    EXPECT_EQ(doc->Serialize(), c.bytes);
+
+    // A new title reads back as itself, and nothing before it moves: a mark stays the file's first bytes.
+    doc->SetItem(qv::kItemTitle, "New");
+    const std::string saved = doc->Serialize();
+    qvtest::WriteFile(dir + "/g.qvg", saved);
+    ASSERT_FALSE(qv::LoadGameFileQuietly(*t.game, dir + "/g.qvg", layout));
+    EXPECT_EQ(t.g().gameTitle, "New");
+    const size_t begin = c.bytes.find_first_not_of(" \t", c.bytes.starts_with(bom) ? bom.size() : 0);
+    const size_t end = c.bytes[begin] == '"' ? c.bytes.find('"', begin + 1) + 1 : c.bytes.find_first_of(",\r\n", begin);
+    EXPECT_EQ(saved, c.bytes.substr(0, begin) + "\"New\"" + c.bytes.substr(end));
+  }
 }
 
 TEST(EditorFile, UnchangedGamesSaveByteIdentical) {
@@ -117,6 +187,17 @@ TEST(EditorFile, TheLoadersLimitsHold) {
   EXPECT_EQ(model.startCount(4), 50);
   EXPECT_FALSE(model.SetItem(qv::kItemTimeLimit, "12a"));
   EXPECT_FALSE(model.SetItem(qv::kItemTimeLimit, "99999"));
+
+  // Every start keeps to the first 1024 rows, the walkers' as the others'; other cells go anywhere.
+  std::string tall = "\"t\",\"\",\"tiles.png\",1,1,1100,1,\"\",\"\",\"\",\"\",\"\"\r\n";
+  for (int r = 0; r < 1100; ++r) tall += " 0\r\n";
+  EditorModel tallModel(ParseOrFail(tall));
+  for (int code : {1, 4, 5}) {
+    EXPECT_TRUE(tallModel.Paint(1023, 0, static_cast<int8_t>(code))) << code;
+    EXPECT_FALSE(tallModel.Paint(1024, 0, static_cast<int8_t>(code))) << code;
+    EXPECT_NE(tallModel.problem().find("first 1024 rows"), std::string::npos) << code;
+  }
+  EXPECT_TRUE(tallModel.Paint(1099, 0, 2));
 
   struct Bad { const char* bytes; const char* says; };
   const Bad bad[] = {

@@ -17,7 +17,7 @@
 #include "data/data_helpers.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "platform/memory/memory_files.h"
 #include "platform/posix/posix_files.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/data_helpers.h"
 #include "data/save_file.h"
 #include "platform/text_codec.h"

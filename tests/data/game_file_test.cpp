@@ -7,7 +7,7 @@
 #include <new>
 
 #include "data/data_helpers.h"
-#include "data/file_names.h"
+#include "core/file_names.h"
 #include "audio/midi_bytes.h"
 #include "gfx/drawing.h"
 #include "platform/memory/memory_files.h"
@@ -259,6 +259,8 @@ TEST(LoadGameFile, EveryFailureWithItsMessage) {
   tallMap[1024] = "01";
   std::vector<std::string> tallBouncer(1025, "00");
   tallBouncer[1024] = "04";
+  std::vector<std::string> tallWalker(1025, "00");
+  tallWalker[1024] = "05";
   const std::string ok = Lines({"00"});
   const FailureCase cases[] = {
       {"no separator", "", "\"\"\"", "5 ： Invalid procedure call or argument (\"\")",
@@ -270,10 +272,13 @@ TEST(LoadGameFile, EveryFailureWithItsMessage) {
        "A map has at most 1023 columns: header item 7 gives 1024. Make the map narrower."},
       {"player start in row 1024", Header{.rows = "1025", .cols = "1"}.Text() + Lines(tallMap), "/t.qvg",
        "6 ： Overflow (t.qvg, line 1026)",
-       "Player and bouncer start cells (01, 04) must lie in the first 1024 map rows: this one is in row 1025."},
+       "Player, bouncer and walker start cells (01, 04, 05) must lie in the first 1024 map rows: this one is in row 1025."},
       {"bouncer start in row 1024", Header{.rows = "1025", .cols = "1"}.Text() + Lines(tallBouncer), "/t.qvg",
        "6 ： Overflow (t.qvg, line 1026)",
-       "Player and bouncer start cells (01, 04) must lie in the first 1024 map rows: this one is in row 1025."},
+       "Player, bouncer and walker start cells (01, 04, 05) must lie in the first 1024 map rows: this one is in row 1025."},
+      {"walker start in row 1024", Header{.rows = "1025", .cols = "1"}.Text() + Lines(tallWalker), "/t.qvg",
+       "6 ： Overflow (t.qvg, line 1026)",
+       "Player, bouncer and walker start cells (01, 04, 05) must lie in the first 1024 map rows: this one is in row 1025."},
       {"no rows", Header{.rows = "0", .cols = "1"}.Text() + ok, "/t.qvg", "9 ： Subscript out of range (t.qvg, line 1)",
        "A map needs at least 1 row: header item 6 (the number of rows) gives 0."},
       {"no columns", Header{.rows = "1", .cols = "0"}.Text() + ok, "/t.qvg", "9 ： Subscript out of range (t.qvg, line 1)",
@@ -342,13 +347,13 @@ TEST(LoadGameFile, WidestAndTallestMapsThatLoad) {
   qv::LoadGameFile(*t.game, MakeGame(Header{.rows = "16400", .cols = "1023"}.Text() + Repeat("\r\n", 16400)));
   ASSERT_TRUE(Messages(t).empty());
   EXPECT_EQ(t.g().tileMap.rows() * t.g().tileMap.cols(), qv::kMaxMapCells - 16);
-  // Rows have no 16-bit limit of their own; only start positions do.
+  // Rows have no 16-bit limit of their own; only start positions do, the last row's start fitting.
   std::vector<std::string> tall(1100, "02");
-  tall[1099] = "05";
+  tall[1023] = "05";
   qv::LoadGameFile(*t.game, MakeGame(Header{.rows = "1100", .cols = "1"}.Text() + Lines(tall)));
   ASSERT_TRUE(Messages(t).empty());
   EXPECT_EQ(t.game->picture2.outerHeight, 1100 * 32 + 4);
-  EXPECT_EQ(t.g().walkerStartY[0], 1099.0f * 32);
+  EXPECT_EQ(t.g().walkerStartY[0], 1023.0f * 32);
 }
 
 TEST(LoadGameFile, FailedLoadLeavesTheLoadedGameWhole) {

@@ -267,6 +267,25 @@ TEST(SaveFile, TitlesThatWouldLeaveTheSystemFolder) {
   }
 }
 
+// The name the player saves a title under is the name the recorder and the
+// replay tool take for a save: one rule, titles beginning with '.' included.
+TEST(SaveFile, EveryTitleThePlayerSavesNamesASaveFile) {
+  for (const char* title : {"Plain", ".hidden", "", "a:b", "森の中", "x.sav"}) {
+    SCOPED_TRACE(title);
+    SaveGame s("Plain");
+    s.g().gameTitle = title;
+    s.Place(100, 64, 900, true, 3);
+    qv::WriteSaveFile(*s.t.game);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(s.t.programDir() + "/system"))
+      names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names, std::vector<std::string>{qv::SaveFileNameOf(title)});
+    EXPECT_TRUE(qv::IsSaveFileName(names[0]));
+  }
+  for (const char* name : {"x.txt", "x.SAV", "..sav", "...sav", "a\\b.sav", "a/b.sav", "tab\there.sav"})
+    EXPECT_FALSE(qv::IsSaveFileName(name)) << name;
+}
+
 // The digest's position sum is wide: a save anywhere on the largest maps is written.
 TEST(SaveFile, APositionSumBeyond32767IsWrittenAndRestored) {
   SaveGame s;

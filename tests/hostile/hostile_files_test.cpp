@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
 #include "platform/common/effects.h"

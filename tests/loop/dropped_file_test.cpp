@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/keys.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "core/values.h"
 #include "support/test_game.h"
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "support/test_game.h"
 
 using namespace qv;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/keyboard.h"
-#include "data/map_starts.h"
+#include "data/map_cells.h"
 #include "play/player.h"
 
 namespace playtest {
@@ -37,21 +37,11 @@ void BuildMap(qv::Game& game, const std::string& rows) {
   const int rowCount = static_cast<int>(lines.size());
   const int colCount = static_cast<int>(lines[0].size());
 
-  qv::GameGlobals& g = game.g;
-  g.tileMap.Redim(rowCount, colCount);
-  g.mapLastRow = qv::Variant::OfInteger(rowCount - 1);
-  g.mapLastCol = colCount - 1;
-  game.picture2.outerWidth = colCount * qv::kTileSize + 4;
-  game.picture2.outerHeight = rowCount * qv::kTileSize + 4;
-  game.picture2.SetCells(rowCount, colCount);
-  qv::ClearStarts(g);
-  for (int r = 0; r < rowCount; ++r) {
-    for (int c = 0; c < colCount; ++c) {
-      const int code = lines[r][c] - '0';
-      g.tileMap(r, c) = code;
-      qv::RecordStart(g, code, r, c);
-    }
-  }
+  std::vector<std::vector<int8_t>> codes(static_cast<size_t>(rowCount));
+  for (int r = 0; r < rowCount; ++r)
+    for (char c : lines[static_cast<size_t>(r)]) codes[static_cast<size_t>(r)].push_back(static_cast<int8_t>(c - '0'));
+  auto failed = qv::InstallMapRows(game, rowCount, colCount, [&](int row) { return codes[static_cast<size_t>(row)].data(); });
+  if (failed) throw failed->failure;
 }
 
 World::World(const std::string& rows, qv::HeadlessScript script) : qvtest::TestGame(std::move(script)) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "play/play_world.h"
 
 using namespace playtest;

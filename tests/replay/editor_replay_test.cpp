@@ -137,6 +137,8 @@ TEST(EditorReplay, SavingUnchangedKeepsBytesAndATitleEditTouchesOneLine) {
   const std::string game = dir + "/meadow.qvg";
   const std::string bytes = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/meadow.qvg");
   qvtest::WriteFile(game, bytes);
+  // Beside its tileset, so the checker's load of the saved file succeeds.
+  qvtest::WriteFile(dir + "/tiles.png", qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png"));
   RunEditor({"--turns", "3", "--hold", "Ctrl@2-2", "--tap", "S@2"}, game);
   EXPECT_EQ(qvtest::ReadFile(game), bytes);
 
@@ -145,6 +147,8 @@ TEST(EditorReplay, SavingUnchangedKeepsBytesAndATitleEditTouchesOneLine) {
                           "--tap", "S@5", "--state", "6"},
                          game);
   EXPECT_EQ(Member(StateAt(lines, 6), "dirty"), "false");
+  // The save reloads the game for the checker; the window keeps the editor's title all the same.
+  EXPECT_EQ(Member(StateAt(lines, 6), "caption"), "\"meadow.qvg - Quorvelin editor\"");
   std::string title;
   ASSERT_TRUE(qv::Utf8ToCp932("はらっぱ大冒険", title));
   std::string longer;

@@ -11,7 +11,7 @@
 #include "app/session_recorder.h"
 #include "app/session_script.h"
 #include "core/keys.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "platform/headless/headless_platform.h"
 #include "support/test_support.h"
 
@@ -69,10 +69,10 @@ TEST(SessionRecord, ARecordedRunReplaysTurnByTurnAndVerifies) {
   const std::string recordDir = qvtest::MakeTempDir();
   qv::HeadlessPlatform inner(PlayedRun(recordDir));
   inner.keepEvents = false;
-  qv::SessionRecorder recorder(inner);
+  qv::SessionRecorder recorder(inner, [&inner] { return inner.caption(); });
   recorder.NoteStartFiles();
   {
-    qv::Game game(recorder);
+    qv::Game game(recorder.parts());
     game.observer = &recorder;
     qv::Main(game);
   }
@@ -108,14 +108,16 @@ TEST(SessionRecord, TheSessionsFilesAreWrittenIntoSystemOnly) {
   const std::string config = "#TRUE#,#FALSE#,90,88,37,39,40,38,81,82,\"\"\r\n";
   const std::string dir = qvtest::MakeTempDir();
   ReplayRun run = Replay({"--program-dir", dir, "--turns", "2", "--state", "2", "--config-record", qv::EncodeBase64(config),
-                    "--save-file", "Play Run.sav:" + qv::EncodeBase64("saved")});
+                    "--save-file", "Play Run.sav:" + qv::EncodeBase64("saved"),
+                    "--save-file", ".sav:" + qv::EncodeBase64("untitled")});
   ASSERT_EQ(run.status, 0) << run.all;
   EXPECT_EQ(qvtest::ReadFile(dir + "/system/config.dat"), config);
   EXPECT_EQ(qvtest::ReadFile(dir + "/system/Play Run.sav"), "saved");
+  EXPECT_EQ(qvtest::ReadFile(dir + "/system/.sav"), "untitled");  // the save of an empty title
   ASSERT_EQ(run.states.size(), 1u);
   EXPECT_NE(run.states[0].find("\"keyJump\":90,"), std::string::npos) << run.states[0];
 
-  for (const char* bad : {"../escape.sav:c2F2ZWQ=", "sub/a.sav:c2F2ZWQ=", "config.dat:c2F2ZWQ=", ".sav:c2F2ZWQ=",
+  for (const char* bad : {"../escape.sav:c2F2ZWQ=", "sub/a.sav:c2F2ZWQ=", "config.dat:c2F2ZWQ=", "..sav:c2F2ZWQ=",
                                  "a.sav:not base64!", "a.sav"}) {
     const std::string other = qvtest::MakeTempDir();
     ReplayRun refused = Replay({"--program-dir", other + "/inner", "--turns", "1", "--save-file", bad});

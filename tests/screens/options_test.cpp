@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "screens/options.h"
 #include "screens/screens_fixture.h"
 #include "screens/screens_pixels.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "gfx/drawing.h"
-#include "play/result.h"
+#include "screens/result.h"
 #include "play/stage_start.h"
 #include "screens/screens_fixture.h"
 #include "screens/screens_pixels.h"

@@ -1,7 +1,7 @@
 // Pixel helpers for the screen tests: where a colour shows on the back buffer.
 #pragma once
 
-#include "gfx/surface.h"
+#include "core/surface.h"
 
 namespace screenstest {
 

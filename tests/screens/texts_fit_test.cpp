@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "core/game.h"
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 #include "data/game_file.h"
 #include "platform/common/text_renderer.h"
 #include "play/stage_start.h"

@@ -2,10 +2,12 @@
 // manual page's table of names, and the program changing its configuration.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -157,6 +159,69 @@ TEST(QuorvelinBind, WritesTheConfigurationKeepingEveryOtherItem) {
   fs::remove(config);
   ASSERT_EQ(run("--bind 'up=Keypad 8'", out), 0);
   EXPECT_EQ(qvtest::ReadFile(config), "#TRUE#,#TRUE#,32,88,37,39,40,104,81,82,\"\"\r\n");
+}
+
+// An installed program (bin/ beside share/quorvelin) keeps the user's files in
+// the user's data folder: --bind reads the configuration the player would start
+// from, or fails at once, saying why, and touches nothing.
+TEST(QuorvelinBind, ShowsAndKeepsWhatThePlayerStartsFromOrFailsWithTheReason) {
+  const std::string prefix = qvtest::MakeTempDir();
+  fs::create_directories(prefix + "/bin");
+  fs::create_directories(prefix + "/share/quorvelin/system");
+  fs::copy_file(QV_BINARY_DIR "/quorvelin", prefix + "/bin/quorvelin");
+  const std::string shipped = "#FALSE#,#TRUE#,90,88,37,39,40,38,81,82,\"castle/castle.qvg\"\r\n";
+  qvtest::WriteFile(prefix + "/share/quorvelin/system/config.dat", shipped);
+  const std::string system = prefix + "/data/quorvelin/system";
+  const std::string own = system + "/config.dat";
+
+  auto run = [&](const std::string& args, std::string& out, std::string& err) {
+    const std::string errFile = prefix + "/stderr";
+    std::string command = "cd / && XDG_DATA_HOME=" + prefix + "/data timeout 5 " + prefix + "/bin/quorvelin " + args +
+                          " 2>" + errFile;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    out.clear();
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    int status = pclose(pipe);
+    err = qvtest::ReadFile(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out, err;
+
+  // Missing: the shipped configuration is shown, and a change keeps its other items.
+  ASSERT_EQ(run("--bind", out, err), 0) << err;
+  EXPECT_EQ(out, "jump=Z\nspare=X\nleft=Left\nright=Right\ndown=Down\nup=Up\npause=Q\nsave=R\n");
+  ASSERT_EQ(run("--bind left=A", out, err), 0) << err;
+  EXPECT_EQ(qvtest::ReadFile(own), "#FALSE#,#TRUE#,90,88,65,39,40,38,81,82,\"castle/castle.qvg\"\r\n");
+  fs::remove(own);
+
+  struct Case {
+    const char* kind;
+    std::function<void()> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"named pipe", [&] { ASSERT_EQ(mkfifo(own.c_str(), 0600), 0); }, "named pipe"},
+      {"folder", [&] { fs::create_directories(own); }, "folder"},
+      {"over 64 KB", [&] { qvtest::WriteFile(own, shipped + std::string(70 << 10, ' ')); }, "64 KB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    fs::create_directories(system);
+    c.make();
+    const fs::file_status before = fs::symlink_status(own);
+    const auto size = fs::is_regular_file(before) ? fs::file_size(own) : 0;
+    for (const char* args : {"--bind", "--bind left=A"}) {
+      EXPECT_EQ(run(args, out, err), 1) << args;
+      EXPECT_EQ(out, "") << args;
+      EXPECT_NE(err.find(c.reason), std::string::npos) << args << ": " << err;
+      EXPECT_EQ(fs::symlink_status(own).type(), before.type()) << args;
+      if (fs::is_regular_file(before)) {
+        EXPECT_EQ(fs::file_size(own), size) << args;
+      }
+    }
+    fs::remove_all(own);
+  }
 }
 
 }  // namespace

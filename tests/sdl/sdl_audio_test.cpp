@@ -318,12 +318,12 @@ TEST_F(SdlAudioDevice, OfTwoEffectsInOneFrameOnlyTheSecondIsHeard) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   {
     qv::SdlPlatformOptions options;
-    options.scale = 1;
+    options.window.scale = 1;
     qv::SdlPlatform platform(options);
     Wait(50);
-    platform.PlayEffect(dir + "/short.wav");
-    platform.PlayEffect(dir + "/long.wav");
-    platform.Present(qv::Surface(224, 224));
+    platform.sound().PlayEffect(dir + "/short.wav");
+    platform.sound().PlayEffect(dir + "/long.wav");
+    platform.window().Present(qv::Surface(224, 224));
     Wait(300);
   }
   std::vector<float> samples = ReadCapture(capture);

@@ -170,16 +170,16 @@ TEST(WindowCaption, HugeCaptionUnderX) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   {
     qv::SdlPlatformOptions options;
-    options.scale = 1;
+    options.window.scale = 1;
     qv::SdlPlatform platform(options);
-    platform.ShowWindow();
+    platform.window().ShowWindow();
     std::string title(16 * 1024 * 1024, 'x');
-    platform.SetCaption(title);
+    platform.window().SetCaption(title);
     qv::Surface frame(qv::kViewSize, qv::kViewSize);
     for (int i = 0; i < 10; ++i) {
-      platform.PumpEvents();
-      platform.Present(frame);
-      platform.Sleep(10);
+      platform.window().PumpEvents();
+      platform.window().Present(frame);
+      platform.host().Sleep(10);
     }
     std::string tree = display.Run("xwininfo -root -tree");
     EXPECT_NE(tree.find(std::string(252, 'x')), std::string::npos) << "no window with the cut caption";

@@ -91,4 +91,33 @@ INSTANTIATE_TEST_SUITE_P(
         ModalCase{"OpenDialog", {}, "keydown Down sleep 0.1 keyup Down sleep 0.2 keydown space sleep 0.1 keyup space"}),
     [](const ::testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
 
+// The editor's dialogs are the player's: over its window, which keeps answering
+// and cannot be closed while one is up. Its game lies inside a ZIP, so it opens
+// read-only and Ctrl+S brings up a dialog.
+TEST_F(Modal, TheEditorsDialogsDropCloseRequestsAsThePlayersDo) {
+  const std::string zip = folder + "/meadow.zip";
+  ASSERT_EQ(std::system(("cd " + ShellQuote(SourceDir() + "/games/meadow") + " && python3 -m zipfile -c " +
+                         ShellQuote(zip) + " meadow.qvg tiles.png >/dev/null")
+                            .c_str()),
+            0);
+  Child child({program, "--edit", zip + "/meadow.qvg"},
+              {"DISPLAY=" + display->name(), "SDL_AUDIODRIVER=dummy", "GSETTINGS_BACKEND=memory"});
+  XClient::Window editor = x->WaitForWindow(child.pid(), "meadow.qvg - Quorvelin editor", kAppear);
+  ASSERT_NE(editor, 0u) << "no editor window appeared";
+  std::this_thread::sleep_for(milliseconds(500));
+  display->Run("xdotool windowfocus --sync " + std::to_string(editor) + " key ctrl+s");
+  XClient::Window dialog = x->WaitForOtherWindow(child.pid(), editor, kAppear);
+  ASSERT_NE(dialog, 0u) << "no dialog appeared";
+
+  x->SendCloseRequest(editor);
+  EXPECT_TRUE(x->Ping(editor, kAnswer)) << "the editor did not answer a ping while the dialog was up";
+  x->SendCloseRequest(dialog);
+  ASSERT_TRUE(x->WaitUntilGone(dialog, kAppear)) << "the dialog stayed";
+  ASSERT_FALSE(child.WaitForExit(milliseconds(1000))) << "the close request made under the dialog was kept";
+
+  x->SendCloseRequest(editor);  // nothing unsaved: it ends without a question
+  ASSERT_TRUE(child.WaitForExit(milliseconds(5000))) << "a close request after the dialog did not end the editor";
+  EXPECT_TRUE(ExitedNormally(child.status())) << "status " << child.status();
+}
+
 }  // namespace

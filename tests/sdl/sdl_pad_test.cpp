@@ -19,9 +19,9 @@ class SdlPad : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     qv::SdlPlatformOptions options;
-    options.scale = 1;
+    options.window.scale = 1;
     platform = std::make_unique<qv::SdlPlatform>(options);
-    platform->PumpEvents();  // starts SDL, and takes what the window's creation queued
+    platform->window().PumpEvents();  // starts SDL, and takes what the window's creation queued
     SetFocus(true);
     PlugIn();
   }
@@ -37,29 +37,29 @@ class SdlPad : public ::testing::Test {
     ASSERT_GE(device, 0) << SDL_GetError();
     joystick = SDL_JoystickOpen(device);
     ASSERT_NE(joystick, nullptr) << SDL_GetError();
-    platform->PumpEvents();
+    platform->window().PumpEvents();
   }
   void Unplug() {
     SDL_JoystickClose(joystick);
     joystick = nullptr;
     SDL_JoystickDetachVirtual(device);
-    platform->PumpEvents();
+    platform->window().PumpEvents();
   }
   void SetFocus(bool focused) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&e);
-    platform->PumpEvents();
+    platform->window().PumpEvents();
   }
   // Each change is seen at the next event pump, as the frame loop pumps once a turn.
   void Button(int button, bool down) {
     SDL_JoystickSetVirtualButton(joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
-    platform->PumpEvents();
+    platform->window().PumpEvents();
   }
   void Axis(int axis, Sint16 value) {
     SDL_JoystickSetVirtualAxis(joystick, axis, value);
-    platform->PumpEvents();
+    platform->window().PumpEvents();
   }
   static void Key(Uint32 type, SDL_Keycode key, SDL_Scancode scancode) {
     SDL_Event e{};
@@ -69,10 +69,10 @@ class SdlPad : public ::testing::Test {
     SDL_PushEvent(&e);
   }
   // Down now: true on two queries in a row (a press latch answers only once).
-  bool Held(int vk) { return platform->QueryKey(vk) && platform->QueryKey(vk); }
+  bool Held(int vk) { return platform->window().QueryKey(vk) && platform->window().QueryKey(vk); }
   bool NoKeyDown() {
     for (int vk = 1; vk < 256; ++vk)
-      if (platform->QueryKey(vk)) return false;
+      if (platform->window().QueryKey(vk)) return false;
     return true;
   }
 
@@ -138,29 +138,29 @@ TEST_F(SdlPad, AKeyIsDownWhileAnyOfItsInputsIs) {
   Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
   Axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
   Key(SDL_KEYUP, SDLK_LEFT, SDL_SCANCODE_LEFT);
-  platform->PumpEvents();
+  platform->window().PumpEvents();
   EXPECT_TRUE(Held(kLeft)) << "the pad still holds it";
   Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
   EXPECT_TRUE(Held(kLeft)) << "the stick still holds it";
   Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
-  EXPECT_FALSE(platform->QueryKey(kLeft));
+  EXPECT_FALSE(platform->window().QueryKey(kLeft));
 }
 
 TEST_F(SdlPad, APressLetGoBeforeTheQueryIsSeenOnce) {
   Button(SDL_CONTROLLER_BUTTON_A, true);
   Button(SDL_CONTROLLER_BUTTON_A, false);
-  EXPECT_TRUE(platform->QueryKey(kJump));
-  EXPECT_FALSE(platform->QueryKey(kJump));
+  EXPECT_TRUE(platform->window().QueryKey(kJump));
+  EXPECT_FALSE(platform->window().QueryKey(kJump));
 }
 
 TEST_F(SdlPad, PressesCountOnlyWhileTheWindowHasFocus) {
   Button(SDL_CONTROLLER_BUTTON_START, true);
   SetFocus(false);
-  EXPECT_FALSE(platform->QueryKey(kPause)) << "held when focus went: counts as released";
+  EXPECT_FALSE(platform->window().QueryKey(kPause)) << "held when focus went: counts as released";
   Button(SDL_CONTROLLER_BUTTON_A, true);
-  EXPECT_FALSE(platform->QueryKey(kJump));
+  EXPECT_FALSE(platform->window().QueryKey(kJump));
   SetFocus(true);
-  EXPECT_FALSE(platform->QueryKey(kJump)) << "pressed elsewhere: needs a new press";
+  EXPECT_FALSE(platform->window().QueryKey(kJump)) << "pressed elsewhere: needs a new press";
   Button(SDL_CONTROLLER_BUTTON_A, false);
   Button(SDL_CONTROLLER_BUTTON_A, true);
   EXPECT_TRUE(Held(kJump));
@@ -178,10 +178,10 @@ TEST_F(SdlPad, UnpluggingAPadLetsGoOfItsKeysAndAPadPluggedInAgainWorks) {
 
 TEST_F(SdlPad, InputsFollowTheBindings) {
   // A D W S, jump K, pause P, save out of range
-  platform->SetPadBindings({.jump = 'K', .left = 'A', .right = 'D', .down = 'S', .up = 'W', .pause = 'P', .save = 300});
+  platform->window().SetPadBindings({.jump = 'K', .left = 'A', .right = 'D', .down = 'S', .up = 'W', .pause = 'P', .save = 300});
   Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
   EXPECT_TRUE(Held('A'));
-  EXPECT_FALSE(platform->QueryKey(kLeft));
+  EXPECT_FALSE(platform->window().QueryKey(kLeft));
   Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
   Axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
   EXPECT_TRUE(Held('S'));

@@ -79,11 +79,11 @@ class SdlScreenshot : public ::testing::Test {
   }
   void Start(int scale) {
     qv::SdlPlatformOptions options;
-    options.scale = scale;
+    options.window.scale = scale;
     platform = std::make_unique<qv::SdlPlatform>(options);
-    platform->PumpEvents();
+    platform->window().PumpEvents();
     Push(SDL_WINDOWEVENT, 0);
-    platform->PumpEvents();
+    platform->window().PumpEvents();
   }
   static void Push(Uint32 type, SDL_Keycode key) {
     SDL_Event e{};
@@ -125,14 +125,14 @@ TEST_F(SdlScreenshot, F12WritesThePresentedPictureAtTheWindowsScaleAndTheGameDoe
   Start(3);
   Push(SDL_KEYDOWN, SDLK_F12);  // before anything was shown: nothing to save
   Push(SDL_KEYUP, SDLK_F12);
-  platform->PumpEvents();
+  platform->window().PumpEvents();
   EXPECT_TRUE(Shots().empty());
 
-  platform->Present(turn);
+  platform->window().Present(turn);
   Push(SDL_KEYDOWN, SDLK_F12);
   Push(SDL_KEYUP, SDLK_F12);
-  platform->PumpEvents();
-  EXPECT_FALSE(platform->QueryKey(qv::kVkF1 + 11));
+  platform->window().PumpEvents();
+  EXPECT_FALSE(platform->window().QueryKey(qv::kVkF1 + 11));
 
   std::vector<fs::path> shots = Shots();
   ASSERT_EQ(shots.size(), 1u);
@@ -147,7 +147,7 @@ TEST_F(SdlScreenshot, F12WritesThePresentedPictureAtTheWindowsScaleAndTheGameDoe
   EXPECT_EQ(wrong, 0);
 
   Push(SDL_KEYDOWN, SDLK_F12);  // a second one in the same second takes the next name
-  platform->PumpEvents();
+  platform->window().PumpEvents();
   EXPECT_EQ(Shots().size(), 2u);
 }
 

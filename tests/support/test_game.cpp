@@ -1,6 +1,6 @@
 #include "support/test_game.h"
 
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 
 namespace qvtest {
 

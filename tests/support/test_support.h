@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/surface.h"
+#include "core/surface.h"
 
 namespace qvtest {
 

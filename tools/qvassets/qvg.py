@@ -1,8 +1,11 @@
 """Game files: header, map and extension block in the comma-separated item
 form, lines ending CR LF, text in code page 932."""
 
+from . import rules
+
 # Tile codes the program gives a meaning to; other codes are decorations.
-EMPTY, PLAYER, WALL, HAZARD, BOUNCER, WALKER, GOAL = 0, 1, 2, 3, 4, 5, 6
+EMPTY, PLAYER, WALL, HAZARD = rules.TILE_EMPTY, rules.TILE_PLAYER_START, rules.TILE_WALL, rules.TILE_HAZARD
+BOUNCER, WALKER, GOAL = rules.TILE_BOUNCER_START, rules.TILE_WALKER_START, rules.TILE_GOAL
 
 # The characters every map drawing shares; a game adds its decorations.
 BASE_LEGEND = {
@@ -57,8 +60,13 @@ def check_map(rows, time_limit, name):
         if first < 2 or last > width - 3:
             problems.append(f"walker at row {y} column {x} can walk to the outer wall "
                             f"(columns {first}..{last}); stop it with a wall or a gap")
-    if len(walkers) > 100 or len(bouncers) > 50:
-        problems.append("too many enemies")
+    if len(walkers) > rules.MAX_WALKERS or len(bouncers) > rules.MAX_BOUNCERS:
+        problems.append(f"too many enemies: at most {rules.MAX_WALKERS} walkers and {rules.MAX_BOUNCERS} bouncers")
+    if width > rules.MAX_MAP_COLUMNS:
+        problems.append(f"{width} columns, over the player's {rules.MAX_MAP_COLUMNS}")
+    low = [(y, x) for y, x, c in cells if c in (PLAYER, BOUNCER, WALKER) and y > rules.LAST_START_ROW]
+    if low:
+        problems.append(f"a start in row {low[0][0]}, below the last start row {rules.LAST_START_ROW}")
     if not 60 <= width <= 150:
         problems.append(f"{width} columns")
     if problems:
@@ -108,6 +116,11 @@ def game_file_text(game):
             lines.append(_text(ext["skin_keyword"]))
             lines += [",".join(str(v) for v in rect) for rect in ext["skin"]]
     return "".join(line + "\r\n" for line in lines)
+
+
+def has_tune(game):
+    """Whether the game names a tune: an empty name or the no-tune name in any letter case names none."""
+    return game["tune"] != "" and game["tune"].lower() != rules.NO_TUNE_NAME
 
 
 def write_game_file(path, game):

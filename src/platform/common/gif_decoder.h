@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gfx/surface.h"
+#include "core/surface.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "gfx/surface.h"
+#include "core/surface.h"
 #include "platform/files.h"
 
 namespace qv {

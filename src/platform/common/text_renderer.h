@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "gfx/surface.h"
+#include "core/surface.h"
 
 namespace qv {
 

@@ -69,4 +69,12 @@ SaveAnswer HeadlessEditorHost::AskSaveChanges(const std::string&) {
   return a;
 }
 
+bool HeadlessEditorHost::AskOpenRecovered(const std::string&, const std::string&) {
+  ++recoveryOffers_;
+  if (script_.recoveredAnswers.empty()) return false;
+  bool yes = script_.recoveredAnswers.front();
+  script_.recoveredAnswers.pop_front();
+  return yes;
+}
+
 }  // namespace qv

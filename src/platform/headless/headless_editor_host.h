@@ -27,21 +27,24 @@ struct HeadlessEditorScript {
   std::vector<Text> texts;
   std::vector<Window> windows;
   std::deque<SaveAnswer> saveAnswers;  // answers to the save question, in order; then Cancel
+  std::deque<bool> recoveredAnswers;   // answers to the offer of recovered edits, in order; then no
 };
 
 class HeadlessEditorHost : public EditorHost {
  public:
   HeadlessEditorHost(HeadlessPlatform& platform, HeadlessEditorScript script);
 
-  Platform& platform() override { return platform_; }
+  Platform platform() override { return platform_.parts(); }
   bool NextTurn(EditorInput& input, bool playTesting) override;
   void PresentWindow(const Surface& window) override { platform_.Present(window); }
   SaveAnswer AskSaveChanges(const std::string& fileName) override;
+  bool AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) override;
   void AfterTurn(const EditorSession& session) override {
     if (afterTurn) afterTurn(session);
   }
   std::function<void(const EditorSession&)> afterTurn;
   int questionsAsked() const { return questions_; }
+  int recoveryOffers() const { return recoveryOffers_; }
 
  private:
   HeadlessPlatform& platform_;
@@ -50,6 +53,7 @@ class HeadlessEditorHost : public EditorHost {
   bool buttonWasDown_[kButtons] = {};
   int mouseX_ = -1, mouseY_ = -1, width_ = 0, height_ = 0;
   int questions_ = 0;
+  int recoveryOffers_ = 0;
 };
 
 }  // namespace qv

@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/common/picture_loader.h"
-#include "platform/common/text_renderer.h"
 #include "platform/headless/headless_music.h"
 
 namespace qv {
@@ -166,14 +164,14 @@ void HeadlessPlatform::PlayEffect(const std::string& path) {
   Record(EventKind::Sound, {{"path", path}});
   constexpr int kRate = 44100;  // the desktop's usual device rate
   std::string why;
-  if (!effects_.Get(*files_, path, kRate, why) && develop_)
+  if (!effects_.Get(files_, path, kRate, why) && develop_)
     std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why.c_str());
 }
 
 bool HeadlessPlatform::MusicOpen(const std::string& path) {
   Record(EventKind::Music, {{"op", std::string("open")}, {"path", path}});
   std::string why;
-  bool opened = music_->Open(*files_, path, &why);
+  bool opened = music_->Open(files_, path, &why);
   if (!opened && develop_) std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why.c_str());
   return opened;
 }
@@ -199,17 +197,6 @@ void HeadlessPlatform::MusicClose() {
 }
 long HeadlessPlatform::MusicLengthMs() { return music_->LengthMs(); }
 long HeadlessPlatform::MusicPositionMs() { return music_->PositionMs(clockMs_); }
-
-void HeadlessPlatform::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(*files_, path, out); }
-
-void HeadlessPlatform::DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) {
-  text_->Draw(dest, x, y, sizePoints, colour, utf8);
-}
-
-void HeadlessPlatform::DrawOutlinedText(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill,
-                                        const std::string& utf8) {
-  text_->DrawOutlined(dest, x, y, sizePoints, outline, fill, utf8);
-}
 
 std::string HeadlessPlatform::ProgramFolder() { return ProgramFolderRef(); }
 

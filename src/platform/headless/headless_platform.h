@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/common/effects.h"
-#include "platform/common/text_renderer.h"
+#include "platform/common/common_pictures.h"
 #include "platform/common/sound_check.h"
 #include "platform/platform.h"
 #include "platform/archive/mounted_files.h"
@@ -23,12 +23,37 @@ namespace qv {
 
 class HeadlessMusic;
 
+// The files a test chose, switched while a game runs on them.
+struct SwitchedFiles : Files {
+  explicit SwitchedFiles(Files* files) : target(files) {}
+  Files* target;
+  using Files::ReadFile;
+  int ReadFile(const std::string& path, size_t maxBytes, std::string& out, const PieceSink& onPiece) override {
+    return target->ReadFile(path, maxBytes, out, onPiece);
+  }
+  int WriteFileAtomically(const std::string& path, const std::string& bytes) override {
+    return target->WriteFileAtomically(path, bytes);
+  }
+  bool HasFileNamed(std::string_view folder, std::string_view name) override { return target->HasFileNamed(folder, name); }
+  std::string NonFileKind(const std::string& path) override { return target->NonFileKind(path); }
+  bool Exists(const std::string& path) override { return target->Exists(path); }
+  bool IsFolder(const std::string& path) override { return target->IsFolder(path); }
+  bool ListFolder(const std::string& folder, std::vector<std::string>& names) override {
+    return target->ListFolder(folder, names);
+  }
+  int MakeFolder(const std::string& path) override { return target->MakeFolder(path); }
+  int RemoveFile(const std::string& path) override { return target->RemoveFile(path); }
+  void RemoveLeftovers(const std::string& folder) override { target->RemoveLeftovers(folder); }
+  std::string AbsolutePath(const std::string& path) override { return target->AbsolutePath(path); }
+};
+
 struct HeadlessScript {
   struct Hold { int vk; long from, to; };
   struct Tap { int vk; long turn; };
   struct Range { long from, to; };
   struct Drop { std::string path; long turn; };
   std::string programDir = ".";
+  std::string configBeside;             // the configuration shipped beside the program (empty: none)
   std::string commandLine;
   long maxTurns = -1;                   // close request after this many turns (-1: never)
   std::vector<Hold> holds;
@@ -62,7 +87,11 @@ struct HeadlessEvent {
   long Number(std::string_view name) const;
 };
 
-class HeadlessPlatform : public Platform {
+// The parts of one scripted run. It is its own window, input, dialogs, sound
+// and host, since they share its turn counter, clock and event log; pictures
+// and text are the common part every platform uses (a test may override
+// them here), files the disk with archives mounted.
+class HeadlessPlatform : public Window, public Input, public Dialogs, public Sound, public Pictures, public Host {
  public:
   explicit HeadlessPlatform(HeadlessScript script = {});
   ~HeadlessPlatform() override;
@@ -75,7 +104,11 @@ class HeadlessPlatform : public Platform {
   void RequestClose() { ++pendingCloses_; }
   void DropFile(const std::string& path) { dropped_.push_back(path); }
   // The files the game sees from now on (the real ones when null); `files` must outlive the platform.
-  void UseFiles(Files* files) { files_ = files ? files : &mountedFiles_; }
+  void UseFiles(Files* files) { files_.target = files ? files : &mountedFiles_; }
+  // The platform a game runs on, assembled from these parts.
+  Platform parts() { return {*this, *this, *this, *this, *this, files_, *this}; }
+  operator Platform() { return parts(); }
+  Files& files() { return files_; }
 
   long turn() const { return turn_; }
   long nowMs() const { return clockMs_; }
@@ -92,7 +125,7 @@ class HeadlessPlatform : public Platform {
   std::function<void(const HeadlessEvent&)> onEvent;  // e.g. print as it happens
   bool keepEvents = true;  // long runs turn this off and only watch onEvent
 
-  // Platform
+  // the services
   void ShowWindow() override { shown_ = true; }
   void SetCaption(const std::string& utf8) override;
   void SetIcon(const Surface&) override {}
@@ -116,18 +149,23 @@ class HeadlessPlatform : public Platform {
   void MusicStop() override;
   void MusicClose() override;
   long MusicLengthMs() override;
-  bool CanPlayEffect(const std::string& path) override { return EffectFileDecodes(*files_, path); }
-  bool CanOpenTune(const std::string& path) override { return TuneFileParses(*files_, path); }
-  long MusicPositionMs() override;
-  void LoadPicture(const std::string& path, Surface& out) override;
-  void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) override;
+  bool CanPlayEffect(const std::string& path) override { return EffectFileDecodes(files_, path); }
+  bool CanOpenTune(const std::string& path) override { return TuneFileParses(files_, path); }
+  void SetPadBindings(const KeyBindings&) override {}
+  void LoadPicture(const std::string& path, Surface& out) override { pictures_.LoadPicture(path, out); }
+  void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) override {
+    pictures_.DrawText(dest, x, y, sizePoints, colour, utf8);
+  }
   void DrawOutlinedText(Surface& dest, int x, int y, int sizePoints, Colour outline, Colour fill,
-                        const std::string& utf8) override;
-  Files& files() override { return *files_; }
+                        const std::string& utf8) override {
+    pictures_.DrawOutlinedText(dest, x, y, sizePoints, outline, fill, utf8);
+  }
+  long MusicPositionMs() override;
   std::string ProgramFolder() override;
   const std::string& ProgramFolderRef() override;
   std::string CommandLine() override { return script_.commandLine; }
   bool AnotherInstanceRunning() override { return script_.anotherInstance; }
+  std::string ConfigBesideProgram() override { return script_.configBeside; }
   uint32_t TimeOfDaySeed() override { return script_.seed; }
   void SetDevelopMode(bool on) override { develop_ = on; }
   void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
@@ -153,10 +191,10 @@ class HeadlessPlatform : public Platform {
   long presentCount_ = 0;
   std::unique_ptr<HeadlessMusic> music_;
   EffectCache effects_;  // decoded as the desktop decodes them, so their cost and faults show here too
-  LazyTextRenderer text_;
   PosixFiles diskFiles_;
   MountedFiles mountedFiles_{diskFiles_};  // the disk with its archives as folders
-  Files* files_ = &mountedFiles_;
+  SwitchedFiles files_{&mountedFiles_};
+  CommonPictures pictures_{files_};
   std::string programFolderFrom_;  // the script's folder that programFolder_ was made from
   std::string programFolder_;
 };

@@ -67,4 +67,8 @@ ProgramFolders FindProgramFolders() {
   return folders;
 }
 
+std::string ConfigBesideProgram(const ProgramFolders& folders) {
+  return folders.inUserData ? folders.filesFolder + "/system/config.dat" : std::string();
+}
+
 }  // namespace qv

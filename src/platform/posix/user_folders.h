@@ -17,6 +17,10 @@ struct ProgramFolders {
 // takes the files it writes.
 ProgramFolders FindProgramFolders();
 
+// The configuration shipped beside an installed program, which a user's program
+// folder starts from until it has its own; empty when the folders are one.
+std::string ConfigBesideProgram(const ProgramFolders& folders);
+
 // $HOME, or the user's home folder from the password file when it is unset or relative.
 std::string HomeFolder();
 

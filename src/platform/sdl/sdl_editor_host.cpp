@@ -3,10 +3,7 @@
 #include <stdexcept>
 
 #include "core/keys.h"
-#include "platform/common/picture_loader.h"
-#include "platform/dialogs/gtk_dialogs.h"
 #include "platform/posix/clock.h"
-#include "platform/posix/user_folders.h"
 
 namespace qv {
 
@@ -24,7 +21,7 @@ int ButtonOf(Uint8 sdlButton) {
 }
 }  // namespace
 
-SdlEditorHost::SdlEditorHost() {
+SdlEditorWindow::SdlEditorWindow(SdlSound& sound) : sound_(sound) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("no video: ") + SDL_GetError());
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
@@ -35,19 +32,17 @@ SdlEditorHost::SdlEditorHost() {
   if (!renderer_) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 640, 400);
   SDL_StopTextInput();  // typed text is wanted only while a header item is edited
-  audio_ = std::make_unique<SdlAudio>(files_);
-  audio_->Start();
+  sound_.Open();
 }
 
-SdlEditorHost::~SdlEditorHost() {
-  audio_.reset();
+SdlEditorWindow::~SdlEditorWindow() {
+  sound_.Shut();  // the device closes before the window and SDL go
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  SDL_Quit();
 }
 
-bool SdlEditorHost::NextTurn(EditorInput& in, bool playTesting) {
+bool SdlEditorWindow::NextTurn(EditorInput& in, bool playTesting) {
   in = EditorInput{};
   Uint16 keyMods = 0;  // the modifiers each key went down with, for keys sent without the modifier's own event
   SDL_Event e;
@@ -102,7 +97,7 @@ bool SdlEditorHost::NextTurn(EditorInput& in, bool playTesting) {
   return true;
 }
 
-void SdlEditorHost::PresentWindow(const Surface& window) {
+void SdlEditorWindow::PresentWindow(const Surface& window) {
   if (!texture_ || textureW_ != window.width || textureH_ != window.height) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, window.width,
@@ -115,48 +110,51 @@ void SdlEditorHost::PresentWindow(const Surface& window) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  sound_.StartRequestedEffect();
+}
+
+SdlEditorHost::SdlEditorHost() {
+  files_.SetProblemSink([this](const std::string& text) { host_.ReportProblem(text); });
 }
 
 SaveAnswer SdlEditorHost::AskSaveChanges(const std::string& fileName) {
   const std::string text = fileName + " has unsaved changes. Save them before closing?";
-  int answer = GtkAskYesNoCancel(text, kCaption);
+  int answer = dialogs_.AskYesNoCancel(text, kCaption);
   if (answer == -2) {
     // No GTK: SDL's own box asks the same.
     const SDL_MessageBoxButtonData buttons[] = {{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, -1, "Cancel"},
                                                 {0, 0, "No"},
                                                 {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"}};
-    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_WARNING, window_, kCaption, text.c_str(), 3, buttons, nullptr};
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_WARNING, window_.sdlWindow(), kCaption, text.c_str(), 3, buttons,
+                                    nullptr};
     if (SDL_ShowMessageBox(&box, &answer) != 0) answer = -1;
+    window_.AfterDialog();
   }
-  heldKeys_.ReleaseAll();  // keys let go while the question was up
-  for (bool& b : buttons_) b = false;
   return answer == 1 ? SaveAnswer::Save : answer == 0 ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
 
-void SdlEditorHost::SetTextInput(bool on) {
+bool SdlEditorHost::AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) {
+  const std::string text = "The editor ended with unsaved changes to " + fileName + "; they were kept in " +
+                           recoveredName + ". Open them?";
+  return dialogs_.AskYesNoCancel(text, kCaption) == 1;
+}
+
+void SdlEditorWindow::SetTextInput(bool on) {
   if (on) SDL_StartTextInput();
   else SDL_StopTextInput();
 }
 
-void SdlEditorHost::SetCaption(const std::string& utf8) { SDL_SetWindowTitle(window_, utf8.c_str()); }
+void SdlEditorWindow::SetCaption(const std::string& utf8) { SDL_SetWindowTitle(window_, WindowCaption(utf8).c_str()); }
 
-void SdlEditorHost::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
-  GtkShowMessage(text, caption, icon);
+void SdlEditorWindow::BeforeDialog() { dialogGuard_.Opened(); }
+
+// Keys and buttons let go while the dialog was up are up now.
+void SdlEditorWindow::AfterDialog() {
+  dialogGuard_.KeepAnswering();
   heldKeys_.ReleaseAll();
+  for (bool& b : buttons_) b = false;
 }
 
-std::string SdlEditorHost::AskOpenFile(const std::string& title, const std::string& filterName,
-                                       const std::string& pattern, const std::string& startFolder,
-                                       const std::string& secondName, const std::string& secondPattern) {
-  return GtkAskOpenFile(title, filterName, pattern, startFolder, {}, secondName, secondPattern);
-}
-
-void SdlEditorHost::LoadPicture(const std::string& path, Surface& out) { LoadPictureFile(files_, path, out); }
-
-std::string SdlEditorHost::ProgramFolder() { return FindProgramFolders().programFolder; }
-
-std::string SdlEditorHost::BuiltinSoundPath() { return FindProgramFolders().filesFolder + "/system/select.wav"; }
-
-uint32_t SdlEditorHost::TimeOfDaySeed() { return qv::TimeOfDaySeed(); }
+uint32_t SdlEditorWindow::TimeOfDaySeed() { return qv::TimeOfDaySeed(); }
 
 }  // namespace qv

@@ -1,74 +1,62 @@
 // The editor's own window: resizable, of its own size, with mouse, keys and
-// text input; it is also the platform a play-test runs on.
+// text input. A play-test runs on the player's parts (sound, pictures and
+// text, dialogs, the mounted files, the host) with this window's keys.
 #pragma once
 
 #include <SDL.h>
 
-#include <memory>
 #include <string>
 
 #include "authoring/editor_host.h"
-#include "platform/common/sound_check.h"
-#include "platform/common/text_renderer.h"
+#include "platform/archive/mounted_files.h"
+#include "platform/common/common_pictures.h"
+#include "platform/gtk/gtk_dialogs.h"
 #include "platform/posix/posix_files.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/posix/posix_host.h"
+#include "platform/sdl/sdl_dialog_guard.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_sound.h"
 
 namespace qv {
 
-class SdlEditorHost : public EditorHost, public Platform {
+// The window part of the editor: the editor draws its own picture, so a
+// play-test's window calls change nothing but the caption; its input is the keys.
+class SdlEditorWindow : public Window, public Input, public DialogOwner {
  public:
-  SdlEditorHost();  // throws std::runtime_error without video
-  ~SdlEditorHost() override;
-  SdlEditorHost(const SdlEditorHost&) = delete;
-  SdlEditorHost& operator=(const SdlEditorHost&) = delete;
+  SdlEditorWindow(SdlSound& sound);  // throws std::runtime_error without video
+  ~SdlEditorWindow() override;
+  SdlEditorWindow(const SdlEditorWindow&) = delete;
+  SdlEditorWindow& operator=(const SdlEditorWindow&) = delete;
 
-  // EditorHost
-  Platform& platform() override { return *this; }
-  bool NextTurn(EditorInput& input, bool playTesting) override;
-  void PresentWindow(const Surface& window) override;
-  SaveAnswer AskSaveChanges(const std::string& fileName) override;
-  void SetTextInput(bool on) override;
-  void SetWindowTitle(const std::string& utf8) override { SetCaption(utf8); }
+  bool NextTurn(EditorInput& input, bool playTesting);
+  void PresentWindow(const Surface& window);
+  void SetTextInput(bool on);
+  SDL_Window* sdlWindow() { return window_; }
 
-  // Platform, for the play-test; the editor shows its picture itself.
+  // Window
   void ShowWindow() override {}
   void SetCaption(const std::string& utf8) override;
   void SetIcon(const Surface&) override {}
-  bool IsWindowActive() override { return focused_; }
-  int PumpEvents() override { return 0; }
   void CloseWindow() override {}
   bool IsWindowOpen() override { return window_ != nullptr; }
-  void Present(const Surface&) override {}
-  void Sleep(int ms) override { SDL_Delay(static_cast<Uint32>(ms)); }
+  void Present(const Surface&) override { sound_.StartRequestedEffect(); }
+
+  // Input
+  int PumpEvents() override { return 0; }
+  bool IsWindowActive() override { return focused_; }
+  std::string TakeDroppedFile() override { return {}; }
   bool QueryKey(int vk) override { return keys_.Query(vk); }
-  void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
-  std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
-                          const std::string& startFolder, const std::string& secondName,
-                          const std::string& secondPattern) override;
-  void PlayEffect(const std::string& path) override { audio_->PlayEffect(path); }
-  bool MusicOpen(const std::string& path) override { return audio_->MusicOpen(path); }
-  void MusicSeekToStart() override { audio_->MusicSeekToStart(); }
-  void MusicPlay() override { audio_->MusicPlay(); }
-  void MusicPause() override { audio_->MusicPause(); }
-  void MusicStop() override { audio_->MusicStop(); }
-  void MusicClose() override { audio_->MusicClose(); }
-  long MusicLengthMs() override { return audio_->MusicLengthMs(); }
-  long MusicPositionMs() override { return audio_->MusicPositionMs(); }
-  void LoadPicture(const std::string& path, Surface& out) override;
-  void DrawText(Surface& dest, int x, int y, int sizePoints, Colour colour, const std::string& utf8) override {
-    text_->Draw(dest, x, y, sizePoints, colour, utf8);
-  }
-  std::string ProgramFolder() override;
-  Files& files() override { return files_; }
-  bool CanPlayEffect(const std::string& path) override { return EffectFileDecodes(files_, path); }
-  bool CanOpenTune(const std::string& path) override { return TuneFileParses(files_, path); }
-  std::string CommandLine() override { return {}; }
-  bool AnotherInstanceRunning() override { return false; }
+  void SetPadBindings(const KeyBindings&) override {}
   uint32_t TimeOfDaySeed() override;
-  std::string BuiltinSoundPath() override;
+
+  // DialogOwner
+  void BeforeDialog() override;
+  void WhileDialog() override { dialogGuard_.KeepAnswering(); }
+  void AfterDialog() override;
 
  private:
+  SdlSound& sound_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -78,9 +66,31 @@ class SdlEditorHost : public EditorHost, public Platform {
   int mouseX_ = -1, mouseY_ = -1;
   KeyState keys_;
   HeldKeys heldKeys_{keys_};
-  std::unique_ptr<SdlAudio> audio_;
-  LazyTextRenderer text_;
-  PosixFiles files_;
+  SdlDialogGuard dialogGuard_;
+};
+
+class SdlEditorHost : public EditorHost {
+ public:
+  SdlEditorHost();  // throws std::runtime_error without video
+
+  // EditorHost
+  Platform platform() override { return {window_, window_, dialogs_, sound_, pictures_, files_, host_}; }
+  bool NextTurn(EditorInput& input, bool playTesting) override { return window_.NextTurn(input, playTesting); }
+  void PresentWindow(const Surface& window) override { window_.PresentWindow(window); }
+  SaveAnswer AskSaveChanges(const std::string& fileName) override;
+  bool AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) override;
+  void SetTextInput(bool on) override { window_.SetTextInput(on); }
+  void SetWindowTitle(const std::string& utf8) override { window_.SetCaption(utf8); }
+
+ private:
+  SdlSession session_;
+  PosixFiles disk_;
+  MountedFiles files_{disk_};  // games inside archives open read-only
+  PosixHost host_;
+  SdlSound sound_{files_};
+  CommonPictures pictures_{files_};
+  SdlEditorWindow window_{sound_};
+  GtkDialogs dialogs_{window_};
 };
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-#include "data/file_names.h"
+#include "core/file_names.h"
 
 #include <algorithm>
 #include <vector>

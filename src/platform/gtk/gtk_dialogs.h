@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/posix/user_messages.h"
 
 namespace qv {
 
@@ -27,9 +28,38 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
 
 // A question with Yes, No and Cancel: 1, 0 or -1 (also when the dialog is
 // closed); -2 when GTK cannot show it.
-int GtkAskYesNoCancel(const std::string& text, const std::string& caption);
+int GtkAskYesNoCancel(const std::string& text, const std::string& caption, const WhileDialogOpen& whileOpen = {});
 
 // "*.qvg" -> "*.[qQ][vV][gG]": GTK matches patterns case by case.
 std::string CaseInsensitivePattern(const std::string& pattern);
+
+// What the window under a dialog does while the dialog is up.
+class DialogOwner {
+ public:
+  virtual ~DialogOwner() = default;
+  virtual void BeforeDialog() = 0;  // as it opens
+  virtual void WhileDialog() = 0;   // every few tens of milliseconds while it is up
+  virtual void AfterDialog() = 0;   // once it has gone
+};
+
+// The dialogs part of a desktop platform: texts in English where the locale
+// asks for it, the owner's window kept answering (and not closed) meanwhile.
+class GtkDialogs : public Dialogs {
+ public:
+  explicit GtkDialogs(DialogOwner& owner) : owner_(owner) {}
+  void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+  std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                          const std::string& startFolder, const std::string& secondName,
+                          const std::string& secondPattern) override;
+  // As GtkAskYesNoCancel, over the owner's window.
+  int AskYesNoCancel(const std::string& text, const std::string& caption);
+
+ private:
+  const UserMessages& Messages();  // the locale is looked at on first use
+
+  DialogOwner& owner_;
+  bool started_ = false;
+  UserMessages messages_;
+};
 
 }  // namespace qv

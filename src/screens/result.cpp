@@ -1,4 +1,4 @@
-#include "play/result.h"
+#include "screens/result.h"
 
 #include "audio/sound.h"
 #include "core/keyboard.h"
@@ -125,21 +125,21 @@ void BandAndMenuInput(Game& game) {
 void DrawMenu(Game& game) {
   GameGlobals& g = game.g;
   if (Elapsed(g) <= kFadeEnds) g.fadeStep = g.fadeStep + 1;
-  auto k = [&](Colour p) { return BlendColor(p, g.palette[0], g.fadeStep); };
-  game.picture1.fillColour = k(g.palette[6]);
-  FillCircle(game.picture1, 60, 160 + 20 * g.menuCursor, 5, k(g.palette[6]));
-  DrawOutlinedText(game, 80, 150, 14, k(g.palette[1]), k(g.palette[2]), "ReStart");
-  Colour loadFill = SaveFileExists(game) ? g.palette[2] : g.palette[3];
-  DrawOutlinedText(game, 80, 170, 14, k(g.palette[1]), k(loadFill), "Load");
-  DrawOutlinedText(game, 80, 190, 14, k(g.palette[1]), k(g.palette[2]), "Return Main");
+  auto k = [&](Colour p) { return BlendColor(p, g.palette[kColourBand], g.fadeStep); };
+  game.picture1.fillColour = k(g.palette[kColourBackground]);
+  FillCircle(game.picture1, 60, 160 + 20 * g.menuCursor, 5, k(g.palette[kColourBackground]));
+  DrawOutlinedText(game, 80, 150, 14, k(g.palette[kColourOutline]), k(g.palette[kColourText]), "ReStart");
+  Colour loadFill = SaveFileExists(game) ? g.palette[kColourText] : g.palette[kColourUnavailable];
+  DrawOutlinedText(game, 80, 170, 14, k(g.palette[kColourOutline]), k(loadFill), "Load");
+  DrawOutlinedText(game, 80, 190, 14, k(g.palette[kColourOutline]), k(g.palette[kColourText]), "Return Main");
 }
 
 void DrawCaption(Game& game) {
   GameGlobals& g = game.g;
   switch (g.mode) {
-    case ModeClearShown: DrawOutlinedText(game, 50, 50, 40, g.palette[1], g.palette[2], "Clear"); break;
-    case ModeTimeUpShown: DrawOutlinedText(game, 5, 70, 34, g.palette[1], g.palette[2], "Time Over"); break;
-    case ModeMissShown: DrawOutlinedText(game, 50, 50, 40, g.palette[1], g.palette[2], "Miss !"); break;
+    case ModeClearShown: DrawOutlinedText(game, 50, 50, 40, g.palette[kColourOutline], g.palette[kColourText], "Clear"); break;
+    case ModeTimeUpShown: DrawOutlinedText(game, 5, 70, 34, g.palette[kColourOutline], g.palette[kColourText], "Time Over"); break;
+    case ModeMissShown: DrawOutlinedText(game, 50, 50, 40, g.palette[kColourOutline], g.palette[kColourText], "Miss !"); break;
     default: break;  // leaving the sequence this frame: no caption
   }
 }
@@ -158,7 +158,7 @@ void ResultFrame(Game& game) {
   TimeOut(game);
   if (Elapsed(g) > kBandOpens) BandAndMenuInput(game);
   if (Elapsed(g) > kMenuShows) DrawMenu(game);
-  DrawOutlinedText(game, 60, 5, 16, g.palette[1], g.palette[2], "Time:" + NumberText(g.timeLeft));
+  DrawOutlinedText(game, 60, 5, 16, g.palette[kColourOutline], g.palette[kColourText], "Time:" + NumberText(g.timeLeft));
   DrawCaption(game);
 }
 

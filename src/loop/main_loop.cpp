@@ -1,4 +1,4 @@
-#include "core/main_loop.h"
+#include "loop/main_loop.h"
 
 #include <new>
 
@@ -8,8 +8,9 @@
 #include "data/game_file.h"
 #include "data/save_file.h"
 #include "gfx/drawing.h"
+#include "loop/turn_guard.h"
 #include "play/play_frame.h"
-#include "play/result.h"
+#include "screens/result.h"
 #include "screens/options.h"
 #include "screens/pause.h"
 #include "screens/title.h"
@@ -35,18 +36,12 @@ void Step(F&& f) {
 
 // Runs a screen routine; a failure abandons the rest of it for this turn.
 void RunScreen(Game& game, const char* name, void (*routine)(Game&)) {
-  try {
-    routine(game);
-  } catch (const RuntimeFailure& f) {
-    game.platform.ReportFrameFailure(name, f);
-  } catch (const std::bad_alloc&) {
-    // Memory that ran out is a failure of the frame, not the end of the program.
-    game.platform.ReportFrameFailure(name, RuntimeFailure{kErrOutOfMemory, FailureDescription(kErrOutOfMemory)});
-  }
+  if (std::optional<RuntimeFailure> f = RunGuardedTurn([&] { routine(game); }))
+    game.platform.host.ReportFrameFailure(name, *f);
 }
 
 void LoadAtStart(Game& game, const std::string& path, LoadOrigin origin) {
-  game.platform.ShowWindow();
+  game.platform.window.ShowWindow();
   Step([&] { LoadGameFile(game, path, origin); });
   game.g.mode = ModeTitle;
   game.g.frameCount = kFramesAfterStartLoad;
@@ -55,10 +50,10 @@ void LoadAtStart(Game& game, const std::string& path, LoadOrigin origin) {
 
 // Closes the window for good: the unload event runs its closing branch.
 void UnloadWindow(Game& game) {
-  if (!game.platform.IsWindowOpen()) return;
+  if (!game.platform.window.IsWindowOpen()) return;
   int cancel = 0;
   Form_Unload(game, cancel);
-  if (cancel == 0) game.platform.CloseWindow();
+  if (cancel == 0) game.platform.window.CloseWindow();
 }
 
 }  // namespace
@@ -67,10 +62,10 @@ void SetStartValues(Game& game) {
   GameGlobals& g = game.g;
   g.mode = ModeTitle;
   SetDefaultPalette(g);
-  game.picture1.fillColour = g.palette[6];
+  game.picture1.fillColour = g.palette[kColourBackground];
   DrawBuiltinIcon(game.picture5);
   DrawBuiltinBackgroundTile(game.picture4);
-  game.platform.SetIcon(game.picture5);
+  game.platform.window.SetIcon(game.picture5);
   for (Long& entry : g.keyReadyFrame) entry = kKeyLockStart;
   g.frameCount = 0;
   g.gameLoaded = 0;
@@ -81,35 +76,24 @@ void SetStartValues(Game& game) {
 
 void Main(Game& game) {
   Platform& p = game.platform;
-  if (p.AnotherInstanceRunning()) return;
+  if (p.host.AnotherInstanceRunning()) return;
   // Linux adaptation: writes killed half-way leave temporary files; the one running copy removes them.
-  p.files().RemoveLeftovers(SystemFolderPath(game));
-  game.random.Seed(p.TimeOfDaySeed());
+  p.files.RemoveLeftovers(SystemFolderPath(game));
+  game.random.Seed(p.input.TimeOfDaySeed());
   SetStartValues(game);
 
-  const std::string commandLine = p.CommandLine();
+  const std::string commandLine = p.host.CommandLine();
   if (commandLine == kDevelopSwitch) {
     game.develop = true;
-    p.SetDevelopMode(true);
-    Step([&] { p.ShowMessage(kDevelopMessage, kAppTitle, MessageIcon::Information); });
+    p.host.SetDevelopMode(true);
+    Step([&] { p.dialogs.ShowMessage(kDevelopMessage, kAppTitle, MessageIcon::Information); });
   } else if (!commandLine.empty()) {
     LoadAtStart(game, commandLine, LoadOrigin::User);
   }
 
-  std::string config;
-  std::string configPath = ConfigFilePath(game);
-  int configFailure = p.files().ReadFile(configPath, kMaxConfigFileBytes, config);
-  // Linux adaptation: a program kept per user starts from the configuration beside it until it has its own.
-  if ((configFailure == kErrFileNotFound || configFailure == kErrPathNotFound) && !p.ConfigBesideProgram().empty()) {
-    configPath = p.ConfigBesideProgram();
-    configFailure = p.files().ReadFile(configPath, kMaxConfigFileBytes, config);
-  }
-  Step([&] {
-    ReportUnreadFile(game, configPath, configFailure, kMaxConfigFileBytes, "a configuration file",
-                     "the settings start from their defaults");
-  });
+  int configFailure = -1;
+  Step([&] { configFailure = ReadConfiguration(game, "the settings start from their defaults"); });
   if (configFailure == 0) {
-    Step([&] { ReadConfigFile(game, config); });
     if (!game.g.autoStartGame.empty()) {
       std::string name = StartGameFileName(game);
       for (char& c : name)
@@ -118,13 +102,13 @@ void Main(Game& game) {
     }
   }
 
-  p.SetPadBindings(BindingsOf(game.g));
+  p.input.SetPadBindings(BindingsOf(game.g));
   // Linux adaptation: a display that goes away ends the program as a close does, configuration written.
-  p.OnDisplayLost([&game] { WriteConfigurationAtClose(game); });
-  p.ShowWindow();
+  p.window.OnDisplayLost([&game] { WriteConfigurationAtClose(game); });
+  p.window.ShowWindow();
   while (RunTurn(game)) {
   }
-  p.OnDisplayLost({});  // the game goes before the platform shuts its display
+  p.window.OnDisplayLost({});  // the game goes before the platform shuts its display
 }
 
 void RunModeScreen(Game& game) {
@@ -145,10 +129,10 @@ void RunModeScreen(Game& game) {
 
 bool RunTurn(Game& game) {
   Platform& p = game.platform;
-  int closeRequests = p.PumpEvents();
-  for (int i = 0; i < closeRequests && p.IsWindowOpen(); ++i) UnloadWindow(game);
+  int closeRequests = p.input.PumpEvents();
+  for (int i = 0; i < closeRequests && p.window.IsWindowOpen(); ++i) UnloadWindow(game);
   // Only the title menu takes dropped files; one dropped elsewhere is not kept for later.
-  if (game.g.mode != ModeTitle) while (!p.TakeDroppedFile().empty()) {}
+  if (game.g.mode != ModeTitle) while (!p.input.TakeDroppedFile().empty()) {}
 
   if (game.g.mode == ModeQuit) {
     UnloadWindow(game);
@@ -157,12 +141,12 @@ bool RunTurn(Game& game) {
   RunModeScreen(game);
   game.g.frameCount += 1;
   PresentFrame(game);
-  p.Sleep(kTurnSleepMs);
+  p.host.Sleep(kTurnSleepMs);
   if (game.observer) game.observer->AfterTurn(game);
   return true;
 }
 
-void PresentFrame(Game& game) { game.platform.Present(game.picture1); }
+void PresentFrame(Game& game) { game.platform.window.Present(game.picture1); }
 
 void WriteConfigurationAtClose(Game& game) {
   try {

@@ -1,4 +1,4 @@
-#include "platform/dialogs/gtk_dialogs.h"
+#include "platform/gtk/gtk_dialogs.h"
 
 #include <gtk/gtk.h>
 
@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/game.h"
+#include "platform/posix/user_folders.h"
 
 namespace qv {
 namespace {
@@ -110,7 +111,7 @@ void GtkShowMessage(const std::string& text, const std::string& caption, Message
   CloseDialog(dialog);
 }
 
-int GtkAskYesNoCancel(const std::string& text, const std::string& caption) {
+int GtkAskYesNoCancel(const std::string& text, const std::string& caption, const WhileDialogOpen& whileOpen) {
   if (!GtkReady()) return -2;
   GtkWidget* dialog =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", ValidUtf8(text).c_str());
@@ -120,7 +121,7 @@ int GtkAskYesNoCancel(const std::string& text, const std::string& caption) {
   gtk_window_set_title(GTK_WINDOW(dialog), ValidUtf8(caption.empty() ? kAppTitle : caption).c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  const int response = RunDialog(dialog, whileOpen);
   CloseDialog(dialog);
   return response == GTK_RESPONSE_YES ? 1 : response == GTK_RESPONSE_NO ? 0 : -1;
 }
@@ -161,6 +162,38 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
   }
   CloseDialog(dialog);
   return path;
+}
+
+const UserMessages& GtkDialogs::Messages() {
+  if (!started_) messages_.Start(CatalogueFolder(ExecutablePath()));
+  started_ = true;
+  return messages_;
+}
+
+void GtkDialogs::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+  const UserMessages& m = Messages();
+  owner_.BeforeDialog();
+  GtkShowMessage(m.Translate(text), m.Translate(caption), icon, [this] { owner_.WhileDialog(); });
+  owner_.AfterDialog();
+}
+
+std::string GtkDialogs::AskOpenFile(const std::string& title, const std::string& filterName,
+                                    const std::string& pattern, const std::string& startFolder,
+                                    const std::string& secondName, const std::string& secondPattern) {
+  const UserMessages& m = Messages();
+  owner_.BeforeDialog();
+  std::string path = GtkAskOpenFile(m.Translate(title), m.Translate(filterName), pattern, startFolder,
+                                    [this] { owner_.WhileDialog(); }, m.Translate(secondName), secondPattern);
+  owner_.AfterDialog();
+  return path;
+}
+
+int GtkDialogs::AskYesNoCancel(const std::string& text, const std::string& caption) {
+  const UserMessages& m = Messages();
+  owner_.BeforeDialog();
+  int answer = GtkAskYesNoCancel(m.Translate(text), m.Translate(caption), [this] { owner_.WhileDialog(); });
+  owner_.AfterDialog();
+  return answer;
 }
 
 }  // namespace qv

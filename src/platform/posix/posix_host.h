@@ -1,0 +1,43 @@
+// The host on a POSIX desktop: folders beside the program or the user's own,
+// the instance lock, the clock, and diagnostics on standard error.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/posix/instance_lock.h"
+#include "platform/posix/user_folders.h"
+
+namespace qv {
+
+class PosixHost : public Host {
+ public:
+  explicit PosixHost(std::string commandLine = {}) : commandLine_(std::move(commandLine)) {}
+
+  std::function<void()> onOnlyInstance;          // told once the instance lock is ours
+  std::function<void(bool)> onDevelopModeChange;  // told when /develop turns diagnostics on
+
+  std::string ProgramFolder() override { return ProgramFolderRef(); }
+  const std::string& ProgramFolderRef() override { return Folders().programFolder; }
+  std::string SampleGamesFolder() override;
+  std::string BuiltinSoundPath() override;
+  std::string ConfigBesideProgram() override;
+  std::string CommandLine() override { return commandLine_; }
+  bool AnotherInstanceRunning() override;
+  void Sleep(int ms) override;
+  void SetDevelopMode(bool on) override;
+  void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
+  void ReportProblem(const std::string& text) override;
+
+ private:
+  const ProgramFolders& Folders();  // found when first asked for
+
+  std::string commandLine_;
+  bool foldersKnown_ = false;
+  ProgramFolders folders_;
+  InstanceLock instanceLock_;
+  bool develop_ = false;
+};
+
+}  // namespace qv
