@@ -242,8 +242,8 @@
     player.addEventListener('drop', async (e) => {
       e.preventDefault();
       player.classList.remove('dropping');
-      const items = e.dataTransfer.items && e.dataTransfer.items.length ? e.dataTransfer.items : null;
-      offer(storeFiles(items ? await readDropped(items) : await readFileList(e.dataTransfer.files)));
+      const items = e.dataTransfer.items ? await readDropped(e.dataTransfer.items) : [];
+      offer(storeFiles(items.length ? items : await readFileList(e.dataTransfer.files)));
     });
     const touch = document.getElementById('touch');
     if ('ontouchstart' in window || matchMedia('(pointer: coarse)').matches) touch.hidden = false;

@@ -41,11 +41,8 @@ EM_JS(char*, PageTakeOpenedFile, (), {
 
 WebPlatform::WebPlatform(HeadlessScript script, bool scripted) : HeadlessPlatform(std::move(script)), scripted_(scripted) {}
 
-WebPlatform::~WebPlatform() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-}
+// The canvas keeps the last picture once the program has ended, as the page stays open.
+WebPlatform::~WebPlatform() = default;
 
 void WebPlatform::ShowWindow() {
   HeadlessPlatform::ShowWindow();
