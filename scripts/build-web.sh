@@ -28,6 +28,15 @@ cp -r "$here/games" "$site/games"
 cp "$here/system/select.wav" "$site/system/"
 face=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
 cp "$face" "$site/fonts/"
+# The tune's synthesiser: FluidSynth for the web from npm, the desktop's General MIDI SoundFont.
+(cd "$here/web" && [ -d node_modules/js-synthesizer ] || npm ci --no-audit --no-fund --silent)
+synth="$here/web/node_modules/js-synthesizer"
+mkdir -p "$site/synth"
+cp "$synth/dist/js-synthesizer.min.js" "$synth/dist/js-synthesizer.worklet.min.js" "$site/synth/"
+cp "$synth/externals/libfluidsynth-2.4.6.js" "$site/synth/libfluidsynth.js"
+cp "$synth/LICENSE" "$site/synth/js-synthesizer-LICENSE.txt"
+cp "$synth/externals/LICENSE.fluidsynth.txt" "$site/synth/"
+cp -L /usr/share/sounds/sf2/default-GM.sf2 "$site/synth/default-GM.sf2"
 cp /usr/share/doc/fonts-ipafont-gothic/copyright "$site/fonts/ipagp-copyright.txt"
 (
   cd "$site"

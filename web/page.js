@@ -149,6 +149,65 @@
     });
   }
 
+  // --- the tune: FluidSynth in an AudioWorklet (its own global scope, apart from the player's
+  // Module), with the desktop's General MIDI SoundFont; the player sends the notes ---
+
+  const music = { synth: null, context: null, analyser: null, pending: [] };
+
+  async function startSynthesiser() {
+    const context = new AudioContext();
+    await context.audioWorklet.addModule('synth/libfluidsynth.js');
+    await context.audioWorklet.addModule('synth/js-synthesizer.worklet.min.js');
+    const synth = new JSSynth.AudioWorkletNodeSynthesizer();
+    synth.init(context.sampleRate);
+    const node = synth.createAudioNode(context);
+    const analyser = context.createAnalyser();
+    analyser.fftSize = 2048;
+    node.connect(analyser);
+    analyser.connect(context.destination);
+    await synth.loadSFont(await (await fetch('synth/default-GM.sf2')).arrayBuffer());
+    Object.assign(music, { synth, context, analyser });
+    const resume = () => { if (context.state !== 'running') context.resume(); };
+    for (const type of ['keydown', 'pointerdown', 'touchstart']) addEventListener(type, resume, true);
+    resume();
+    for (const [status, a, b] of music.pending.splice(0)) midi(status, a, b);
+  }
+
+  function midi(status, a, b) {
+    const synth = music.synth;
+    if (!synth) {
+      if (music.pending.length < 4096) music.pending.push([status, a, b]);
+      return;
+    }
+    const channel = status & 15;
+    switch (status & 0xF0) {
+      case 0x80: synth.midiNoteOff(channel, a); break;
+      case 0x90: if (b) synth.midiNoteOn(channel, a, b); else synth.midiNoteOff(channel, a); break;
+      case 0xA0: synth.midiKeyPressure(channel, a, b); break;
+      case 0xB0: synth.midiControl(channel, a, b); break;
+      case 0xC0: synth.midiProgramChange(channel, a); break;
+      case 0xD0: synth.midiChannelPressure(channel, a); break;
+      case 0xE0: synth.midiPitchBend(channel, a | (b << 7)); break;
+    }
+  }
+
+  function silence(reset) {
+    music.pending.length = 0;
+    if (!music.synth) return;
+    for (let channel = 0; channel < 16; ++channel) music.synth.midiAllSoundsOff(channel);
+    if (reset) music.synth.midiSystemReset();
+  }
+
+  // The loudness of the synthesiser's output just now (root mean square), for tests.
+  function musicLevel() {
+    if (!music.analyser) return 0;
+    const samples = new Float32Array(music.analyser.fftSize);
+    music.analyser.getFloatTimeDomainData(samples);
+    let sum = 0;
+    for (const v of samples) sum += v * v;
+    return Math.sqrt(sum / samples.length);
+  }
+
   // --- start-up ---
 
   async function prepare() {
@@ -279,6 +338,8 @@
     qvAnotherInstance: anotherInstance,
     qvSyncFiles: () => syncFiles(false),
     qvOpened: opened,
+    qvMidi: midi,
+    qvMidiSilence: silence,
     qvState: null,
     qvFinished: false,
     qvVerify: undefined,
@@ -295,7 +356,9 @@
     verify: () => (Module.qvVerify === undefined ? 'no recorded final state' : Module.qvVerify),
     get turns() { return Module.qvTurns; },
     get firstFrameAt() { return Module.qvFirstFrameAt; },
+    musicLevel,
   };
 
   setUpControls();
+  startSynthesiser().catch((error) => console.warn('quorvelin: no synthesiser:', error));
 })();

@@ -36,8 +36,10 @@ async function open(query, context) {
   const ctx = context || await browser.createBrowserContext();
   const page = await ctx.newPage();
   const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'error' && !/favicon/.test(m.text())) problems.push(m.text()); });
+  // The first few problems the page reports, each once.
+  const note = (text) => { if (problems.length < 3 && !problems.includes(text)) problems.push(text); };
+  page.on('pageerror', (e) => note(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') note(m.text()); });
   await page.setViewport({ width: 800, height: 640 });
   await page.goto(base + 'index.html' + query);
   return { page, ctx, problems };
@@ -158,6 +160,22 @@ await check('a dropped ZIP with code page 932 names plays', async () => {
   expect(loaded.gameTitle === 'はらっぱ大冒険', `loaded ${loaded.gameTitle}`);
   expect(/\/はらっぱ\/$/.test(loaded.gameFolder), `the game folder is ${loaded.gameFolder}`);
   expect(moved.playerX > x0, 'the player did not move right');
+  expect(problems.length === 0, problems.join('; '));
+});
+
+await check('the tune produces sound', async () => {
+  const { page, ctx, problems } = await open('?game=games/meadow/meadow.qvg');
+  await turnsPassed(page, 20);
+  await page.focus('#canvas');
+  await holdKey(page, 'Space', 120);  // Start: the tune starts with the stage
+  await page.waitForFunction(() => JSON.parse(window.quorvelin.state()).mode === 3, { timeout: 10000 });
+  let loudest = 0;
+  for (let i = 0; i < 40 && loudest < 0.001; ++i) {
+    await new Promise((r) => setTimeout(r, 100));
+    loudest = Math.max(loudest, await page.evaluate(() => window.quorvelin.musicLevel()));
+  }
+  await ctx.close();
+  expect(loudest >= 0.001, `the synthesiser's output stays at ${loudest}`);
   expect(problems.length === 0, problems.join('; '));
 });
 

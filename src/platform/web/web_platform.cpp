@@ -31,6 +31,10 @@ EM_JS(void, PageSetCaption, (const char* utf8), { document.title = UTF8ToString(
 
 EM_JS(void, PageTurnDone, (), { if (Module.qvTurnDone) Module.qvTurnDone(); });
 
+// One channel message of the tune to the page's synthesiser; the notes of every channel silenced.
+EM_JS(void, PageMidi, (int status, int data1, int data2), { if (Module.qvMidi) Module.qvMidi(status, data1, data2); });
+EM_JS(void, PageMidiSilence, (int reset), { if (Module.qvMidiSilence) Module.qvMidiSilence(reset != 0); });
+
 // A file the page's Open button or a drop put into the file system, or empty.
 EM_JS(char*, PageTakeOpenedFile, (), {
   const path = Module.qvOpened && Module.qvOpened.shift();
@@ -86,6 +90,7 @@ int WebPlatform::PumpEvents() {
         break;
     }
   }
+  SendDueNotes();
   if (!scripted_) {
     while (char* path = PageTakeOpenedFile()) {
       DropFile(path);
@@ -144,6 +149,77 @@ uint32_t WebPlatform::TimeOfDaySeed() {
 void WebPlatform::NoteFile(const char* op, const std::string& path) {
   HeadlessPlatform::NoteFile(op, path);
   if (!scripted_) PageSyncFiles();
+}
+
+void WebPlatform::PlayEffect(const std::string& path) {
+  HeadlessPlatform::PlayEffect(path);
+  if (!audio_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!audio_) return;
+    audioRate_ = have.freq;
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+  std::string why;
+  auto clip = effects_.Get(files(), path, audioRate_, why);
+  SDL_ClearQueuedAudio(audio_);  // a new effect cuts off the one playing
+  if (clip) SDL_QueueAudio(audio_, clip->data(), static_cast<Uint32>(clip->size() * sizeof(float)));
+}
+
+bool WebPlatform::MusicOpen(const std::string& path) {
+  bool opened = HeadlessPlatform::MusicOpen(path);
+  song_ = {};
+  if (opened && !ReadMidiFile(files(), path, song_)) song_ = {};
+  nextEvent_ = 0;
+  tunePlaying_ = false;
+  PageMidiSilence(1);
+  return opened;
+}
+
+void WebPlatform::MusicSeekToStart() {
+  HeadlessPlatform::MusicSeekToStart();
+  nextEvent_ = 0;
+  PageMidiSilence(1);
+}
+
+void WebPlatform::MusicPlay() {
+  HeadlessPlatform::MusicPlay();
+  tunePlaying_ = true;
+  SendDueNotes();
+}
+
+void WebPlatform::MusicPause() {
+  HeadlessPlatform::MusicPause();
+  tunePlaying_ = false;
+  PageMidiSilence(0);
+}
+
+void WebPlatform::MusicStop() {
+  HeadlessPlatform::MusicStop();
+  tunePlaying_ = false;
+  PageMidiSilence(0);
+}
+
+void WebPlatform::MusicClose() {
+  HeadlessPlatform::MusicClose();
+  song_ = {};
+  nextEvent_ = 0;
+  tunePlaying_ = false;
+  PageMidiSilence(1);
+}
+
+void WebPlatform::SendDueNotes() {
+  if (!tunePlaying_) return;
+  const double now = static_cast<double>(MusicPositionMs());
+  for (; nextEvent_ < song_.events.size() && song_.events[nextEvent_].timeMs <= now; ++nextEvent_) {
+    const MidiEvent& e = song_.events[nextEvent_];
+    if (e.status >= 0x80 && e.status < 0xF0) PageMidi(e.status, e.data1, e.data2);
+  }
 }
 
 }  // namespace qv

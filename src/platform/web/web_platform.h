@@ -7,8 +7,11 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 
+#include "platform/common/effects.h"
+#include "platform/common/midi.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -35,8 +38,20 @@ class WebPlatform : public HeadlessPlatform {
   bool AnotherInstanceRunning() override;
   uint32_t TimeOfDaySeed() override;
   void NoteFile(const char* op, const std::string& path) override;
+  // Effects through SDL's audio (Web Audio underneath); the tune's notes, read by our own MIDI
+  // reader and sent at the music device's position, through the page's synthesiser.
+  void PlayEffect(const std::string& path) override;
+  bool MusicOpen(const std::string& path) override;
+  void MusicSeekToStart() override;
+  void MusicPlay() override;
+  void MusicPause() override;
+  void MusicStop() override;
+  void MusicClose() override;
 
  private:
+  void SendDueNotes();  // the tune's events up to the device's position
+
+
   bool scripted_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -44,6 +59,12 @@ class WebPlatform : public HeadlessPlatform {
   KeyState keys_;
   HeldKeys held_{keys_};
   bool focused_ = true;
+  SDL_AudioDeviceID audio_ = 0;
+  int audioRate_ = 0;
+  EffectCache effects_;
+  MidiSong song_;
+  size_t nextEvent_ = 0;
+  bool tunePlaying_ = false;
 };
 
 }  // namespace qv
