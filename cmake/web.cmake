@@ -69,7 +69,7 @@ add_executable(quorvelin src/app/web_page.cpp)
 target_link_libraries(quorvelin PRIVATE quorvelin_web quorvelin_record quorvelin_json quorvelin_headless quorvelin_logic)
 target_link_options(quorvelin PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','callMain']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','callMain','UTF8ToString']"
   # SDL's Web Audio output calls these library helpers, which are not linked unless asked for.
   # (read from a file: their names begin with a dollar sign, which the shell would take)
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-functions.json)

@@ -340,10 +340,13 @@
     qvOpened: opened,
     qvMidi: midi,
     qvMidiSilence: silence,
-    qvState: null,
+    qvFinalState: null,
     qvFinished: false,
     qvVerify: undefined,
     qvTurns: 0,
+    qvWorkMs: 0,
+    qvPresentMs: 0,
+    qvWorkTurns: 0,
     qvFirstFrameAt: 0,
     qvTurnDone: () => {
       if (++Module.qvTurns === 1) Module.qvFirstFrameAt = performance.now();
@@ -351,12 +354,19 @@
   };
 
   window.quorvelin = {
-    state: () => Module.qvState,
+    state: () => {
+      if (Module.qvFinished) return Module.qvFinalState || null;
+      return (Module._QuorvelinState && Module.UTF8ToString(Module._QuorvelinState())) || null;
+    },
     get finished() { return Module.qvFinished; },
     verify: () => (Module.qvVerify === undefined ? 'no recorded final state' : Module.qvVerify),
     get turns() { return Module.qvTurns; },
     get firstFrameAt() { return Module.qvFirstFrameAt; },
     musicLevel,
+    // The mean time of a turn's own work (its 25 ms sleep left out), in milliseconds.
+    get turnWorkMs() { return Module.qvWorkTurns ? Module.qvWorkMs / Module.qvWorkTurns : 0; },
+    // Of which putting the frame on the canvas.
+    get turnPresentMs() { return Module.qvTurns ? Module.qvPresentMs / Module.qvTurns : 0; },
   };
 
   setUpControls();

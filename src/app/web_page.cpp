@@ -20,22 +20,24 @@ namespace {
 // folder in memory for a recorded session.
 constexpr char kProgramFolder[] = "/quorvelin";
 
-EM_JS(void, PageSetState, (const char* json), { Module.qvState = UTF8ToString(json); });
-EM_JS(void, PageFinished, (const char* difference, int compared), {
+// The state after the last completed turn, as the replay tool prints it; the page reads it
+// through window.quorvelin.state().
+std::string gState;
+
+struct KeepState : qv::TurnObserver {
+  qv::WebPlatform* platform = nullptr;
+  void AfterTurn(qv::Game& game) override { gState = qv::StateJson(game, platform->turn(), platform->caption(), false); }
+};
+
+EM_JS(void, PageFinished, (const char* difference, int compared, const char* state), {
   Module.qvVerify = compared ? (UTF8ToString(difference) || null) : undefined;
+  Module.qvFinalState = UTF8ToString(state);
   Module.qvFinished = true;
 });
 
-struct StateToPage : qv::TurnObserver {
-  qv::WebPlatform* platform = nullptr;
-  std::string last;
-  void AfterTurn(qv::Game& game) override {
-    last = qv::StateJson(game, platform->turn(), platform->caption(), false);
-    PageSetState(last.c_str());
-  }
-};
-
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* QuorvelinState() { return gState.c_str(); }
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
       o = qv::ParseReplayArguments({args[1]});
     } catch (const qv::ReplayUsageError& e) {
       std::cerr << "quorvelin: " << args[1] << ": " << e.what() << "\n";
-      PageFinished("the session script cannot be read", 1);
+      PageFinished("the session script cannot be read", 1, "");
       return 2;
     }
   } else {
@@ -57,13 +59,13 @@ int main(int argc, char** argv) {
   platform.keepEvents = false;
   if (!qv::WriteSessionFiles(platform, platform.files(), o)) std::cerr << "quorvelin: cannot write the session's files\n";
   qv::Game game(platform);
-  StateToPage observer;
+  KeepState observer;
   observer.platform = &platform;
   game.observer = &observer;
   qv::Main(game);
   std::string difference;
   if (!o.expectedFinal.empty())
-    difference = qv::FirstStateDifference(o.expectedFinal, qv::StateRelativeToCurrentFolder(observer.last), {"mciReply"});
-  PageFinished(difference.c_str(), o.expectedFinal.empty() ? 0 : 1);
+    difference = qv::FirstStateDifference(o.expectedFinal, qv::StateRelativeToCurrentFolder(QuorvelinState()), {"mciReply"});
+  PageFinished(difference.c_str(), o.expectedFinal.empty() ? 0 : 1, gState.c_str());
   return 0;
 }

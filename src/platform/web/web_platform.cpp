@@ -31,6 +31,27 @@ EM_JS(void, PageSetCaption, (const char* utf8), { document.title = UTF8ToString(
 
 EM_JS(void, PageTurnDone, (), { if (Module.qvTurnDone) Module.qvTurnDone(); });
 
+// The 224x224 frame put on the canvas as it is (0x00BBGGRR pixels are the canvas's RGBA bytes
+// once their alpha is set): one copy, no renderer in between.
+EM_JS(void, PagePresent, (const uint32_t* pixels), {
+  if (!Module.qvFrame) {
+    const context = Module.canvas.getContext('2d');
+    const image = context.createImageData(224, 224);
+    Module.qvFrame = { context, image, words: new Uint32Array(image.data.buffer) };
+  }
+  const started = performance.now();
+  const frame = Module.qvFrame;
+  const first = pixels >> 2;
+  const source = HEAPU32.subarray(first, first + 224 * 224);
+  const words = frame.words;
+  for (let i = 0; i < words.length; ++i) words[i] = source[i] | 0xFF000000;
+  frame.context.putImageData(frame.image, 0, 0);
+  Module.qvPresentMs += performance.now() - started;
+});
+
+// The time the turn took between waking and sleeping again, for the page's figures.
+EM_JS(void, PageTurnWork, (double ms), { Module.qvWorkMs += ms; ++Module.qvWorkTurns; });
+
 // One channel message of the tune to the page's synthesiser; the notes of every channel silenced.
 EM_JS(void, PageMidi, (int status, int data1, int data2), { if (Module.qvMidi) Module.qvMidi(status, data1, data2); });
 EM_JS(void, PageMidiSilence, (int reset), { if (Module.qvMidiSilence) Module.qvMidiSilence(reset != 0); });
@@ -52,13 +73,9 @@ void WebPlatform::ShowWindow() {
   HeadlessPlatform::ShowWindow();
   if (window_) return;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  // The window gives the canvas its size and the page's keys and focus as events; the frames
+  // go onto the canvas directly (PagePresent), exactly the desktop's pixels.
   window_ = SDL_CreateWindow("Quorvelin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 224, 224, 0);
-  if (!window_) return;
-  // The software renderer puts the pixels on the canvas as they are, so the page shows exactly
-  // the desktop's frame.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_)
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, 224, 224);
 }
 
 void WebPlatform::SetCaption(const std::string& utf8) {
@@ -102,17 +119,16 @@ int WebPlatform::PumpEvents() {
 
 void WebPlatform::Present(const Surface& backBuffer) {
   HeadlessPlatform::Present(backBuffer);
-  if (texture_ && backBuffer.width == 224 && backBuffer.height == 224) {
-    SDL_UpdateTexture(texture_, nullptr, backBuffer.pixels.data(), 224 * 4);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-  }
+  if (window_ && backBuffer.width == 224 && backBuffer.height == 224) PagePresent(backBuffer.pixels.data());
   PageTurnDone();
 }
 
 void WebPlatform::Sleep(int ms) {
   HeadlessPlatform::Sleep(ms);
+  const double now = emscripten_get_now();
+  if (wokeAt_ > 0) PageTurnWork(now - wokeAt_);
   emscripten_sleep(ms);
+  wokeAt_ = emscripten_get_now();
 }
 
 bool WebPlatform::QueryKey(int vk) {

@@ -1,4 +1,4 @@
-// The page's platform: the 224x224 canvas through SDL, keys and focus from the page, message
+// The page's platform: the 224x224 canvas (an SDL window), keys and focus from the page, message
 // boxes and the open dialog as modal HTML dialogs, system/ in the browser's IndexedDB (synced
 // after every write), a second tab of the page as the previous instance. With a recorded
 // session (?args) the session's script feeds the turns, as the replay tool's does, at the real
@@ -54,8 +54,6 @@ class WebPlatform : public HeadlessPlatform {
 
   bool scripted_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   KeyState keys_;
   HeldKeys held_{keys_};
   bool focused_ = true;
@@ -65,6 +63,7 @@ class WebPlatform : public HeadlessPlatform {
   MidiSong song_;
   size_t nextEvent_ = 0;
   bool tunePlaying_ = false;
+  double wokeAt_ = 0;  // when the last sleep ended, in the page's milliseconds
 };
 
 }  // namespace qv
