@@ -1,7 +1,9 @@
 // File work against the floors of plain file access: loading a
-// 1000 x 1000-cell map against reading and splitting its lines (and the
+// 1000 x 1000-cell map (cells written "02" and " 2") against reading and splitting its lines (and the
 // memory the load takes beyond the file), the quick save and its restore
-// against writing and reading as many bytes.
+// against writing and reading as many bytes; a PNG tileset decoded, its chunks
+// checked first, against the picture library decoding it alone; an effect
+// resampled to the device's rate against one decoded at that rate already.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,9 +14,16 @@
 #include <string>
 #include <string_view>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+
 #include "alloc/frame_world.h"
 #include "alloc/heap_counter.h"
 #include "data/save_file.h"
+#include "platform/common/effects.h"
+#include "platform/common/picture_loader.h"
 #include "ratio_report.h"
 
 using namespace qv;
@@ -29,13 +38,22 @@ frameworld::World& TheWorld() {
   return world;
 }
 
-const std::string& BigMapPath() {
-  static const std::string path = [] {
-    std::string p = TheWorld().GamePath("big.qvg");
-    frameworld::WriteBytes(p, frameworld::BigMapText(kMapSide, kMapSide, TheWorld().SmallSheet()));
-    return p;
-  }();
-  return path;
+// The map with its cells written "02", or " 2" as the sample games write them;
+// both files have the same size.
+const std::string& BigMapPath(bool blankLed = false) {
+  static const std::string paths[2] = {
+      [] {
+        std::string p = TheWorld().GamePath("big.qvg");
+        frameworld::WriteBytes(p, frameworld::BigMapText(kMapSide, kMapSide, TheWorld().SmallSheet()));
+        return p;
+      }(),
+      [] {
+        std::string p = TheWorld().GamePath("big-blank-led.qvg");
+        frameworld::WriteBytes(p, frameworld::BigMapText(kMapSide, kMapSide, TheWorld().SmallSheet(), true));
+        return p;
+      }(),
+  };
+  return paths[blankLed ? 1 : 0];
 }
 
 size_t FileSize(const std::string& path) { return frameworld::ReadBytes(path).size(); }
@@ -67,7 +85,7 @@ void FloorReadAndSplit(benchmark::State& state) {
 
 void LoadBigMap(benchmark::State& state) {
   frameworld::Session s(TheWorld().folder);
-  const std::string& path = BigMapPath();
+  const std::string& path = BigMapPath(state.range(0) != 0);
   for (auto _ : state) {
     if (!s.Load(path)) {
       state.SkipWithError("the map did not load");
@@ -167,22 +185,103 @@ void FloorReadBytes(benchmark::State& state) {
   }
 }
 
+// ---- pictures and effects ----
+
+// A 1024 x 1024 tileset as PNG, of gradients and noise, as the picture library writes it.
+const std::string& PngTileset() {
+  static const std::string bytes = [] {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1024, 1024, 32, SDL_PIXELFORMAT_ABGR8888);
+    uint32_t seed = 1;
+    for (int y = 0; y < 1024; ++y)
+      for (int x = 0; x < 1024; ++x) {
+        seed = seed * 1103515245 + 12345;
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
+            0xFF000000u | (x & 0xFF) | (y & 0xFF) << 8 | ((seed >> 16) & 0x3F) << 16;
+      }
+    std::string out(16 << 20, '\0');
+    SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
+    IMG_SavePNG_RW(s, rw, 0);
+    out.resize(static_cast<size_t>(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return out;
+  }();
+  return bytes;
+}
+
+void FloorLibraryPng(benchmark::State& state) {
+  for (auto _ : state) {
+    SDL_RWops* rw = SDL_RWFromConstMem(PngTileset().data(), static_cast<int>(PngTileset().size()));
+    SDL_Surface* s = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    benchmark::DoNotOptimize(s);
+    SDL_FreeSurface(s);
+  }
+}
+
+void DecodePng(benchmark::State& state) {
+  for (auto _ : state) {
+    Surface out;
+    DecodePicture(PngTileset(), out);
+    benchmark::DoNotOptimize(out.pixels.data());
+  }
+}
+
+// A second of a 16-bit mono tone at `rate`.
+std::string ToneWav(int rate) {
+  auto le = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  std::string data;
+  for (int i = 0; i < rate; ++i) data += le(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(i * 0.05))), 2);
+  return "RIFF" + le(36 + static_cast<uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+         le(static_cast<uint32_t>(rate), 4) + le(static_cast<uint32_t>(rate) * 2, 4) + le(2, 2) + le(16, 2) + "data" +
+         le(static_cast<uint32_t>(data.size()), 4) + data;
+}
+
+void DecodeEffectFrom(benchmark::State& state) {
+  const std::string wav = ToneWav(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::string why;
+    benchmark::DoNotOptimize(DecodeEffect(wav, 44100, why));
+  }
+}
+
 BENCHMARK(FloorReadAndSplit)->Name("Floor/ReadAndSplitLines/1000x1000")->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadBigMap)->Name("LoadGameFile/1000x1000")->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadBigMap)
+    ->Name("LoadGameFile/1000x1000")
+    ->ArgName("blank_led")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FloorWriteBytes)->Name("Floor/WriteSaveBytes")->ArgName("fsync")->DenseRange(0, 1);
 BENCHMARK(WriteSave)->Name("WriteSaveFile");
 BENCHMARK(FloorReadBytes)->Name("Floor/ReadSaveBytes");
 BENCHMARK(RestoreSave)->Name("RestoreFromSave");
+BENCHMARK(FloorLibraryPng)->Name("Floor/PictureLibraryPng/1024x1024")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodePng)->Name("DecodePicture/png_1024x1024")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeEffectFrom)
+    ->Name("DecodeEffect/1s")
+    ->ArgName("hz")
+    ->Arg(44100)
+    ->Arg(22050)
+    ->Arg(11025)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   constexpr double kLoadTarget = 3;
   qvbench::RatioReporter reporter({
-      {"LoadGameFile/1000x1000", "Floor/ReadAndSplitLines/1000x1000", kLoadTarget},
+      {"LoadGameFile/1000x1000/blank_led:0", "Floor/ReadAndSplitLines/1000x1000", kLoadTarget},
+      {"LoadGameFile/1000x1000/blank_led:1", "Floor/ReadAndSplitLines/1000x1000", kLoadTarget},
       {"WriteSaveFile", "Floor/WriteSaveBytes/fsync:1", 0},
       {"WriteSaveFile", "Floor/WriteSaveBytes/fsync:0", 0},
       {"RestoreFromSave", "Floor/ReadSaveBytes", 0},
+      {"DecodePicture/png_1024x1024", "Floor/PictureLibraryPng/1024x1024", 0},
+      {"DecodeEffect/1s/hz:22050", "DecodeEffect/1s/hz:44100", 0},
+      {"DecodeEffect/1s/hz:11025", "DecodeEffect/1s/hz:44100", 0},
   });
   return qvbench::RunAndReport(argc, argv, reporter, [&] { MeasureLoadMemory(reporter); });
 }

@@ -14,7 +14,7 @@ add_library(qv_web_deps INTERFACE)
 target_include_directories(qv_web_deps INTERFACE ${QV_WEB_DEPS}/include ${QV_WEB_DEPS}/include/SDL2
   ${QV_WEB_DEPS}/include/freetype2)
 target_compile_definitions(qv_web_deps INTERFACE LIBARCHIVE_STATIC)
-foreach(lib SDL2_image SDL2 freetype archive gif png16 jpeg z)
+foreach(lib SDL2_image SDL2 freetype archive samplerate gif png16 jpeg z)
   target_link_libraries(qv_web_deps INTERFACE ${QV_WEB_DEPS}/lib/lib${lib}.a)
 endforeach()
 

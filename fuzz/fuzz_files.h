@@ -14,7 +14,7 @@
 namespace qvfuzz {
 
 // A picture decodes only in a format whose header gave its size, at that size
-// (a GIF's first image may be smaller than its screen), within the limits; a
+// (a GIF's: its screen, grown to hold its first image), within the limits; a
 // refused one fails with 481 alone.
 inline std::string CheckPicture(const std::string& bytes) {
   qv::PictureHeader header;
@@ -32,10 +32,8 @@ inline std::string CheckPicture(const std::string& bytes) {
       static_cast<uint32_t>(out.height) > qv::kMaxPictureSide ||
       static_cast<uint64_t>(out.width) * static_cast<uint64_t>(out.height) > qv::kMaxPicturePixels)
     return "decoded at " + size + ", past the limits";
-  const bool exact = header.format != qv::PictureFormat::Gif;
   const uint32_t w = static_cast<uint32_t>(out.width), h = static_cast<uint32_t>(out.height);
-  if (exact ? (w != header.width || h != header.height) : (w > header.width || h > header.height))
-    return "decoded at " + size + " where the header said " + claimed;
+  if (w != header.width || h != header.height) return "decoded at " + size + " where the header said " + claimed;
   if (out.pixels.size() != static_cast<size_t>(w) * h) return "a surface whose pixels do not fill " + size;
   return {};
 }

@@ -209,15 +209,19 @@ def bmp(width, height, bits=24, palette=b"", compression=0, pixels=None):
     return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + palette + pixels
 
 
-def png(width, height, colour_type=2, depth=8):
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+
+def png(width, height, colour_type=2, depth=8, extra=b""):
+    chunk = png_chunk
     channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
     row = (width * channels * depth + 7) // 8
     raw = b"".join(b"\0" + bytes((x * 29 + y * 7) & 0xFF for x in range(row)) for y in range(height))
     body = chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0))
     if colour_type == 3:
         body += chunk(b"PLTE", bytes(range(48)))
+    body += extra
     return b"\x89PNG\r\n\x1a\n" + body + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
 
 
@@ -239,6 +243,10 @@ def seed_pictures():
                             pixels=b"\x04\x01\x00\x00\x04\x02\x00\x01"))
     for colour_type, depth in ((2, 8), (6, 8), (0, 1), (3, 4), (4, 16)):
         put("fuzz_picture", png(5, 4, colour_type, depth))
+    # Text chunks of the three kinds, whole, for the fuzzer to cut and damage.
+    put("fuzz_picture", png(4, 4, extra=png_chunk(b"tEXt", b"Comment\0" + b"x" * 60)
+                        + png_chunk(b"zTXt", b"Comment\0\0" + zlib.compress(b"y" * 60))
+                        + png_chunk(b"iTXt", b"Comment\0\0\0\0\0" + b"z" * 60)))
     put("fuzz_picture", GIF)
     put("fuzz_picture", JPEG)
     # At the limit and past it, by the header's claim.

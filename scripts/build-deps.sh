@@ -18,7 +18,7 @@ case "${1:-}" in
 esac
 jobs="${QV_JOBS:-$(nproc)}"
 [ "$jobs" -gt 6 ] && jobs=6
-packages=(zlib libpng1.6 libjpeg-turbo giflib freetype libarchive libsdl2 libsdl2-image)
+packages=(zlib libpng1.6 libjpeg-turbo giflib freetype libarchive libsamplerate libsdl2 libsdl2-image)
 cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/quorvelin/deps"
 work="$build/deps-work"
 out="$build/deps"
@@ -189,6 +189,8 @@ build_all() {
   step freetype cmake_build freetype "$s/freetype" "${zlib_args[@]}" -DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON \
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   step libarchive archive_build
+  step libsamplerate cmake_build libsamplerate "$s/libsamplerate" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
+    -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
   # The Windows program ships SDL2.dll beside it, as SDL is usually shipped there.
   if [ "$target" = web ]; then sdl_kind=(-DSDL_SHARED=OFF -DSDL_STATIC=ON); else sdl_kind=(-DSDL_SHARED=ON -DSDL_STATIC=OFF); fi
   step SDL2 cmake_build SDL2 "$s/libsdl2" "${sdl_kind[@]}" -DSDL_TEST=OFF

@@ -9,7 +9,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config gettext
   libsdl2-dev libsdl2-image-dev libfluidsynth-dev libfreetype-dev libfontconfig-dev libgtk-3-dev libx11-dev libgif-dev
-  libarchive-dev
+  libarchive-dev libsamplerate0-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # run: the General MIDI SoundFont and a font with Japanese glyphs
   timgm6mb-soundfont fonts-ipafont-gothic
@@ -17,6 +17,10 @@ packages=(
   xvfb xdotool x11-utils imagemagick sox time
   # tests only: the asset tools read the format's limits (tools/qvassets/rules.py)
   python3
+  # tests only: JPEGs in colour spaces the picture library cannot write
+  libjpeg-dev
+  # the fuzz targets (scripts/fuzz-smoke.sh): clang with libFuzzer and the sanitizers
+  clang-14 libclang-rt-14-dev
 )
 packaging=(
   # the Debian package: building it, and checking the package and its desktop files

@@ -8,7 +8,8 @@ echo ".TS"
 echo "tab(@);"
 echo "r l r l r l."
 "$program" --key-names | sed -e 's/\\/\\e/g' -e 's/-/\\-/g' | awk '
-  { sub(/ /, "@"); cell[n++] = $0 }
+  # A cell that is only "=" or "_" would be a rule to tbl; \& before it makes it text.
+  { sub(/ /, "@"); sub(/@=$/, "@\\\\\\&="); sub(/@_$/, "@\\\\\\&_"); cell[n++] = $0 }
   END {
     rows = int((n + 2) / 3)
     for (r = 0; r < rows; r++) {

@@ -31,9 +31,9 @@ echo "transfer, gzipped: synthesiser $(kb "$synth"), SoundFont $(kb "$(gz "$site
 # The native headless turn and the Node tool's, on the same recorded session.
 per_turn() {  # COMMAND...: milliseconds per turn of the recorded meadow session
   local turns start end
-  turns=$(grep -m1 '^--turns' "$here/tests/replays/meadow.args" | cut -d' ' -f2)
+  turns=$(grep -m1 '^--turns' "$here/tests/recordings/meadow.args" | cut -d' ' -f2)
   start=$(date +%s%N)
-  (cd "$here" && "$@" --program-dir "$work/p$RANDOM" tests/replays/meadow.args > /dev/null)
+  (cd "$here" && "$@" --program-dir "$work/p$RANDOM" tests/recordings/meadow.args > /dev/null)
   end=$(date +%s%N)
   python3 -c "print(f'{($end - $start) / 1e6 / $turns:.3f}')"
 }
@@ -43,7 +43,7 @@ echo "a turn natively (headless replay tool, start-up included): $(per_turn buil
 root="$work/root"
 cp -r "$site" "$root"
 mkdir -p "$root/replays"
-cp "$here"/tests/replays/*.args "$root/replays/"
+cp "$here"/tests/recordings/*.args "$root/replays/"
 port=$((20000 + RANDOM % 20000))
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root" > "$work/server.log" 2>&1 &
 server=$!

@@ -4,6 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh"
-"$here/scripts/build.sh"
+# The player and the files beside it first: the whole test suite takes several times as long.
+QV_TARGETS="quorvelin system_files translations" "$here/scripts/build.sh"
 game="${1:-$here/games/meadow/meadow.qvg}"
 exec "$here/build/quorvelin" "$(realpath "$game")"

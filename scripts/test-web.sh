@@ -24,7 +24,7 @@ trap cleanup EXIT
 
 # The Node tool against the native one, byte for byte, on every recorded session.
 node_tool="node $build/cmake/quorvelin-replay.js"
-for args in "$here"/tests/replays/*.args; do
+for args in "$here"/tests/recordings/*.args; do
   mkdir -p "$work/native" "$work/node"
   (cd "$here" && build/quorvelin-replay --program-dir "$work/native" --state all --log "$args") > "$work/native.out"
   (cd "$here" && $node_tool --program-dir "$work/node" --state all --log "$args") > "$work/node.out"
@@ -39,13 +39,13 @@ for args in "$here"/tests/replays/*.args; do
   rm -rf "$work/native" "$work/node"
 done
 # And through the replay tests' own check of the recorded streams.
-QV_REPLAY_TOOL="$node_tool" "$here/build/tests/test_replay" --gtest_filter='Replay.RecordedSampleGameSolutions' --gtest_brief=1
+QV_REPLAY_TOOL="$node_tool" "$here/build/tests/test_replay_tool" --gtest_filter='Replay.RecordedSampleGameSolutions' --gtest_brief=1
 
 # The site, with what the page tests need beside it.
 root="$work/root"
 cp -r "$build/site" "$root"
 mkdir -p "$root/replays" "$root/fixtures"
-cp "$here"/tests/replays/*.args "$root/replays/"
+cp "$here"/tests/recordings/*.args "$root/replays/"
 printf '%s\n' '--turns 40' 'games/meadow/meadow.qvg' > "$root/replays/title.args"
 mkdir -p "$work/title"
 (cd "$here" && build/quorvelin-replay --program-dir "$work/title" --turns 40 --shot "40:$root/replays/title.png" -- games/meadow/meadow.qvg > /dev/null)

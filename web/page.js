@@ -102,7 +102,13 @@
     else say(english ? 'No game file among them.' : 'ゲームファイルがありません。');
   }
 
+  // The desktop's English catalogue, for an English browser: the program's texts, whole, to English.
+  let catalogue = {};
+  const translate = (text) => (english && catalogue[text]) || text;
+
   function showMessage(text, caption, warning) {
+    text = translate(text);
+    caption = translate(caption);
     const dialog = document.getElementById('message');
     document.getElementById('message-caption').textContent = caption || 'Quorvelin';
     document.getElementById('message-text').textContent = text;
@@ -117,7 +123,7 @@
     const dialog = document.getElementById('chooser');
     const pick = document.getElementById('chooser-pick');
     const input = document.getElementById('files');
-    document.getElementById('chooser-title').textContent = title;
+    document.getElementById('chooser-title').textContent = translate(title);
     pick.textContent = english ? 'Choose a game file…' : 'ゲームファイルを選ぶ…';
     document.getElementById('chooser-cancel').textContent = english ? 'Cancel' : 'キャンセル';
     return new Promise((resolve) => {
@@ -211,6 +217,7 @@
   // --- start-up ---
 
   async function prepare() {
+    if (english) catalogue = await (await fetch('locale/en.json')).json();
     const manifest = await (await fetch('files.json')).json();
     await Promise.all(manifest.files.map(async ([url, path]) => writeFile(path, await fetchBytes(url))));
     FS.mkdirTree(kSite);

@@ -27,11 +27,12 @@ constexpr int kLastCode = 255;
 constexpr int kScreenshotKey = kVkF1 + 11;
 
 // A code of digits only; callers leave a single digit to mean the digit's key.
+// No key gives code 0, so a binding to it could never be pressed.
 bool ParseCode(const std::string& digits, int& vk) {
   if (digits.size() > 3) return false;
   const char* end = digits.data() + digits.size();
   auto [stop, error] = std::from_chars(digits.data(), end, vk);
-  return error == std::errc() && stop == end && vk >= 0 && vk <= kLastCode;
+  return error == std::errc() && stop == end && vk >= 1 && vk <= kLastCode;
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ bool ParseBinding(const std::string& word, BindRequest& out, std::string& why) {
   int vk = 0;
   bool number = key.size() > 1 && key.find_first_not_of("0123456789") == std::string::npos;
   if (number && !ParseCode(key, vk)) {
-    why = "\"" + key + "\" is no key code (0 to 255)";
+    why = "\"" + key + "\" is no key code (1 to 255)";
     return false;
   }
   if (!number && (vk = VirtualKeyFromName(key)) == 0) {

@@ -7,7 +7,8 @@
 
 namespace qv {
 
-std::string JsonString(const std::string& utf8);  // quoted and escaped
+// Quoted and escaped; always UTF-8: a name from the disk in code page 932 is decoded.
+std::string JsonString(const std::string& text);
 
 // The event as one JSON object: "turn", "event" (its kind's name), then its fields in order.
 std::string EventJson(const HeadlessEvent& event);

@@ -12,9 +12,12 @@
 #include "app/session_recorder.h"
 #include "authoring/check.h"
 #include "authoring/editor_host.h"
+#include "core/escaped_text.h"
 #include "core/game.h"
 #include "loop/main_loop.h"
+#include "platform/posix/folder_trust.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_editor_host.h"
 #include "platform/sdl/sdl_key_names.h"
 #include "platform/sdl/sdl_platform.h"
@@ -25,12 +28,17 @@ constexpr int kMaxScale = 16;
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: quorvelin [OPTIONS] [GAME.qvg | /develop]\n"
-               "Plays a Quorvelin game file.\n"
+               "Usage: quorvelin [OPTIONS] [GAME.qvg | ARCHIVE.zip | ARCHIVE.lzh | /develop]\n"
+               "Plays a Quorvelin game file. A ZIP or LZH archive stands for a folder: named alone it\n"
+               "plays the first game file inside, and a path may lead through it (pack.zip/dir/game.qvg).\n"
+               "While the program runs, starting it again with a game hands that game to it.\n"
+               "\n"
+               "GAME.qvg may lie inside a ZIP or LZH archive, read without extracting it:\n"
+               "PACK.zip plays the first game file inside, PACK.zip/DIR/GAME.qvg any other.\n"
                "\n"
                "  --scale N      window scale, a whole number from 1 to %d (default: fits the desktop)\n"
                "  --fullscreen   start in fullscreen; Alt+Enter or F11 switches\n"
-               "  --edit GAME.qvg         open the game in the level editor\n"
+               "  --edit [GAME.qvg]       open the game in the level editor; without one, choose it\n"
                "  --edit --new DIR/NAME.qvg  make a new game from a template and edit it\n"
                "  --bind [ACTION=KEY ...]\n"
                "                 change key bindings in the configuration and exit; ACTION is one of\n"
@@ -39,6 +47,7 @@ void PrintUsage(std::FILE* out) {
                "                 without bindings it prints the current ones\n"
                "  --key-names    print every key name --bind takes, with its key code, and exit\n"
                "  --check GAME.qvg...  check game files and print their errors and warnings\n"
+               "                 (an archive is checked by its first game file, named by its path inside)\n"
                "  --record FILE.args   play as usual and write the session, as quorvelin-replay runs it,\n"
                "                 to FILE.args when the program ends\n"
                "  --version      print the version and exit\n"
@@ -74,12 +83,31 @@ bool ParseScale(const char* text, int& scale) {
 }
 
 Arguments Refuse(const std::string& why) {
-  std::fprintf(stderr, "quorvelin: %s\n", why.c_str());
+  std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(why).c_str());
   PrintUsage(stderr);
   Arguments args;
   args.exitNow = true;
   args.exitStatus = 2;
   return args;
+}
+
+// The checker needs files and pictures only: no window, no sound device.
+int CheckGames(const std::vector<std::string>& games) {
+  if (games.empty()) {
+    std::fprintf(stderr, "quorvelin: --check needs at least one game file\n");
+    PrintUsage(stderr);
+    return 2;
+  }
+  qv::HeadlessPlatform platform;
+  bool failed = false;
+  for (const std::string& path : games) {
+    std::string shown;
+    for (const qv::CheckNote& note : qv::CheckGameFile(platform, path, &shown)) {
+      std::printf("%s\n", qv::EscapedText(qv::FormatCheckNote(shown, note)).c_str());
+      failed |= note.level == qv::CheckLevel::Error;
+    }
+  }
+  return failed ? 1 : 0;
 }
 
 Arguments ParseArguments(int argc, char** argv) {
@@ -106,6 +134,12 @@ Arguments ParseArguments(int argc, char** argv) {
     if (arg == "--edit" || arg == "--new") {
       (arg == "--edit" ? args.edit : args.makeNew) = true;
       continue;
+    }
+    if (arg == "--check") {
+      // Every later word is a game file to check.
+      args.exitNow = true;
+      args.exitStatus = CheckGames(std::vector<std::string>(argv + i + 1, argv + argc));
+      return args;
     }
     if (arg == "--bind") {
       // Every later word is a binding; "Left Shift" comes as one quoted word.
@@ -153,65 +187,66 @@ void SetSdlHints() {
 // A fault of the program's own, caught last so it ends the program with its
 // name said (the editor has kept its unsaved edits by then), not by an abort.
 int InternalError(const std::exception& e) {
-  std::fprintf(stderr, "quorvelin: internal error: %s\n", e.what());
+  std::fprintf(stderr, "quorvelin: internal error: %s\n", qv::EscapedText(e.what()).c_str());
   return 70;
 }
 
-// The checker needs files and pictures only: no window, no sound device.
-int CheckGames(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "quorvelin: --check needs at least one game file\n");
-    PrintUsage(stderr);
-    return 2;
-  }
-  qv::HeadlessPlatform platform;
-  bool failed = false;
-  for (int i = 2; i < argc; ++i) {
-    for (const qv::CheckNote& note : qv::CheckGameFile(platform, argv[i])) {
-      std::printf("%s\n", qv::FormatCheckNote(argv[i], note).c_str());
-      failed |= note.level == qv::CheckLevel::Error;
-    }
-  }
-  return failed ? 1 : 0;
-}
-
-// The game played through a recorder; its script is written when the game has ended.
+// The game played through a recorder; its script is written when the game has
+// ended, or when the display is lost under it (the status then says the session was cut short).
 int PlayRecorded(Arguments args) {
   try {
     qv::SdlPlatform platform(std::move(args.platform));
+    qv::Files& files = platform.files();
+    const std::string target = files.AbsolutePath(args.recordPath);
+    // Known before the session is played, not lost with it at the end.
+    if (std::string problem = qv::FileWriteProblem(target); !problem.empty()) {
+      std::fprintf(stderr, "quorvelin: cannot record the session: %s\n", qv::EscapedText(problem).c_str());
+      return 1;
+    }
+    // One line of the script holds the command line.
+    if (platform.host().CommandLine().find_first_of("\r\n") != std::string::npos) {
+      std::fprintf(stderr, "quorvelin: a command line with a line break cannot be recorded\n");
+      return 2;
+    }
     qv::SessionRecorder recorder(platform, [&platform] { return platform.window().caption(); });
+    auto writeScript = [&](bool cutShort) -> int {
+      int failure = files.WriteFileAtomically(target, recorder.Script(cutShort));
+      if (failure) std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", qv::EscapedText(args.recordPath).c_str(), failure);
+      return failure ? 1 : 0;
+    };
+    // Written as the configuration is when the display goes away; the status says the session was cut short.
+    qv::AfterDisplayLoss([&] {
+      writeScript(true);
+      return 1;
+    });
     recorder.NoteStartFiles();
     {
       qv::Game game(recorder.parts());
       game.observer = &recorder;
       qv::Main(game);
     }
-    qv::Files& files = platform.files();
-    if (int failure = files.WriteFileAtomically(files.AbsolutePath(args.recordPath), recorder.Script())) {
-      std::fprintf(stderr, "quorvelin: cannot write %s (error %d)\n", args.recordPath.c_str(), failure);
-      return 1;
-    }
+    qv::AfterDisplayLoss({});
+    return writeScript(false);
   } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "quorvelin: %s\n", e.what());
+    std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(e.what()).c_str());
     return 1;
   }
-  return 0;
 }
 
 int Run(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return CheckGames(argc, argv);
   Arguments args = ParseArguments(argc, argv);
   if (args.exitNow) return args.exitStatus;
   SetSdlHints();
   if (args.makeNew && !args.edit) return Refuse("--new goes with --edit").exitStatus;
   if (args.edit && !args.recordPath.empty()) return Refuse("--record goes with play, not --edit").exitStatus;
   if (args.edit) {
-    if (args.platform.commandLine.empty()) return Refuse("--edit needs a game file").exitStatus;
+    if (args.makeNew && args.platform.commandLine.empty())
+      return Refuse("--edit --new needs the new game's path").exitStatus;
     try {
       qv::SdlEditorHost host;
       return qv::RunEditor(host, args.platform.commandLine, args.makeNew);
     } catch (const std::runtime_error& e) {
-      std::fprintf(stderr, "quorvelin: %s\n", e.what());
+      std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(e.what()).c_str());
       return 1;
     }
   }
@@ -221,7 +256,7 @@ int Run(int argc, char** argv) {
     qv::Game game(platform);
     qv::Main(game);
   } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "quorvelin: %s\n", e.what());
+    std::fprintf(stderr, "quorvelin: %s\n", qv::EscapedText(e.what()).c_str());
     return 1;
   }
   return 0;

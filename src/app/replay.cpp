@@ -4,11 +4,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,47 +19,22 @@
 #include "app/replay_options.h"
 #include "app/session_script.h"
 #include "app/state_json.h"
+#include "core/escaped_text.h"
 #include "core/keys.h"
 #include "loop/main_loop.h"
 #include "platform/headless/headless_editor_host.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/posix/folder_trust.h"
+#include "platform/posix/user_folders.h"
 
 namespace {
 
-const char* kUsage =
-    "usage: quorvelin-replay [options] [--] [COMMAND LINE...]\n"
-    "  --program-dir DIR   the program folder (its system/ holds config.dat, saves, select.wav)\n"
-    "  --turns N           run at most N turns, then ask the window to close\n"
-    "  --hold KEY@A-B      key held down from turn A through turn B (turns count from 1; a key is down in\n"
-    "                      every turn that any of its holds covers, one press where it goes down)\n"
-    "  --tap KEY@T         key pressed and released just before turn T's event pump\n"
-    "  --inactive A-B      the window is not the active window in turns A through B (keys are not seen\n"
-    "                      meanwhile; a key still held when the window is active again counts as a press)\n"
-    "  --close T           the user asks to close the window during turn T\n"
-    "  --open PATH         the path the next open-file dialog returns (repeatable)\n"
-    "  --drop PATH@T       the file PATH is dropped on the window just before turn T's event pump\n"
-    "  --seed N            seed of the random generator (default 1)\n"
-    "  --state T|all       print the state after turn T (repeatable), or after every turn\n"
-    "  --state-map         include the rows of tileMap in every state line\n"
-    "  --shot T:FILE.png   write the presented picture of turn T as PNG\n"
-    "  --log               print events as they happen\n"
-    "  --config-record B64 the configuration record (config.dat, base64) written into system/ before start\n"
-    "  --save-file NAME.sav:B64  a save file (base64) written into system/ before start\n"
-    "  --verify FILE.args  run a recorded session and compare its final state: exit 0 when it is the same,\n"
-    "                      1 with the first field that differs\n"
-    "\n"
-    "quorvelin-replay FILE.args runs a recorded session (quorvelin --record): one option and its value\n"
-    "a line, the command line's words on lines of their own, and a last line \"# final {STATE}\".\n"
-    "\n"
-    "quorvelin-replay --edit [--new] [options] -- GAME.qvg runs the editor; further options:\n"
-    "  --mouse X,Y@T       the pointer is at (X, Y) from turn T on, in the editor window's pixels\n"
-    "  --button B@A-B      mouse button B (left, middle, right) held from turn A through turn B\n"
-    "  --click B@T         button B pressed and released just before turn T's event pump\n"
-    "  --wheel N@T         the wheel turned N steps (positive: away from the user) before turn T\n"
-    "  --text STRING@T     text typed (UTF-8) before turn T, as from an input method\n"
-    "  --window W,H@T      the editor window resized to W x H before turn T\n";
-
 void WritePng(const qv::Surface& s, const std::string& path) {
+  // A picture is never written through a link someone else planted where it goes.
+  if (qv::IsForeignLink(path)) {
+    std::cerr << "quorvelin-replay: not writing " << path << ": it is a link owned by another user\n";
+    return;
+  }
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, s.width, s.height, 32, SDL_PIXELFORMAT_ABGR8888);
   if (!out) return;
   for (int y = 0; y < s.height; ++y) {
@@ -87,61 +63,139 @@ struct Printer : qv::TurnObserver {
   }
 };
 
-}  // namespace
+// More than a configuration or a save may hold: a longer file is no start file of a session.
+constexpr size_t kStartFileBytes = 1u << 20;
 
-int main(int argc, char** argv) {
-  qv::ReplayOptions o;
-  try {
-    o = qv::ParseReplayArguments(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const qv::ReplayUsageError& e) {
-    std::cerr << "quorvelin-replay: " << e.what() << "\n" << kUsage;
-    return 2;
+// A fresh program folder for a recorded session, removed when the tool ends.
+struct TemporaryFolder {
+  std::string path;
+  TemporaryFolder() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "quorvelin-replay-XXXXXX").string();
+    if (char* made = ::mkdtemp(pattern.data())) path = made;
   }
-  if (o.help) {
-    std::cout << kUsage;
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+// What stops the session's start files from being laid out in `system`, with
+// the exit status: a recording never replaces a file of the user's that
+// differs from the one it started with.
+struct Refusal {
+  std::string problem;
+  int status = 0;
+};
+
+Refusal PlaceStartFiles(qv::Files& files, const std::string& system, const qv::ReplayRun& run) {
+  if (run.startFiles.empty()) return {};
+  if (files.MakeFolder(system) != 0) return {"cannot make " + system, 1};
+  for (const auto& [name, file] : run.startFiles) {
+    const std::string path = system + "/" + name;
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+      if (files.MakeFolder(system + "/" + name.substr(0, slash)) != 0) return {"cannot make the folder of " + path, 1};
+    std::string now;
+    const int read = files.ReadFile(path, kStartFileBytes, now);
+    const bool present = read == 0 || files.Exists(path);
+    if (present && read == 0 && file.bytes && now == *file.bytes) continue;
+    if (present && file.fromRecording)
+      return {path + " is not the one the session started with (" + (file.bytes ? "it holds other bytes" : "it had none") +
+                  "); use an empty program folder, or none for a fresh one",
+              2};
+    if (!file.bytes) {
+      if (present && files.RemoveFile(path) != 0) return {"cannot remove " + path, 1};
+      continue;
+    }
+    if (files.WriteFileAtomically(path, *file.bytes) != 0) return {"cannot write " + path, 1};
+  }
+  return {};
+}
+
+int Run(qv::ReplayRun run) {
+  if (run.help) {
+    std::cout << qv::kReplayUsage;
     return 0;
   }
-  Printer printer;
-  printer.allStates = o.allStates;
-  printer.withMap = o.withMap;
-  printer.stateTurns = o.stateTurns;
-  printer.shots = o.shots;
-  qv::HeadlessPlatform platform(std::move(o.script));
+  // A recorded session comes from anyone: it plays in a folder of its own unless the user names one.
+  std::optional<TemporaryFolder> temporary;
+  if (!run.recordingPath.empty() && !run.programDirGiven) {
+    if (temporary.emplace().path.empty()) {
+      std::cerr << "quorvelin-replay: cannot make a temporary program folder\n";
+      return 1;
+    }
+    run.script.programDir = temporary->path;
+  }
+  for (size_t i = 0; i < run.words.size(); ++i) run.script.commandLine += (i ? " " : "") + run.words[i];
+
+  // A new game copies its tileset and effects from the sample games that come with the tool.
+  if (run.edit) run.script.sampleGamesFolder = qv::FindProgramFolders().filesFolder + "/games";
+  qv::HeadlessPlatform platform(std::move(run.script));
   platform.keepEvents = false;
   // Each line goes out as it is written, so a reading program sees it as it happens.
-  if (o.log) platform.onEvent = [](const qv::HeadlessEvent& e) { std::cout << qv::EventJson(e) << std::endl; };
-  if (o.edit) {
+  if (run.log) platform.onEvent = [](const qv::HeadlessEvent& e) { std::cout << qv::EventJson(e) << std::endl; };
+  if (run.edit) {
     const std::string gamePath = platform.script().commandLine;
-    if (gamePath.empty()) {
-      std::cerr << "quorvelin-replay: --edit needs a game file\n" << kUsage;
-      return 2;
-    }
-    qv::HeadlessEditorHost host(platform, std::move(o.editorScript));
+    if (gamePath.empty()) throw qv::UsageError("--edit needs a game file");
+    // The editor's refusals are message boxes: said on standard error, not lost, when no log is asked for.
+    if (!run.log)
+      platform.onEvent = [](const qv::HeadlessEvent& e) {
+        if (e.kind == qv::EventKind::MsgBox) std::cerr << "quorvelin-replay: " << qv::EscapedText(e.Text("text")) << "\n";
+      };
+    qv::HeadlessEditorHost host(platform, std::move(run.editorScript));
     host.afterTurn = [&](const qv::EditorSession& session) {
       long turn = platform.turn();
-      if (printer.allStates || printer.stateTurns.count(turn))
-        std::cout << qv::EditorStateJson(session, turn, platform.caption(), printer.withMap) << std::endl;
-      auto [from, to] = printer.shots.equal_range(turn);
+      if (run.allStates || run.stateTurns.count(turn))
+        std::cout << qv::EditorStateJson(session, turn, platform.caption(), run.withMap) << std::endl;
+      auto [from, to] = run.shots.equal_range(turn);
       for (auto it = from; it != to; ++it) WritePng(platform.lastPresented(), it->second);
     };
-    int status = qv::RunEditor(host, gamePath, o.makeNew);
+    int status = qv::RunEditor(host, gamePath, run.makeNew);
     std::cout.flush();
     return status;
   }
-  if (!qv::WriteSessionFiles(platform, platform.files(), o)) {
-    std::cerr << "quorvelin-replay: cannot write the session's files into " << platform.ProgramFolder() << "/system\n";
-    return 1;
+  const std::string program = platform.ProgramFolder(), system = program + "/system";
+  for (const std::string& folder : {program, system}) {
+    if (std::string problem = qv::FolderTrustProblem(folder); !problem.empty()) {
+      std::cerr << "quorvelin-replay: " << problem << "; not using it as the program folder\n";
+      return 2;
+    }
+  }
+  if (Refusal refused = PlaceStartFiles(platform.files(), system, run); refused.status != 0) {
+    std::cerr << "quorvelin-replay: " << refused.problem << "\n";
+    return refused.status;
   }
   qv::Game game(platform);
+  Printer printer;
   printer.platform = &platform;
-  printer.keepLast = o.verify;
+  printer.allStates = run.allStates;
+  printer.withMap = run.withMap;
+  printer.stateTurns = run.stateTurns;
+  printer.shots = run.shots;
+  printer.keepLast = run.verify;
   game.observer = &printer;
   qv::Main(game);
   std::cout.flush();
-  if (!o.verify) return 0;
+  if (!run.verify) return 0;
   // The music device's position depends on the sound card's clock, which a replay does not have.
-  std::string difference = qv::FirstStateDifference(o.expectedFinal, qv::StateRelativeToCurrentFolder(printer.lastState), {"mciReply"});
+  std::string difference =
+      qv::FirstStateDifference(run.expectedFinal, qv::StateRelativeToFolders(printer.lastState, program), {"mciReply"});
   if (difference.empty()) return 0;
-  std::cerr << "quorvelin-replay: " << o.verifyPath << ": the final state differs at " << difference << "\n";
+  std::cerr << "quorvelin-replay: " << run.recordingPath << ": the final state differs at " << difference << "\n";
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(qv::ReadReplayArguments(std::vector<std::string>(argv + 1, argv + argc)));
+  } catch (const qv::UsageError& e) {
+    std::cerr << "quorvelin-replay: " << e.what() << "\n" << qv::kReplayUsage;
+    return 2;
+  }
 }

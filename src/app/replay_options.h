@@ -1,12 +1,13 @@
-// The replay tool's arguments: the script of keys, focus, closes and dialog answers, what to
-// print, and the recorded session to verify. The Node tool and the page read them alike.
+// The replay tool's command line and the recorded sessions it runs: one
+// table of options, read in any order before "--"; a recording may hold only
+// the options that make up a session, and the user's own always win.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/headless/headless_editor_host.h"
@@ -14,27 +15,38 @@
 
 namespace qv {
 
-struct ReplayUsageError : std::runtime_error {
+// A command line or a recording the tool cannot run; exit status 2.
+struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct ReplayOptions {
+struct ReplayRun {
   HeadlessScript script;
   HeadlessEditorScript editorScript;
-  bool help = false, log = false, edit = false, makeNew = false;
+  bool programDirGiven = false;
+  bool log = false, edit = false, makeNew = false, help = false;
   bool allStates = false, withMap = false;
   std::set<long> stateTurns;
-  std::multimap<long, std::string> shots;  // turn: PNG file
-  bool haveConfig = false;
-  std::string configRecord;
-  std::vector<std::pair<std::string, std::string>> saveFiles;  // plain names in system/, contents
+  std::multimap<long, std::string> shots;  // turn -> PNG path
+
+  // A file the session starts with in system/: its bytes, or nothing when it
+  // was absent. `fromRecording` files never replace a different one.
+  struct StartFile {
+    std::optional<std::string> bytes;
+    bool fromRecording = false;
+  };
+  std::map<std::string, StartFile> startFiles;  // "config.dat", "NAME.sav"
+
+  std::string recordingPath;  // a recorded session to run; empty for none
   bool verify = false;
-  std::string verifyPath, expectedFinal;  // the recorded session and its "# final" state
+  std::string expectedFinal;  // the recording's "# final" state
+  std::vector<std::string> words;
 };
 
-// Reads the arguments (a single FILE.args among them expanded); throws ReplayUsageError.
-ReplayOptions ParseReplayArguments(std::vector<std::string> args);
-// The session's configuration record and save files written into system/; false when one cannot be.
-bool WriteSessionFiles(Host& host, Files& files, const ReplayOptions& options);
+// Reads the tool's arguments and the recording they name; throws UsageError.
+ReplayRun ReadReplayArguments(const std::vector<std::string>& args);
+
+// The options of the table, for the usage text.
+extern const char* const kReplayUsage;
 
 }  // namespace qv

@@ -24,6 +24,39 @@ void SessionRecorder::NoteStartFiles() {
   }
 }
 
+// The start game the configuration names lives in system/: its folder goes
+// with the session (what is below it too), so a replay elsewhere loads it alike.
+std::map<std::string, std::string> SessionRecorder::StartGameFiles() {
+  std::map<std::string, std::string> carried;
+  if (startGame_.empty() || !IsCarriedSystemPath(startGame_)) return carried;
+  const std::string system = SystemFolderPath(inner_);
+  Files& f = inner_.files;
+  const size_t slash = startGame_.rfind('/');
+  std::vector<std::string> folders = {slash == std::string::npos ? "" : startGame_.substr(0, slash + 1)};
+  size_t total = 0, visited = 0;
+  while (!folders.empty()) {
+    if (++visited > kMaxCarriedFiles) return {};  // links may lead round in circles
+    const std::string folder = folders.back();
+    folders.pop_back();
+    std::vector<std::string> names;
+    if (!f.ListFolder(system + folder, names)) continue;
+    for (const std::string& name : names) {
+      const std::string relative = folder + name;
+      if (!IsCarriedSystemPath(relative)) continue;
+      if (f.IsFolder(system + relative)) {
+        folders.push_back(relative + "/");
+        continue;
+      }
+      std::string bytes;
+      if (f.ReadFile(system + relative, kMaxCarriedBytes, bytes) != 0) continue;
+      total += bytes.size();
+      if (total > kMaxCarriedBytes || carried.size() >= kMaxCarriedFiles) return {};  // too much: nothing half-carried
+      carried[relative] = std::move(bytes);
+    }
+  }
+  return carried;
+}
+
 // A key's answers in one turn decide what the replay must do for it: down in
 // every query is a hold, down only in the first is a tap (a press latched
 // between two turns), never down is nothing. Unqueried turns change nothing.
@@ -87,9 +120,19 @@ uint32_t SessionRecorder::TimeOfDaySeed() {
   return seed_;
 }
 
-void SessionRecorder::AfterTurn(Game& game) { finalState_ = StateJson(game, turn_, caption_(), false); }
+void SessionRecorder::AfterTurn(Game& game) {
+  if (finalTurn_ == 0) {
+    startGame_ = StartGameFileName(game);
+    for (char& c : startGame_)
+      if (c == '\\') c = '/';
+  }
+  finalState_ = StateJson(game, turn_, caption_(), false);
+  finalTurn_ = turn_;
+  // Only the saves of titles the session had loaded can have changed what it saw.
+  if (IsUsableSaveTitle(game.g.gameTitle)) titles_.insert(game.g.gameTitle);
+}
 
-std::string SessionRecorder::Script() {
+std::string SessionRecorder::Script(bool cutShort) {
   EndTurn();
   for (int vk = 0; vk < 256; ++vk)
     if (holdFrom_[vk] != 0) holds_.push_back({vk, {holdFrom_[vk], holdTo_[vk]}}), holdFrom_[vk] = 0;
@@ -98,11 +141,15 @@ std::string SessionRecorder::Script() {
   auto line = [&out](const std::string& text) { out += text + "\n"; };
   // One line holds the command line: the replay joins its words by single spaces.
   const std::string commandLine = inner_.host.CommandLine();
-  if (!commandLine.empty()) line(commandLine);
+  if (!commandLine.empty()) line(CommandLineLine(commandLine));
   if (seedAsked_) line("--seed " + std::to_string(seed_));
-  if (haveConfig_) line("--config-record " + EncodeBase64(config_));
+  // What was not there at the start is said too, so a folder that has it since is not taken for the start.
+  line("--config-record " + (haveConfig_ ? EncodeBase64(config_) : std::string(kAbsentFile)));
+  for (const auto& [name, bytes] : StartGameFiles()) line("--system-file " + name + ":" + EncodeBase64(bytes));
   for (const auto& [name, bytes] : saves_) line("--save-file " + name + ":" + EncodeBase64(bytes));
-  line("--turns " + std::to_string(turn_));
+  for (const std::string& title : titles_)
+    if (!saves_.count(SaveFileNameOf(title))) line("--save-file " + SaveFileNameOf(title) + ":" + kAbsentFile);
+  line("--turns " + std::to_string(cutShort ? finalTurn_ : turn_));
   for (const Hold& r : inactive_) line("--inactive " + std::to_string(r.from) + "-" + std::to_string(r.to));
 
   // Keys in the order they happen, so the file reads as the session went.
@@ -119,7 +166,7 @@ std::string SessionRecorder::Script() {
   for (size_t i = 0; i < answered; ++i) line("--open " + opens_[i]);
   for (const auto& [path, t] : drops_) line("--drop " + path + "@" + std::to_string(t));
   for (long t : closes_) line("--close " + std::to_string(t));
-  if (!finalState_.empty()) line("# final " + StateRelativeToCurrentFolder(finalState_));
+  if (!finalState_.empty()) line("# final " + StateRelativeToFolders(finalState_, inner_.host.ProgramFolder()));
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ class SessionRecorder : public Input, public Dialogs, public TurnObserver {
 
   // The configuration and save files in the program folder now, before the game starts.
   void NoteStartFiles();
-  // The whole script: command line, options, and the final state line.
-  std::string Script();
+  // The whole script: command line, options, and the final state line;
+  // `cutShort` (the display lost) ends it with the last turn that ran whole.
+  std::string Script(bool cutShort = false);
 
   // TurnObserver
   void AfterTurn(Game& game) override;
@@ -61,6 +63,7 @@ class SessionRecorder : public Input, public Dialogs, public TurnObserver {
     long from, to;
   };
   void EndTurn();  // the key answers of the turn just run, as holds and taps
+  std::map<std::string, std::string> StartGameFiles();  // below system/, by relative path
 
   Platform inner_;
   std::function<std::string()> caption_;
@@ -79,6 +82,9 @@ class SessionRecorder : public Input, public Dialogs, public TurnObserver {
   std::string config_;
   std::map<std::string, std::string> saves_;
   std::string finalState_;
+  long finalTurn_ = 0;  // the last turn that ran whole
+  std::string startGame_;  // the configuration's start game, below system/
+  std::set<std::string> titles_;  // every title loaded after a turn
 };
 
 }  // namespace qv

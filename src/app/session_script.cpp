@@ -5,6 +5,7 @@
 
 #include "app/json_text.h"
 #include "core/keys.h"
+#include "data/program_files.h"
 
 #include <unistd.h>
 
@@ -81,11 +82,27 @@ bool DecodeBase64(const std::string& text, std::string& bytes) {
   return true;
 }
 
+bool IsCarriedSystemPath(const std::string& relative) {
+  if (relative.empty() || relative == kConfigFileName || IsSaveFileName(relative)) return false;
+  for (size_t from = 0; from <= relative.size();) {
+    size_t slash = relative.find('/', from);
+    if (slash == std::string::npos) slash = relative.size();
+    const std::string part = relative.substr(from, slash - from);
+    if (part.empty() || part == "." || part == ".." || part.rfind(".qv-", 0) == 0) return false;
+    for (unsigned char c : part)
+      if (c < 0x20 || c == 0x7F || c == '\\') return false;
+    from = slash + 1;
+  }
+  return true;
+}
+
 SessionScript ParseSessionScript(const std::string& text) {
   SessionScript script;
   std::istringstream in(text);
   const std::string finalMark = "# final ";
+  int number = 0;
   for (std::string line; std::getline(in, line);) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line.rfind(finalMark, 0) == 0) {
@@ -93,15 +110,24 @@ SessionScript ParseSessionScript(const std::string& text) {
       continue;
     }
     if (line[0] == '#') continue;
-    if (line.rfind("--", 0) == 0) {
-      auto space = line.find(' ');
-      script.options.push_back(line.substr(0, space));
-      if (space != std::string::npos) script.options.push_back(line.substr(space + 1));
+    if (line.rfind(kCommandLineMark, 0) == 0 || line.rfind("--", 0) != 0) {
+      script.words.push_back(line.rfind(kCommandLineMark, 0) == 0 ? line.substr(3) : line);
       continue;
     }
-    script.words.push_back(line);
+    SessionItem item;
+    item.line = number;
+    auto space = line.find(' ');
+    item.option = line.substr(0, space);
+    item.hasValue = space != std::string::npos;
+    if (item.hasValue) item.value = line.substr(space + 1);
+    script.options.push_back(std::move(item));
   }
   return script;
+}
+
+std::string CommandLineLine(const std::string& commandLine) {
+  const bool misread = commandLine.empty() || commandLine[0] == '#' || commandLine[0] == '-';
+  return misread ? kCommandLineMark + commandLine : commandLine;
 }
 
 namespace {
@@ -182,16 +208,26 @@ std::string FirstStateDifference(const std::string& recorded, const std::string&
   return {};
 }
 
-std::string StateRelativeToCurrentFolder(const std::string& stateJson) {
-  char buffer[4096];
-  if (!::getcwd(buffer, sizeof buffer)) return stateJson;
-  std::string prefix = JsonString(std::string(buffer) + "/");
+namespace {
+
+// `stateJson` with every text that begins with `folder` + "/" beginning with `replacement` instead.
+std::string ReplaceFolder(const std::string& stateJson, const std::string& folder, const std::string& replacement) {
+  std::string prefix = JsonString(folder + "/");
   prefix.pop_back();  // the opening quote and the folder, without the closing quote
   std::string out;
   size_t at = 0;
   for (size_t hit; (hit = stateJson.find(prefix, at)) != std::string::npos; at = hit + prefix.size())
-    out.append(stateJson, at, hit - at) += '"';
+    out.append(stateJson, at, hit - at) += "\"" + replacement;
   return out.append(stateJson, at, std::string::npos);
+}
+
+}  // namespace
+
+std::string StateRelativeToFolders(const std::string& stateJson, const std::string& programFolder) {
+  std::string out = programFolder.empty() ? stateJson : ReplaceFolder(stateJson, programFolder + "/system", kSystemFolderMark);
+  char buffer[4096];
+  if (!::getcwd(buffer, sizeof buffer)) return out;
+  return ReplaceFolder(out, buffer, "");
 }
 
 }  // namespace qv

@@ -226,11 +226,20 @@ CheckNote LoadFailureNote(const LoadFailure& failure) {
   return CheckNote{std::max<size_t>(failure.line, 1), std::max<size_t>(failure.col, 1), CheckLevel::Error, text};
 }
 
-std::vector<CheckNote> CheckGameFile(const Platform& platform, const std::string& path) {
+std::vector<CheckNote> CheckGameFile(const Platform& platform, const std::string& path, std::string* shownPath) {
   Game game(platform);
   SetStartValues(game);
   MapLayout layout;
   std::optional<LoadFailure> failure = LoadGameFileQuietly(game, path, layout);
+  if (shownPath) {
+    // An archive named alone is checked by the game file inside it, and that is the file the notes are about.
+    *shownPath = path;
+    const std::string whole = platform.files.AbsolutePath(path);
+    const std::string& read = layout.gameFile;
+    if (IsArchiveName(FileNameOf(whole)) && read.size() > whole.size() && read.compare(0, whole.size(), whole) == 0 &&
+        read[whole.size()] == '/')
+      *shownPath += read.substr(whole.size());
+  }
   if (!failure) return CheckLoadedGame(game, layout);
   return {LoadFailureNote(*failure)};
 }

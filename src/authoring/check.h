@@ -20,7 +20,9 @@ struct CheckNote {
 };
 
 // Loads the file exactly as the player would and reports its failure or its warnings, in file order.
-std::vector<CheckNote> CheckGameFile(const Platform& platform, const std::string& path);
+// `shownPath`, when given, is set to the path the notes are about: `path`, or for an archive named
+// alone, `path` followed by the game file's place inside it ("pack.zip/stage1/stage1.qvg").
+std::vector<CheckNote> CheckGameFile(const Platform& platform, const std::string& path, std::string* shownPath = nullptr);
 
 // Which warnings to look for: those about what the game holds in memory (header, map,
 // tileset size), those about the effects and tune it names (they touch files), or both.

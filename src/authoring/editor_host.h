@@ -26,6 +26,7 @@ struct EditorInput {
   bool ctrl = false, shift = false, alt = false;
   int width = 0, height = 0;     // the window's size now
   int closeRequests = 0;
+  bool hungUp = false;  // the session went away: no one is left to answer a question
 };
 
 enum class SaveAnswer { Save, Discard, Cancel };
@@ -50,7 +51,8 @@ class EditorHost {
 };
 
 // The editor's whole run on a host: `path` is opened, or made first when
-// `makeNew`. Returns the exit status (0, or 1 when the file cannot be opened).
+// `makeNew`; with no path the user is asked for a file (none chosen: 0).
+// Returns the exit status (0, or 1 when the file cannot be opened).
 // A turn's run-time failure is told on the status line; any other exception
 // ends the run, after unsaved edits were written to the recovery file beside `path`.
 int RunEditor(EditorHost& host, const std::string& path, bool makeNew);

@@ -21,6 +21,7 @@ std::string TemplateFolder(const Platform& p) {
   std::string sound = p.host.BuiltinSoundPath();
   const std::string tail = "/system/select.wav";
   std::string files = sound.size() > tail.size() ? sound.substr(0, sound.size() - tail.size()) : p.host.ProgramFolder();
+  if (p.files.Exists(p.host.SampleGamesFolder() + "/meadow/tiles.png")) return p.host.SampleGamesFolder() + "/meadow/";
   for (const std::string& base : {files, p.host.ProgramFolder(), p.host.ProgramFolder() + "/..",
                                   p.host.ProgramFolder() + "/../share/quorvelin"}) {
     std::string folder = base + "/games/meadow/";
@@ -66,13 +67,14 @@ bool CreateNewGame(EditorHost& host, const std::string& path, std::string& error
     error = path + " already exists; open it with --edit alone";
     return false;
   }
-  if (!MakeFolders(files, folder)) {
-    error = "cannot make the folder " + folder;
-    return false;
-  }
+  // Looked for first, so that a failure leaves no empty folder behind.
   const std::string from = TemplateFolder(host.platform());
   if (from.empty()) {
     error = "the sample games, whose tileset and effects a new game copies, are not installed";
+    return false;
+  }
+  if (!MakeFolders(files, folder)) {
+    error = "cannot make the folder " + folder;
     return false;
   }
   try {
@@ -109,7 +111,7 @@ std::optional<GameDocument> OfferRecovered(EditorHost& host, const std::string& 
   return doc;
 }
 
-// The editor is ending by a fault of its own: unsaved edits go beside the file first.
+// The editor is ending by a fault of its own or a hang-up: unsaved edits go beside the file first.
 void KeepUnsaved(EditorHost& host, const EditorSession& session) {
   if (!session.model().dirty()) return;
   try {
@@ -122,8 +124,15 @@ void KeepUnsaved(EditorHost& host, const EditorSession& session) {
 
 }  // namespace
 
-int RunEditor(EditorHost& host, const std::string& path, bool makeNew) {
-  std::string error, bytes;
+int RunEditor(EditorHost& host, const std::string& givenPath, bool makeNew) {
+  std::string path = givenPath, error, bytes;
+  // Started without a file, as the desktop's Edit action starts it: the user picks one.
+  if (path.empty() && !makeNew) {
+    Platform p = host.platform();
+    path = p.dialogs.AskOpenFile("Open a Game to Edit", "Quorvelin games (*.qvg)", "*.qvg", p.host.SampleGamesFolder(),
+                                 "", "");
+    if (path.empty()) return 0;
+  }
   if (makeNew && !CreateNewGame(host, path, error)) {
     host.platform().dialogs.ShowMessage(error, kCaption, MessageIcon::Warning);
     return 1;
@@ -145,6 +154,10 @@ int RunEditor(EditorHost& host, const std::string& path, bool makeNew) {
   EditorInput input;
   try {
     while (host.NextTurn(input, session.playTesting())) {
+      if (input.hungUp) {  // ends without asking, the edits kept as after a fault
+        KeepUnsaved(host, session);
+        return 0;
+      }
       bool goOn = true;
       if (std::optional<RuntimeFailure> f = RunGuardedTurn([&] { goOn = session.Turn(input); }))
         RunGuardedTurn([&] { session.ShowFailure(*f); });

@@ -97,10 +97,26 @@ std::string FoldLetterCase(const std::string& utf8) {
   return out;
 }
 
+std::string SlashedPath(const std::string& path) {
+  std::string slashed = path;
+  for (size_t start = 0; start < slashed.size();) {
+    size_t end = slashed.find('/', start);  // '/' is never part of a double-byte character
+    if (end == std::string::npos) end = slashed.size();
+    // UTF-8 holds no '\' inside a character; a component that is no UTF-8 is code page 932.
+    const bool cp932 = !IsUtf8(slashed.substr(start, end - start));
+    for (size_t i = start; i < end; ++i) {
+      auto c = static_cast<unsigned char>(slashed[i]);
+      if (c == '\\') slashed[i] = '/';
+      else if (cp932 && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < end) ++i;
+    }
+    start = end + 1;
+  }
+  return slashed;
+}
+
 std::string ResolveGamePath(Files& files, const std::string& path) {
   if (path.empty() || files.Exists(path)) return path;
-  std::string slashed = path;
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  const std::string slashed = SlashedPath(path);
   if (files.Exists(slashed)) return slashed;
 
   // Walk the components, keeping the exact name where it exists.
@@ -136,8 +152,48 @@ std::string ResolveGamePath(Files& files, const std::string& path) {
 }
 
 std::string FileNameOf(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
+  const std::string slashed = SlashedPath(path);
+  size_t cut = slashed.rfind('/');
   return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+namespace {
+
+// What archivers and file managers leave beside the files: a Mac's
+// __MACOSX/ folder and ._ files, .DS_Store, Windows' Thumbs.db.
+bool IsMetadata(const std::string& name) {
+  return name == "__MACOSX" || name.starts_with("._") || name == ".DS_Store" || LowerAscii(name) == "thumbs.db";
+}
+
+}  // namespace
+
+std::string FirstGameFileIn(Files& files, const std::string& folder) {
+  // Folder by folder without recursion, so no depth of folders can exhaust the stack.
+  std::vector<std::vector<std::string>> pending{{}};
+  std::vector<std::string> best;
+  bool found = false;
+  while (!pending.empty()) {
+    std::vector<std::string> trail = std::move(pending.back());
+    pending.pop_back();
+    std::string at = folder;
+    for (const std::string& part : trail) at += "/" + part;
+    std::vector<std::string> names;
+    if (!files.ListFolder(at, names)) continue;
+    for (const std::string& name : names) {
+      if (IsMetadata(name)) continue;
+      trail.push_back(name);
+      if (files.IsFolder(at + "/" + name)) pending.push_back(trail);
+      else if (LowerAscii(name).ends_with(".qvg") && (!found || trail < best)) {
+        best = trail;
+        found = true;
+      }
+      trail.pop_back();
+    }
+  }
+  if (!found) return {};
+  std::string path = folder;
+  for (const std::string& part : best) path += "/" + part;
+  return path;
 }
 
 }  // namespace qv

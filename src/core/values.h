@@ -21,6 +21,9 @@ struct RuntimeFailure {
   // What was wrong with the file that failed, said after its name in a load's
   // message ("is a named pipe, not a file"); mostly empty.
   std::string detail = {};
+  // Why an archive refused the file, in plain words; a load's message says it
+  // in place of its usual advice. Mostly empty.
+  std::string reason = {};
 };
 
 // The standard English text of a failure number ("Overflow", ...).

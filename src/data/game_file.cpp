@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <new>
 #include <optional>
 
@@ -85,7 +84,7 @@ class GameFileLoad {
     } catch (const RuntimeFailure& e) {
       tuneFailure = LoadFailure{.number = e.number, .description = e.description, .where = bgmFile_,
                                 .step = LoadStep::Tune, .subject = tunePath_, .line = layout_.header[kItemTune].line,
-                                .col = layout_.header[kItemTune].col};
+                                .col = layout_.header[kItemTune].col, .reason = e.reason};
     }
     game_.platform.window.SetCaption(game_.g.gameTitle);
     game_.g.menuCursor = 0;
@@ -101,7 +100,7 @@ class GameFileLoad {
   LoadFailure Failure(int number, const std::string& where, LoadStep step, FilePlace place = {}) const {
     return LoadFailure{.number = number, .description = FailureDescription(number), .where = where, .step = step,
                        .item = item_,
-                       .subject = step == LoadStep::GameFile ? path_ : step == LoadStep::Path ? rawPath_ : "", .count = 0, .line = place.line, .col = place.col};
+                       .subject = step == LoadStep::GameFile ? path_ : step == LoadStep::Path ? rawPath_ : "", .count = 0, .line = place.line, .col = place.col, .reason = {}};
   }
   // Runs one step; a failure in it is reported at `where`.
   template <class F>
@@ -111,6 +110,7 @@ class GameFileLoad {
     } catch (const RuntimeFailure& e) {
       LoadFailure f = Failure(e.number, WhereWith(where, e), kind, place);
       f.description = e.description;
+      f.reason = e.reason;
       throw f;
     } catch (const std::bad_alloc&) {
       throw Failure(kErrOutOfMemory, where, kind, place);
@@ -147,37 +147,20 @@ class GameFileLoad {
       if (!path_.empty() && path_[0] != '/') path_ = files().AbsolutePath(path_);
       path_ = ResolveGamePath(files(), path_);
       // An archive named alone plays the first game file inside it.
-      if (IsArchiveName(FileNameOf(path_)) && files().IsFolder(path_)) path_ = FirstGameFileIn(path_);
+      if (IsArchiveName(FileNameOf(path_)) && files().IsFolder(path_)) {
+        std::string first = FirstGameFileIn(files(), path_);
+        if (first.empty()) Fail(kErrFileNotFound);
+        path_ = first;
+      }
       // The final character is never taken as the separator.
       size_t cut = path_.size() < 2 ? std::string::npos : path_.rfind('/', path_.size() - 2);
       if (cut == std::string::npos) Fail(kErrInvalidCall);
       staged_.g.gameFolder = path_.substr(0, cut + 1);
+      layout_.gameFile = path_;
     });
     fileName_ = FileNameOf(path_);
     // A path that ends in '/' is named by its last part, so its message says what it names.
     if (fileName_.empty() && !staged_.g.gameFolder.empty()) fileName_ = path_.substr(staged_.g.gameFolder.size());
-  }
-
-  // The first game file in path order anywhere below `folder`, folder by folder.
-  std::string FirstGameFileIn(const std::string& folder) {
-    std::vector<std::vector<std::string>> found;
-    std::vector<std::string> trail;
-    std::function<void(const std::string&)> walk = [&](const std::string& at) {
-      std::vector<std::string> names;
-      if (!files().ListFolder(at, names)) return;
-      for (const std::string& name : names) {
-        trail.push_back(name);
-        std::string path = at + "/" + name;
-        if (files().IsFolder(path)) walk(path);
-        else if (LowerAscii(name).ends_with(kGameFileExtension)) found.push_back(trail);
-        trail.pop_back();
-      }
-    };
-    walk(folder);
-    if (found.empty()) Fail(kErrFileNotFound);
-    std::string path = folder;
-    for (const std::string& part : *std::min_element(found.begin(), found.end())) path += "/" + part;
-    return path;
   }
 
   void OpenFile() {
@@ -188,8 +171,7 @@ class GameFileLoad {
       std::string bytes;
       auto scanPiece = [&scan](const char* piece, size_t n) { scan.Add(piece, n); };
       int failure = files().ReadFile(path_, kMaxGameFileBytes, bytes, scanPiece);
-      if (failure == kErrOutOfMemory) Fail(failure, "is over " + MegabytesText(kMaxGameFileBytes) + ", the limit for a game file");
-      if (failure) Fail(failure, ReadFailureDetail(files(), path_, failure));
+      if (failure) FailRead(files(), path_, failure, "is over " + MegabytesText(kMaxGameFileBytes) + ", the limit for a game file");
       reader_.emplace(std::move(bytes), scan);
       text_ = reader_->Text();
       places_.emplace(text_);
@@ -418,6 +400,7 @@ class GameFileLoad {
     } catch (const RuntimeFailure& e) {
       LoadFailure f = Failure(e.number, WhereWith(tilesetFile_, e), LoadStep::Tileset, layout_.header[kItemTileset]);
       f.description = e.description;
+      f.reason = e.reason;
       f.subject = sheet;
       throw f;
     } catch (const std::bad_alloc&) {

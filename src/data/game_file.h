@@ -30,6 +30,7 @@ struct MapLayout {
   bool hasExtension = false;
   int customFlagValue = 0;
   std::string tilesetFile, tuneFile;  // as the header names them
+  std::string gameFile;  // the file read, as found: inside an archive, the member's path through it
 };
 
 void LoadGameFile(Game& game, const std::string& path, LoadOrigin origin = LoadOrigin::User);  // empty path asks

@@ -72,6 +72,7 @@ std::string LoadFailureText(const LoadFailure& f) {
 }
 
 std::string LoadFailureAdvice(const LoadFailure& f, LoadOrigin origin) {
+  if (!f.reason.empty()) return "It cannot be read from its archive: " + f.reason + ".";
   if (f.number == kErrOutOfMemory && f.step == LoadStep::Tileset)
     return "There was not enough memory for the tileset: " + f.subject + ".";
   if (f.number == kErrOutOfMemory)

@@ -32,6 +32,7 @@ struct LoadFailure {
   std::string subject;      // the full path tried, or the item's text as written
   long long count = 0;      // the rows or columns the header gives, or the map row of a start cell
   size_t line = 0, col = 0;  // where the author looks in the game file (1-based; 0: not in it)
+  std::string reason;       // why an archive refused the file, said in place of the advice
 };
 
 // Where the path of a load came from: the configuration's start game is relative to system/.

@@ -45,11 +45,18 @@ static_assert(std::is_trivially_copyable_v<Integer> && sizeof(Integer) == sizeof
 
 constexpr int kCellsPerStep = 8;  // 16 characters, one vector
 
-// Eight cells of two digits each, the common form of a map line: their codes
-// and tile indices without a branch per cell. False (nothing written) when
-// some character is no digit.
+// A blank before a digit reads as a leading zero (" 2" is 2), so it becomes '0':
+// blank 0x20 and '0' 0x30 differ in one bit, set here in the first byte of each cell.
+inline __m128i BlankTensAsZero(__m128i chars) {
+  const __m128i blankTens = _mm_and_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')), _mm_set1_epi16(0x00FF));
+  return _mm_or_si128(chars, _mm_and_si128(blankTens, _mm_set1_epi8(0x10)));
+}
+
+// Eight cells of two digits each, or a blank and a digit (the forms map lines
+// are written in): their codes and tile indices without a branch per cell.
+// False (nothing written) when some cell has another form.
 inline bool ReadEightDigitCells(const char* text, Integer* codes, int8_t* tiles, bool& start) {
-  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i chars = BlankTensAsZero(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
   const __m128i digits = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
   // A digit is 0..9 as an unsigned byte.
   const __m128i ok = _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits);
@@ -84,13 +91,21 @@ inline bool ReadEightDigitCells(const char* text, Integer* codes, int8_t* tiles,
 #if defined(QV_CELLS_AVX2)
 constexpr int kCellsPerWideStep = 32;  // 64 characters, two 256-bit vectors
 
-// Thirty-two cells of two digits each, where the processor has 256-bit
+__attribute__((target("avx2"))) inline __m256i BlankTensAsZeroWide(__m256i chars) {
+  const __m256i blankTens =
+      _mm256_and_si256(_mm256_cmpeq_epi8(chars, _mm256_set1_epi8(' ')), _mm256_set1_epi16(0x00FF));
+  return _mm256_or_si256(chars, _mm256_and_si256(blankTens, _mm256_set1_epi8(0x10)));
+}
+
+// Thirty-two cells of the same forms, where the processor has 256-bit
 // vectors: the same codes and indices as the eight-cell step, four times over.
 __attribute__((target("avx2"))) bool ReadThirtyTwoDigitCells(const char* text, Integer* codes, int8_t* tiles,
                                                              bool& start) {
   const __m256i zero = _mm256_set1_epi8('0'), nine = _mm256_set1_epi8(9);
-  const __m256i first = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text)), zero);
-  const __m256i second = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32)), zero);
+  const __m256i first =
+      _mm256_sub_epi8(BlankTensAsZeroWide(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text))), zero);
+  const __m256i second =
+      _mm256_sub_epi8(BlankTensAsZeroWide(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32))), zero);
   // A digit is 0..9 as an unsigned byte: nothing is left above 9.
   const __m256i above = _mm256_or_si256(_mm256_subs_epu8(first, nine), _mm256_subs_epu8(second, nine));
   if (!_mm256_testz_si256(above, above)) return false;

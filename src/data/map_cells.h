@@ -27,8 +27,8 @@ std::string NarrowToPositions(std::string_view utf8Line);
 // indices into `tiles`. True when some cell holds a start code (1, 4 or 5).
 bool ReadCellRow(std::string_view positions, int count, Integer* codes, int8_t* tiles, int from = 0);
 
-// The leading cells of `text` while they come in whole runs of two-digit
-// cells, up to `count`: read as ReadCellRow reads them. Returns how many
+// The leading cells of `text` while they come in whole runs of cells of two
+// digits or of a blank and a digit, up to `count`: read as ReadCellRow reads them. Returns how many
 // were read; the characters they took hold no line end. Sets `start` when
 // one of them holds a start code.
 int ReadDigitCellsAhead(std::string_view text, int count, Integer* codes, int8_t* tiles, bool& start);

@@ -144,8 +144,9 @@ void DrawActors(Game& game) {
   const GameGlobals& g = game.g;
   for (int i = 0; i <= g.walkerLast; ++i) {
     if (g.walkerState[i] == kWalkerGone) continue;
-    Integer x = Integer(g.walkerX[i] - g.playerX) + kPlayerViewPos;
-    Integer y = Integer(g.walkerY[i] - g.playerY) + kPlayerViewPos;
+    // Wide: a walker a whole map away from the player is off the view, not an overflow.
+    const int x = g.walkerX[i] - g.playerX + kPlayerViewPos;
+    const int y = g.walkerY[i] - g.playerY + kPlayerViewPos;
     Integer sheetX = g.walkerState[i] == kWalkerStomped ? kStompedWalkerSheetX
                                                          : g.walkerFrame[i] * kTileSize + kWalkerSheetX;
     if (g.walkerState[i] == kWalkerActive || g.walkerState[i] == kWalkerStomped)
@@ -153,8 +154,8 @@ void DrawActors(Game& game) {
   }
   for (int i = 0; i <= g.bouncerLast; ++i) {
     if (g.bouncerAlive[i] != 1) continue;
-    Integer x = Integer(g.bouncerX[i] - g.playerX) + kPlayerViewPos;
-    Integer y = Integer(g.bouncerY[i] - g.playerY) + kPlayerViewPos;
+    const int x = g.bouncerX[i] - g.playerX + kPlayerViewPos;
+    const int y = g.bouncerY[i] - g.playerY + kPlayerViewPos;
     DrawSprite(game, x, y, kBouncerSheetX, kSpriteY, kBouncerSheetX, kMaskY);
   }
   Integer frameX = g.playerFrame * kTileSize;

@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "core/keyboard.h"
 #include "data/config_file.h"
+#include "core/file_names.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
 #include "gfx/drawing.h"
@@ -95,10 +96,7 @@ void Main(Game& game) {
   Step([&] { configFailure = ReadConfiguration(game, "the settings start from their defaults"); });
   if (configFailure == 0) {
     if (!game.g.autoStartGame.empty()) {
-      std::string name = StartGameFileName(game);
-      for (char& c : name)
-        if (c == '\\') c = '/';
-      LoadAtStart(game, SystemFolderPath(game) + name, LoadOrigin::Configuration);
+      LoadAtStart(game, SystemFolderPath(game) + SlashedPath(StartGameFileName(game)), LoadOrigin::Configuration);
     }
   }
 

@@ -81,6 +81,13 @@ class Files {
     return {};
   }
 
+  // Why the last read of `path` was refused, in plain words, when the
+  // failure number alone would mislead (an archive's limits or damage); empty otherwise.
+  virtual std::string RefusalReason(const std::string& path) {
+    (void)path;
+    return {};
+  }
+
   virtual bool Exists(const std::string& path) = 0;    // anything, a file or a folder
   virtual bool IsFolder(const std::string& path) = 0;  // a folder, or a link to one
   // The names of the entries of `folder` (no "." or ".."), in no particular
@@ -101,9 +108,20 @@ class Files {
 // The words after a file's name that say why reading it failed with
 // `failure`, such as "is a named pipe, not a file"; empty when the number says it all.
 inline std::string ReadFailureDetail(Files& files, const std::string& path, int failure) {
+  if (!files.RefusalReason(path).empty()) return "is refused by its archive";
   if (failure != kErrPathFileAccess) return {};
   std::string kind = files.NonFileKind(path);
   return kind.empty() ? kind : "is " + kind + ", not a file";
+}
+
+// Fails the read of `path` with `failure`: with the archive's reason when an
+// archive refused it, else saying why as ReadFailureDetail does, or with
+// `overLimit` for a file longer than its bound.
+[[noreturn]] inline void FailRead(Files& files, const std::string& path, int failure, const std::string& overLimit) {
+  std::string reason = files.RefusalReason(path);
+  std::string detail = ReadFailureDetail(files, path, failure);
+  if (reason.empty() && failure == kErrOutOfMemory) detail = overLimit;
+  throw RuntimeFailure{failure, FailureDescription(failure), std::move(detail), std::move(reason)};
 }
 
 }  // namespace qv

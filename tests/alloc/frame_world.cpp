@@ -142,7 +142,7 @@ std::string ReadBytes(const std::string& path) {
   return s.str();
 }
 
-std::string BigMapText(int rows, int cols, const std::string& sheet) {
+std::string BigMapText(int rows, int cols, const std::string& sheet, bool blankLed) {
   std::string text = Header("Bench Big Map", sheet, rows, cols);
   text.reserve(text.size() + static_cast<size_t>(rows) * (2 * cols + 2));
   for (int r = 0; r < rows; ++r) {
@@ -152,7 +152,7 @@ std::string BigMapText(int rows, int cols, const std::string& sheet) {
       int code = edge ? kTileWall
                       : (r == rows / 2 && c == cols / 2 ? kTilePlayerStart
                                                         : ((r * 7 + c * 3) % 11 == 0 ? kTileWall : kTileEmpty));
-      text += Cell(code);
+      text += blankLed && code < 10 ? " " + std::to_string(code) : Cell(code);
     }
     text += "\r\n";
   }

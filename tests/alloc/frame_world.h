@@ -20,7 +20,7 @@ std::string ReadBytes(const std::string& path);
 
 // The text of a game file of `rows` x `cols` cells (walls round an empty
 // field with the player start, no tune), naming `sheet` as its tileset.
-std::string BigMapText(int rows, int cols, const std::string& sheet);
+std::string BigMapText(int rows, int cols, const std::string& sheet, bool blankLed = false);
 
 // A program folder with system/ in it and every game beside the sheets:
 // "play.qvg" (50 bouncers and 100 walkers around a player who stands walled

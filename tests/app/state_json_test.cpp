@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/json_text.h"
 #include "app/state_json.h"
 #include "core/game_globals.h"
 #include "support/test_game.h"
@@ -82,4 +83,16 @@ TEST(StateFields, EveryFieldShowsInTheStateLine) {
     const bool shown = line.find("\"" + field.name + "\":") != std::string::npos;
     EXPECT_EQ(shown, !leftOut.count(field.name)) << field.name;
   }
+}
+
+// Names from the disk may be code page 932 bytes; every line must still be UTF-8 JSON.
+TEST(JsonString, NamesInCodePage932AreWrittenAsText) {
+  const struct {
+    std::string raw, json;
+  } cases[] = {
+      {"games/\x83\x65\x83\x58\x83\x67/jump.wav", "\"games/テスト/jump.wav\""},
+      {"/home/はらっぱ/\x95\x5c.bmp", "\"/home/はらっぱ/表.bmp\""},  // one part UTF-8, one not; 0x5C inside 表
+      {"plain \"quoted\"\n", "\"plain \\\"quoted\\\"\\n\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::JsonString(c.raw), c.json) << c.raw;
 }

@@ -145,7 +145,30 @@ TEST(ArchiveFolders, HostileArchivesAreRefusedWithTheirReason) {
                             "zip:compression=store"),
                    60u << 20);
   };
-  std::string zeros20(20u << 20, '\0'), zeros65(65u << 20, '\0');
+  std::string zeros65(65u << 20, '\0');
+  auto deepName = [](int folders) {
+    std::string name;
+    for (int i = 0; i < folders; ++i) name += "a/";
+    return name + "x.txt";
+  };
+  // 4,500 members 120 folders deep, each name 1 KB.
+  auto manyDeepNames = [&] {
+    std::vector<Member> members;
+    for (int i = 0; i < 4500; ++i) members.push_back({std::string(784, 'b') + std::to_string(i) + "/" + deepName(120), ""});
+    return ZipBytes(members, archivetest::Names::Unmarked, "zip:compression=store");
+  };
+  // What a ZIP is when its writer was cut off, or read as a stream: the members with no list after them.
+  auto cutBeforeList = [] {
+    std::string zip = ZipBytes({{"x.txt", "hello"}, {"y.txt", "world"}});
+    return zip.substr(0, zip.find("PK\x01\x02"));
+  };
+  // An end record that counts two members where the list holds one.
+  auto claimMore = [] {
+    std::string zip = ZipBytes({{"x.txt", "hello"}});
+    size_t end = zip.rfind("PK\x05\x06");
+    zip[end + 8] = zip[end + 10] = 2;
+    return zip;
+  };
   struct Case {
     const char* what;
     std::string bytes;
@@ -171,7 +194,10 @@ TEST(ArchiveFolders, HostileArchivesAreRefusedWithTheirReason) {
        "x.txt", 57, "wrong size"},
       {"a size that claims more", declare(ZipBytes({{"x.txt", "hello world"}}, archivetest::Names::Unmarked, "zip:compression=deflate"), 500),
        "x.txt", 57, "wrong size"},
-      {"a member compressed like a bomb", ZipBytes({{"bomb.bmp", zeros20}}), "bomb.bmp", 7, "compressed more than 200 to 1"},
+      {"a member 200 folders deep", ZipBytes({{deepName(200), "x"}}), "a/x.txt", 75, "more than 128 folders deep"},
+      {"deep names past the names' limit", manyDeepNames(), "a/x.txt", 7, "names take more than 4 MB"},
+      {"a ZIP cut before its member list", cutBeforeList(), "x.txt", 75, "missing or cut short"},
+      {"a member list that claims more members", claimMore(), "x.txt", 75, "cut short"},
       {"a member past 64 MB", ZipBytes({{"big.bmp", zeros65}}), "big.bmp", 7, "larger than 64 MB"},
       {"an encrypted member", ZipBytes({{"x.txt", "secret"}}, archivetest::Names::Unmarked, "zip:encryption=zipcrypt", "pw"),
        "x.txt", 70, "is encrypted"},
@@ -200,6 +226,34 @@ TEST(ArchiveFolders, HostileArchivesAreRefusedWithTheirReason) {
   }
 }
 
+// An 18 MB picture with a flat background compresses far better than 200 to
+// 1; within the limits it declares, it is read as any member.
+TEST(ArchiveFolders, ALargeFlatPictureIsNoBomb) {
+  std::string flat(18u << 20, '\x7f');
+  for (size_t at = 0; at < flat.size(); at += 1 << 20) flat[at] = 'x';
+  Mount m;
+  std::string archive = m.Put("flat.zip", archivetest::ZipBytes({{"tiles.bmp", flat}}));
+  ASSERT_LT(qvtest::ReadFile(archive).size() * 200, flat.size());
+  int failure = -1;
+  EXPECT_EQ(m.Read(archive + "/tiles.bmp", &failure), flat);
+  EXPECT_EQ(failure, 0);
+  EXPECT_TRUE(m.problems.empty());
+}
+
+// A member name that is no valid code page 932 is read as a ZIP reads it,
+// and the other members of the LZH stay readable.
+TEST(ArchiveFolders, AnLzhNameOutsideCodePage932DoesNotRefuseTheArchive) {
+  for (const std::string& bad : {std::string("\x81\x20odd.txt"), std::string("\xff\xfe.txt")}) {
+    Mount m;
+    std::string archive = m.Put("odd.lzh", archivetest::LzhBytes({{bad, "odd"}, {Cp932("表\\能.txt"), "fine"}}));
+    EXPECT_EQ(m.Read(archive + "/表/能.txt"), "fine");
+    std::vector<std::string> names;
+    ASSERT_TRUE(m.files.ListFolder(archive, names));
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_TRUE(m.problems.empty());
+  }
+}
+
 // A folder extracted with raw code page 932 names still plays: the names the
 // game file gives in UTF-8 find their byte forms.
 TEST(ExtractedFolders, RawCodePage932NamesAreFoundInAnyLetterCase) {
@@ -211,6 +265,34 @@ TEST(ExtractedFolders, RawCodePage932NamesAreFoundInAnyLetterCase) {
   EXPECT_EQ(qv::ResolveGamePath(disk, dir + "/マップ\\タイル.bmp"), dir + "/" + Cp932("マップ") + "/" + Cp932("タイル.bmp"));
   EXPECT_EQ(qv::ResolveGamePath(disk, dir + "/ＴＩＬＥＳ.BMP"), dir + "/" + Cp932("ｔｉｌｅｓ.bmp"));
   EXPECT_EQ(qv::ResolveGamePath(disk, dir + "/дом.WAV"), dir + "/" + Cp932("ДОМ.wav"));
+}
+
+// Only a '\\' that stands as a whole character separates: in code page 932
+// it is also the second byte of ソ 表 能 十 予, on disk and in archives.
+TEST(ExtractedFolders, NamesAreSplitByTheCharactersOfTheirEncoding) {
+  struct Case {
+    const char* folder;  // a raw code page 932 folder on disk
+    const char* inside;  // a folder below it, or inside an archive there
+  };
+  for (const Case& c : std::vector<Case>{{"はらっぱ表ソフト", "画像"}, {"能力", "十予"}, {"ソ", "表"}, {"abc", "予定表"}}) {
+    SCOPED_TRACE(c.folder);
+    Mount m;
+    const std::string raw = m.dir + "/" + Cp932(c.folder);
+    qvtest::WriteFile(raw + "/" + Cp932(c.inside) + "/" + Cp932("タイル.bmp"), "disk");
+    EXPECT_EQ(qv::ResolveGamePath(m.files, raw + "/" + c.inside + "\\タイル.bmp"),
+              raw + "/" + Cp932(c.inside) + "/" + Cp932("タイル.bmp"));
+    EXPECT_EQ(qv::FileNameOf(raw), Cp932(c.folder));
+    for (const auto& [kind, bytes] :
+         std::vector<std::pair<std::string, std::string>>{
+             {"pack.zip", archivetest::ZipBytes({{Cp932(std::string(c.inside) + "\\Tiles.bmp"), "zip"}})},
+             {"pack.lzh", archivetest::LzhBytes({{Cp932(std::string(c.inside) + "\\Tiles.bmp"), "lzh"}})}}) {
+      SCOPED_TRACE(kind);
+      qvtest::WriteFile(raw + "/" + kind, bytes);
+      std::string found = qv::ResolveGamePath(m.files, raw + "/" + kind + "\\" + c.inside + "\\TILES.BMP");
+      EXPECT_EQ(found, raw + "/" + kind + "/" + c.inside + "/Tiles.bmp");
+      EXPECT_EQ(m.Read(found), kind == "pack.zip" ? "zip" : "lzh");
+    }
+  }
 }
 
 TEST(ExtractedFolders, LettersFoldAsWindowsFileNamesCompareThem) {

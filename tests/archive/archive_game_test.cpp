@@ -177,28 +177,70 @@ TEST(GamesFromArchives, AnArchiveWithoutAGameOrARefusedOneFailsTheLoadWithItsRea
   boxes = t.p().EventsOf(qv::EventKind::MsgBox);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].Text("text").rfind("75 ", 0), 0u) << boxes[1].Text("text");
+  // The box says the archive's reason, not a file kind or a game file's size limit.
+  EXPECT_NE(boxes[1].Text("text").find("leads outside the archive"), std::string::npos) << boxes[1].Text("text");
+  EXPECT_EQ(boxes[1].Text("text").find("plain file"), std::string::npos) << boxes[1].Text("text");
   auto problems = t.p().EventsOf(qv::EventKind::Problem);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].Text("text").find("leads outside the archive"), std::string::npos);
   EXPECT_EQ(t.g().gameLoaded, 0);
+
+  std::vector<Member> many = {{"森.qvg", GameText(kTitle)}};
+  for (int i = 0; i < 10000; ++i) many.push_back({"f" + std::to_string(i), ""});
+  qvtest::WriteFile(dir + "/many.zip", archivetest::ZipBytes(many));
+  qv::LoadGameFile(t.gm(), dir + "/many.zip/森.qvg");
+  boxes = t.p().EventsOf(qv::EventKind::MsgBox);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NE(boxes[2].Text("text").find("more than 10000 members"), std::string::npos) << boxes[2].Text("text");
+  EXPECT_EQ(boxes[2].Text("text").find("64 MB"), std::string::npos) << boxes[2].Text("text");
 }
 
-// A folder an unzip tool extracted with the raw code page 932 names plays as it is.
+// A folder an unzip tool extracted with the raw code page 932 names plays as
+// it is, also where a folder's name holds characters whose second byte is
+// '\' (ソ 表 能 十 予), and so do archives lying in such a folder.
 TEST(GamesFromArchives, AFolderWithRawCodePage932NamesLoadsAndPlaysItsEffects) {
-  qvtest::TestGame t;
-  t.StartAsLoaded();
-  std::string dir = qvtest::MakeTempDir();
-  for (const auto& [name, bytes] : GameFiles("", kTitle)) {
-    std::string raw = Cp932(name);
-    std::replace(raw.begin(), raw.end(), '\\', '/');  // only where a folder is: no second byte here is '\'
-    qvtest::WriteFile(dir + "/" + raw, bytes);
+  for (const char* folder : {"", "はらっぱ表ソフト", "能力十予"}) {
+    SCOPED_TRACE(folder);
+    qvtest::TestGame t;
+    t.StartAsLoaded();
+    std::string dir = qvtest::MakeTempDir() + "/" + Cp932(folder);
+    for (const auto& [name, bytes] : GameFiles("", kTitle)) {
+      std::string raw = Cp932(name);
+      std::replace(raw.begin(), raw.end(), '\\', '/');  // only where a folder is: no second byte here is '\'
+      qvtest::WriteFile(dir + "/" + raw, bytes);
+    }
+    qv::LoadGameFile(t.gm(), dir + "/" + Cp932("森.qvg"));
+    ASSERT_EQ(t.MessageCount(), 0) << t.p().EventsOf(qv::EventKind::MsgBox)[0].Text("text");
+    EXPECT_EQ(t.p().EventsOf(qv::EventKind::Caption).back().Text("text"), kTitle);
+    EXPECT_EQ(t.gm().picture3.width, 480);
+    ExpectReadable(t, t.p().EventsOf(qv::EventKind::Music).front().Text("path"), kTune);
+    qv::PlaySoundFile(t.gm(), t.g().gameFolder + t.g().jumpSound);
+    ASSERT_EQ(t.SoundCount(Cp932("ジャンプ.wav")), 1);
+    ExpectReadable(t, t.p().EventsOf(qv::EventKind::Sound).back().Text("path"), kEffects[0].second);
+
+    for (const Kind& kind : Kinds()) {
+      SCOPED_TRACE(kind.what);
+      qvtest::TestGame inArchive;
+      std::string archive = dir + "/" + kind.fileName;
+      qvtest::WriteFile(archive, kind.make(GameFiles("表ソ\\", kTitle)));
+      qv::LoadGameFile(inArchive.gm(), archive);
+      ASSERT_EQ(inArchive.MessageCount(), 0) << inArchive.p().EventsOf(qv::EventKind::MsgBox)[0].Text("text");
+      EXPECT_EQ(inArchive.g().gameFolder, archive + "/表ソ/");
+      EXPECT_EQ(inArchive.gm().picture3.width, 480);
+    }
   }
-  qv::LoadGameFile(t.gm(), dir + "/" + Cp932("森.qvg"));
-  ASSERT_EQ(t.MessageCount(), 0);
-  EXPECT_EQ(t.p().EventsOf(qv::EventKind::Caption).back().Text("text"), kTitle);
-  EXPECT_EQ(t.gm().picture3.width, 480);
-  ExpectReadable(t, t.p().EventsOf(qv::EventKind::Music).front().Text("path"), kTune);
-  qv::PlaySoundFile(t.gm(), t.g().gameFolder + t.g().jumpSound);
-  ASSERT_EQ(t.SoundCount(Cp932("ジャンプ.wav")), 1);
-  ExpectReadable(t, t.p().EventsOf(qv::EventKind::Sound).back().Text("path"), kEffects[0].second);
+}
+
+// What a Mac or Windows adds beside the files is never taken for the game.
+TEST(GamesFromArchives, MetadataMembersAreNotTakenForTheFirstGame) {
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"__MACOSX\\森\\._森.qvg", "\x00\x05\x16\x07 resource fork"}, {"森\\._森.qvg", "\x00\x05\x16\x07"},
+      {"森\\.DS_Store", "x"}, {"Thumbs.db", "x"}};
+  for (auto& f : GameFiles("森\\", kTitle)) files.push_back(f);
+  std::string archive = qvtest::MakeTempDir() + "/mac.zip";
+  qvtest::WriteFile(archive, Kinds()[0].make(files));
+  qvtest::TestGame t;
+  qv::LoadGameFile(t.gm(), archive);
+  ASSERT_EQ(t.MessageCount(), 0) << t.p().EventsOf(qv::EventKind::MsgBox)[0].Text("text");
+  EXPECT_EQ(t.g().gameTitle, kTitle);
 }

@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
 #include "platform/memory/memory_files.h"
 #include "platform/posix/posix_files.h"
 #include "support/test_support.h"
 
 namespace {
 
-std::string LittleEndian(uint32_t value, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return s;
-}
+using qvtest::LittleEndian;
 
 // 8-bit mono PCM at `rate`: `frames` samples of a soft square wave; the data
 // chunk may claim another length than it holds.
@@ -36,7 +36,65 @@ std::string Decoded(const std::string& file) {
   return clip ? std::to_string(clip->size() / 2) + " frames" : why;
 }
 
+// A mono sine of `hertz` at `rate` for `frames` frames, amplitude one half, as 32-bit float samples.
+std::string SineWav(int rate, size_t frames, double hertz) {
+  std::string data;
+  for (size_t i = 0; i < frames; ++i) {
+    const float v = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(i) / rate));
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    data += LittleEndian(bits, 4);
+  }
+  std::string fmt = LittleEndian(3, 2) + LittleEndian(1, 2) + LittleEndian(rate, 4) + LittleEndian(rate * 4, 4) +
+                    LittleEndian(4, 2) + LittleEndian(32, 2);
+  return "RIFF" + LittleEndian(4 + 8 + 16 + 8 + static_cast<uint32_t>(data.size()), 4) + "WAVE" + "fmt " +
+         LittleEndian(16, 4) + fmt + "data" + LittleEndian(static_cast<uint32_t>(data.size()), 4) + data;
+}
+
+// How far below a sine of `hertz` everything else in the left channel lies, in
+// dB: the best-fitting sine is taken away and what is left is measured. The
+// first and last `edge` frames are left out, where the tone starts and stops.
+double LevelBesideTheTone(const qv::EffectClip& clip, int rate, double hertz, size_t edge) {
+  const size_t frames = clip.size() / 2;
+  double ss = 0, cc = 0, sc = 0, sy = 0, cy = 0;
+  for (size_t i = edge; i + edge < frames; ++i) {
+    const double t = 2 * std::numbers::pi * hertz * static_cast<double>(i) / rate, s = std::sin(t), c = std::cos(t);
+    const double y = clip[2 * i];
+    ss += s * s, cc += c * c, sc += s * c, sy += s * y, cy += c * y;
+  }
+  const double det = ss * cc - sc * sc, a = (sy * cc - cy * sc) / det, b = (cy * ss - sy * sc) / det;
+  double tone = 0, rest = 0;
+  for (size_t i = edge; i + edge < frames; ++i) {
+    const double t = 2 * std::numbers::pi * hertz * static_cast<double>(i) / rate;
+    const double fit = a * std::sin(t) + b * std::cos(t);
+    tone += fit * fit;
+    rest += (clip[2 * i] - fit) * (clip[2 * i] - fit);
+  }
+  return 10 * std::log10(tone / rest);
+}
+
 }  // namespace
+
+// Effects at other rates than the device's are resampled band-limited: a tone
+// comes out with nothing else beside it within what the converter's makers
+// give (97 dB of signal to noise; 90 dB asked here, for the float rounding
+// and the fit), and the whole effect keeps its length to the frame.
+TEST(Effects, AnEffectAtAnotherRateKeepsItsLengthAndGainsNoImages) {
+  for (int rate : {8000, 11025, 22050, 32000, 48000}) {
+    SCOPED_TRACE(rate);
+    const size_t frames = static_cast<size_t>(rate) / 2 + 7;
+    // High in the band, where a weak filter lets the images of the tone through.
+    const double hertz = 0.3 * std::min(rate, 44100);
+    std::string why;
+    std::shared_ptr<const qv::EffectClip> clip = qv::DecodeEffect(SineWav(rate, frames, hertz), 44100, why);
+    ASSERT_TRUE(clip) << why;
+    EXPECT_EQ(clip->size() / 2, (frames * 44100 + static_cast<size_t>(rate) / 2) / static_cast<size_t>(rate));
+    const double level = LevelBesideTheTone(*clip, 44100, hertz, 2048);
+    std::printf("%d Hz to 44100 Hz, a tone of %.0f Hz: all else %.1f dB below it\n", rate, hertz, level);
+    EXPECT_GT(level, 90.0);
+    for (size_t i = 0; i < clip->size(); i += 2) ASSERT_EQ((*clip)[i], (*clip)[i + 1]) << "frame " << i / 2;
+  }
+}
 
 TEST(Effects, AnEffectMayLastAMinuteAndNoLonger) {
   EXPECT_EQ(Decoded(Wav(8000, 8000 * 60)), "2646000 frames");

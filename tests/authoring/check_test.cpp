@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_maker.h"
 #include "authoring/check.h"
 #include "data/data_helpers.h"
 #include "data/game_file.h"
@@ -166,6 +167,22 @@ TEST(CheckGameFile, MissingGameFileNamesThePathTried) {
   std::string dir = qvtest::MakeTempDir();
   EXPECT_EQ(Check(dir + "/none.qvg"), std::vector<std::string>{"g.qvg:1:1: error: 53 ： File not found (none.qvg): "
                                                                "The game file was not found: " + dir + "/none.qvg."});
+}
+
+// An archive named alone is checked by its first game, and the notes name that member.
+TEST(CheckGameFile, AnArchiveIsReportedByTheGameFileInsideIt) {
+  Small game;
+  game.tileset = "none.bmp";
+  std::string archive = qvtest::MakeTempDir() + "/pack.zip";
+  qvtest::WriteFile(archive, archivetest::ZipBytes({{"stage1\\s.qvg", game.Text()}, {"stage2\\s.qvg", game.Text()}}));
+  qv::HeadlessPlatform platform;
+  std::string shown;
+  std::vector<qv::CheckNote> notes = qv::CheckGameFile(platform, archive, &shown);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(qv::FormatCheckNote(shown, notes[0]).rfind(archive + "/stage1/s.qvg:1:9: error: 53 ", 0), 0u)
+      << qv::FormatCheckNote(shown, notes[0]);
+  qv::CheckGameFile(platform, archive + "/stage2/s.qvg", &shown);
+  EXPECT_EQ(shown, archive + "/stage2/s.qvg");
 }
 
 TEST(LoadGameFile, StartGameOfTheConfigurationIsRelativeToTheSystemFolder) {

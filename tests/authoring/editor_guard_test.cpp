@@ -184,3 +184,46 @@ TEST(EditorGuard, AFaultWithNothingUnsavedLeavesNoRecoveryFile) {
   EXPECT_THROW(RunEditor(host, path, false), std::logic_error);
   EXPECT_FALSE(qvtest::FileExists(RecoveryPath(path)));
 }
+
+namespace {
+
+// A host whose session goes away (a hang-up) in turn `hangUpAt`.
+class HangingUpHost : public HeadlessEditorHost {
+ public:
+  HangingUpHost(HeadlessPlatform& p, long hangUpAt) : HeadlessEditorHost(p, {}), platform_(p), hangUpAt_(hangUpAt) {}
+  bool NextTurn(EditorInput& input, bool playTesting) override {
+    bool goOn = HeadlessEditorHost::NextTurn(input, playTesting);
+    input.hungUp = platform_.turn() >= hangUpAt_;
+    return goOn;
+  }
+
+ private:
+  HeadlessPlatform& platform_;
+  long hangUpAt_;
+};
+
+}  // namespace
+
+// A hang-up ends the editor at once without a question: unsaved edits go to
+// the recovery file and the game file stays as saved; with none, no file is made.
+TEST(EditorGuard, AHangUpKeepsUnsavedEditsWithoutAsking) {
+  for (bool edited : {true, false}) {
+    SCOPED_TRACE(edited ? "edited" : "unedited");
+    const std::string original = Shaft(6);
+    const std::string path = GameFile(original);
+    std::vector<HeadlessScript::Tap> taps;
+    if (edited) taps.push_back({kVkDelete, 2});
+    HeadlessPlatform platform(Keys(20, taps));
+    HangingUpHost host(platform, 5);
+    Seen seen;
+    Watch(host, seen);
+    EXPECT_EQ(RunEditor(host, path, false), 0);
+    EXPECT_EQ(host.questionsAsked(), 0);
+    EXPECT_LT(seen.turns, 6) << "the editor went on after the hang-up";
+    EXPECT_EQ(qvtest::ReadFile(path), original);
+    ASSERT_EQ(qvtest::FileExists(RecoveryPath(path)), edited);
+    if (edited) {
+      EXPECT_NE(qvtest::ReadFile(RecoveryPath(path)), original);
+    }
+  }
+}

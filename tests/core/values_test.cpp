@@ -3,19 +3,13 @@
 #include <functional>
 
 #include "core/values.h"
+#include "support/test_support.h"
 
 using namespace qv;
 
 namespace {
 
-int FailureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeFailure& e) {
-    return e.number;
-  }
-  return 0;
-}
+using qvtest::FailureOf;
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "loop/main_loop.h"
 #include "platform/memory/memory_files.h"
 #include "platform/posix/posix_files.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -191,14 +192,7 @@ std::string RunAsNobody(const std::function<std::string()>& check) {
 }
 
 // The failure number `write` ends with, 0 when it does not fail.
-int FailureOf(const std::function<void()>& write) {
-  try {
-    write();
-  } catch (const qv::RuntimeFailure& f) {
-    return f.number;
-  }
-  return 0;
-}
+using qvtest::FailureOf;
 
 // A save and a configuration the user has made read-only, in a folder the user
 // may write: the quick save, the configuration's write and the clear's delete

@@ -1,18 +1,12 @@
 #include "data/item_text.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace qv {
 namespace {
 
-int FailureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeFailure& e) {
-    return e.number;
-  }
-  return 0;
-}
+using qvtest::FailureOf;
 
 TEST(ItemReader, ItemsQuotedUnquotedAndEmpty) {
   ItemReader in("  plain , \"a, b\" junk ,,\r\n\r\n\"last\"\r\nline two\r\n");

@@ -7,6 +7,7 @@
 
 #include "data/data_helpers.h"
 #include "data/game_file.h"
+#include "data/map_cells.h"
 #include "data/wide_vectors.h"
 
 namespace {
@@ -87,5 +88,37 @@ TEST(MapLines, LongRowsOfMixedCellsAndLineEnds) {
         ASSERT_EQ(canvas.tiles[static_cast<size_t>(r) * cols + c], ReferenceTile(expected[r][c]))
             << "seed " << seed << " cell " << r << "," << c;
       }
+  }
+}
+
+// The row reader's vector steps against the cell-by-cell rule, for each form a
+// cell is written in: a whole row of one form, and one cell of it among blank-led
+// cells at every position of a vector step.
+TEST(MapLines, EveryCellFormReadsAsTheCellRuleReadsIt) {
+  const char* forms[] = {"02", " 2", " 0", " 1", " 5", "99", "2 ", "  ", "-2", "- ", " -", "a1", "0x",
+                         "1.", ".5", "+3", "\x01" "1", "1\x01", "9 "};
+  const int cols = 96;  // three 32-cell steps
+  auto expectSameAsRule = [&](const std::string& line, const std::string& what) {
+    std::vector<qv::Integer> codes(cols);
+    std::vector<int8_t> tiles(cols);
+    const bool start = qv::ReadCellRow(line, cols, codes.data(), tiles.data());
+    bool anyStart = false;
+    for (int c = 0; c < cols; ++c) {
+      const int code = qv::CellCode(line, c);
+      ASSERT_EQ(codes[c], code) << what << ", column " << c;
+      ASSERT_EQ(tiles[c], qv::TileIndexOf(code)) << what << ", column " << c;
+      anyStart |= code == 1 || code == 4 || code == 5;
+    }
+    EXPECT_EQ(start, anyStart) << what;
+  };
+  for (const char* form : forms) {
+    std::string whole;
+    for (int c = 0; c < cols; ++c) whole += form;
+    expectSameAsRule(whole, std::string("every cell \"") + form + "\"");
+    for (int at : {0, 3, 7, 8, 15, 31, 32, 95}) {
+      std::string mixed;
+      for (int c = 0; c < cols; ++c) mixed += c == at ? form : (c % 3 ? " 2" : " 7");
+      expectSameAsRule(mixed, std::string("\"") + form + "\" at " + std::to_string(at));
+    }
   }
 }

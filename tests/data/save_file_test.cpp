@@ -9,6 +9,7 @@
 #include "data/data_helpers.h"
 #include "data/game_file.h"
 #include "data/save_integrity.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 using datatest::Header;
@@ -65,14 +66,7 @@ struct SaveGame {
   void Rewrite(const qv::FixedArray<qv::Variant, qv::kSaveSlots>& s) { qvtest::WriteFile(Path(), qv::EncodeSaveRecord(s)); }
 };
 
-int FailureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const qv::RuntimeFailure& e) {
-    return e.number;
-  }
-  return 0;
-}
+using qvtest::FailureOf;
 
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789ABCDEF";

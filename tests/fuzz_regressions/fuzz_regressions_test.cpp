@@ -85,6 +85,30 @@ TEST(FuzzRegressions, AGifWithACodeSizeOfOneIsRefused) {
   }
 }
 
+// A PNG of 144 bytes, cut inside a text chunk: the picture library's reader
+// warned and read again without end.
+TEST(FuzzRegressions, APngCutInsideATextChunkIsRefused) {
+  std::string bytes = FuzzInput("picture_png_cut_in_text.bin");
+  ASSERT_EQ(bytes.size(), 144u);
+  EXPECT_EQ(qvfuzz::CheckPicture(bytes), "");
+  qv::Surface out;
+  try {
+    qv::DecodePicture(bytes, out);
+    ADD_FAILURE() << "decoded at " << out.width << " x " << out.height;
+  } catch (const qv::RuntimeFailure& f) {
+    EXPECT_EQ(f.number, 481);
+    EXPECT_EQ(f.detail, "is cut short inside its tEXt chunk");
+  }
+}
+
+// A GIF cut inside its global colour table, before the background colour's
+// entry: the entry was read past the end of the file.
+TEST(FuzzRegressions, AGifCutBeforeItsBackgroundColourIsSizedSafely) {
+  std::string bytes = FuzzInput("picture_gif_cut_before_background.bin");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(qvfuzz::CheckPicture(bytes), "");
+}
+
 // A wave without a RIFF header and with no samples: an empty copy was made
 // from a null buffer.
 TEST(FuzzRegressions, AnEffectWithoutSamplesIsRefused) {

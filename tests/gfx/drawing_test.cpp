@@ -176,6 +176,35 @@ TEST(Drawing, ActorsAreDrawnRelativeToThePlayer) {
   EXPECT_EQ(v.At(96 + 5, 32 + 5), 0x010101u * 8);        // bouncer = index 7
 }
 
+// A map of 1024 rows or columns puts an enemy more than 32767 pixels from the
+// player minus the view offset: it is off the view, and the player is still drawn.
+TEST(Drawing, ActorsAMapAwayDoNotStopThePlayerBeingDrawn) {
+  struct Case { int playerX, playerY, enemyX, enemyY; bool walker; };
+  const Case cases[] = {
+      {32, 32, 32, 1022 * 32, true},     // walker far below
+      {1022 * 32, 32, 0, 32, true},      // walker far left
+      {32, 1022 * 32, 32, 0, false},     // bouncer far above
+      {32, 32, 1023 * 32, 32, false},    // bouncer far right
+  };
+  for (const Case& c : cases) {
+    qvtest::TestGame t;
+    Game& game = *t.game;
+    GameGlobals& g = game.g;
+    game.picture3 = NumberedSheet(12);
+    for (int y = 32; y < 64; ++y)
+      for (int x = 0; x < 12 * 32; ++x) game.picture3.At(x, y) = 0;
+    std::fill(game.picture1.pixels.begin(), game.picture1.pixels.end(), 0x555555u);
+    g.playerX = c.playerX, g.playerY = c.playerY, g.playerFrame = 0;
+    if (c.walker) {
+      g.walkerLast = 0, g.walkerState[0] = kWalkerActive, g.walkerX[0] = c.enemyX, g.walkerY[0] = c.enemyY;
+    } else {
+      g.bouncerLast = 0, g.bouncerAlive[0] = 1, g.bouncerX[0] = c.enemyX, g.bouncerY[0] = c.enemyY;
+    }
+    EXPECT_NO_THROW(DrawActors(game)) << c.enemyX << "," << c.enemyY;
+    EXPECT_EQ(game.picture1.At(96 + 5, 96 + 5), 0x010101u * 1) << c.enemyX << "," << c.enemyY;
+  }
+}
+
 TEST(Drawing, OutlinedTextOfEmptyTextPaintsNothing) {
   qvtest::TestGame t;
   Game& game = *t.game;

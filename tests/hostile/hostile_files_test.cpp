@@ -48,11 +48,7 @@ void MakeSparse(const std::string& path, const std::string& head, off_t size) {
   ASSERT_EQ(::truncate(path.c_str(), size), 0) << path;
 }
 
-std::string Little(uint32_t v, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
+using qvtest::LittleEndian;
 std::string Big(uint32_t v, int bytes) {
   std::string s;
   for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -135,7 +131,7 @@ TEST(HostileFiles, TilesetPictures) {
     return p.Game("with-" + tileset + ".qvg", Header("T", tileset, "1", "1") + "00\r\n");
   };
   std::string bmp = qvtest::BmpBytes(qv::Surface(2, 2));
-  bmp.replace(18, 8, Little(30000, 4) + Little(30000, 4));
+  bmp.replace(18, 8, LittleEndian(30000, 4) + LittleEndian(30000, 4));
   bmp.resize(1024, '\0');
   qvtest::WriteFile(p.dir + "/big.bmp", bmp);
   std::string png = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png");
@@ -143,8 +139,8 @@ TEST(HostileFiles, TilesetPictures) {
   qvtest::WriteFile(p.dir + "/cut.png", png.substr(0, png.size() / 2));
   png.replace(16, 8, Big(30000, 4) + Big(30000, 4));
   qvtest::WriteFile(p.dir + "/big.png", png);
-  qvtest::WriteFile(p.dir + "/big.gif", "GIF89a" + Little(65535, 2) + Little(65535, 2) + std::string("\0\0\0", 3) +
-                                            "," + std::string(4, '\0') + Little(65535, 2) + Little(65535, 2) +
+  qvtest::WriteFile(p.dir + "/big.gif", "GIF89a" + LittleEndian(65535, 2) + LittleEndian(65535, 2) + std::string("\0\0\0", 3) +
+                                            "," + std::string(4, '\0') + LittleEndian(65535, 2) + LittleEndian(65535, 2) +
                                             std::string("\0\2\2\4\0;", 6));
   qvtest::WriteFile(p.dir + "/big.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + Big(65500, 2) + Big(65500, 2) +
                                             std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12));
@@ -161,9 +157,10 @@ TEST(HostileFiles, TilesetPictures) {
        "481 ： Invalid picture (big.bmp is 30000 x 30000" + kOver},
       {"a PNG claiming 30000 x 30000", gameWith("big.png"), "481 ： Invalid picture (big.png is 30000 x 30000" + kOver},
       {"a GIF claiming 65535 x 65535", gameWith("big.gif"), "481 ： Invalid picture (big.gif is 65535 x 65535" + kOver},
-      {"a JPEG claiming 65500 x 65500", gameWith("big.jpg"), "481 ： Invalid picture (big.jpg is 65500 x 65500" + kOver},
+      {"a JPEG claiming 65500 x 65500", gameWith("big.jpg"),
+       "481 ： Invalid picture (big.jpg is 65500 x 65500" + kOver},
       {"an SVG of 30000 x 30000", gameWith("big.svg"), "481 ： Invalid picture (big.svg)"},
-      {"a PNG cut in half", gameWith("cut.png"), "481 ： Invalid picture (cut.png)"},
+      {"a PNG cut in half", gameWith("cut.png"), "481 ： Invalid picture (cut.png is cut short inside its IDAT chunk)"},
       {"a folder", gameWith("folder.bmp"), "75 ： Path/File access error (folder.bmp is a folder, not a file)"},
       {"a named pipe", gameWith("pipe.bmp"), "75 ： Path/File access error (pipe.bmp is a named pipe, not a file)"},
       {"a link to a device", gameWith("zero.bmp"), "75 ： Path/File access error (zero.bmp is a device, not a file)"},
@@ -255,9 +252,9 @@ TEST(HostileFiles, Saves) {
 TEST(HostileFiles, EffectsAndTunes) {
   Place p;
   auto wav = [](int rate, size_t frames, uint32_t claim) {
-    std::string fmt = Little(1, 2) + Little(1, 2) + Little(rate, 4) + Little(rate, 4) + Little(1, 2) + Little(8, 2);
-    return "RIFF" + Little(36 + static_cast<uint32_t>(frames), 4) + "WAVE" + "fmt " + Little(16, 4) + fmt + "data" +
-           Little(claim ? claim : static_cast<uint32_t>(frames), 4) + std::string(frames, '\x90');
+    std::string fmt = LittleEndian(1, 2) + LittleEndian(1, 2) + LittleEndian(rate, 4) + LittleEndian(rate, 4) + LittleEndian(1, 2) + LittleEndian(8, 2);
+    return "RIFF" + LittleEndian(36 + static_cast<uint32_t>(frames), 4) + "WAVE" + "fmt " + LittleEndian(16, 4) + fmt + "data" +
+           LittleEndian(claim ? claim : static_cast<uint32_t>(frames), 4) + std::string(frames, '\x90');
   };
   qvtest::WriteFile(p.dir + "/minute.wav", wav(8000, 8000 * 61, 0));
   qvtest::WriteFile(p.dir + "/claims.wav", wav(22050, 2205, 0xFFFFFFF0u));

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "archive/archive_maker.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -66,11 +67,7 @@ Outcome RunReplay(const std::vector<std::string>& args) {
   return run;
 }
 
-std::string Little(uint32_t v, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
+using qvtest::LittleEndian;
 
 std::string Header(const std::string& title, const std::string& tileset, const std::string& rows,
                    const std::string& cols, const std::string& sound = "jump.wav", const std::string& tune = "") {
@@ -91,6 +88,7 @@ struct Case {
   std::string shown;              // a text the run prints: its message, or its report
   std::function<void(const std::string& system)> setUp = nullptr;  // the program's system folder
   bool configReplaced = true;     // the configuration at exit is the default one, as a file
+  long overPlainKb = 0;           // when set, the most memory it may hold beyond a run of a plain game
 };
 
 }  // namespace
@@ -108,7 +106,7 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
   game("huge.qvg", Header("H", "tiles.bmp", "1", "1") + "00\r\n");
   ASSERT_EQ(::truncate((dir + "/huge.qvg").c_str(), off_t{40} << 30), 0);
   std::string bmp = qvtest::BmpBytes(qv::Surface(2, 2));
-  bmp.replace(18, 8, Little(30000, 4) + Little(30000, 4));
+  bmp.replace(18, 8, LittleEndian(30000, 4) + LittleEndian(30000, 4));
   bmp.resize(1024, '\0');
   qvtest::WriteFile(dir + "/big.bmp", bmp);
   std::string png = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png");
@@ -127,14 +125,42 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
   fs::create_symlink("loop2.qvg", dir + "/loop.qvg");
   fs::create_symlink("loop.qvg", dir + "/loop2.qvg");
   // 40 MB of effect, a minute of it at 8000 Hz would be 960 KB, and a tune that is a named pipe.
-  qvtest::WriteFile(dir + "/big.wav", "RIFF" + Little(36 + (40u << 20), 4) + "WAVEfmt " + Little(16, 4) + Little(1, 2) +
-                                          Little(1, 2) + Little(8000, 4) + Little(16000, 4) + Little(2, 2) +
-                                          Little(16, 2) + "data" + Little(40u << 20, 4));
+  qvtest::WriteFile(dir + "/big.wav", "RIFF" + LittleEndian(36 + (40u << 20), 4) + "WAVEfmt " + LittleEndian(16, 4) + LittleEndian(1, 2) +
+                                          LittleEndian(1, 2) + LittleEndian(8000, 4) + LittleEndian(16000, 4) + LittleEndian(2, 2) +
+                                          LittleEndian(16, 2) + "data" + LittleEndian(40u << 20, 4));
   ASSERT_EQ(::truncate((dir + "/big.wav").c_str(), off_t{44} + (off_t{40} << 20)), 0);
   ASSERT_EQ(::mkfifo((dir + "/tune.mid").c_str(), 0644), 0);
   const std::string palette = "255,255,255\r\n0,0,0\r\n255,255,255\r\n128,128,128\r\n255,0,0\r\n0,0,255\r\n100,100,100\r\n";
   const std::string sounds = game("sounds.qvg", Header("S", "tiles.bmp", "1", "1", "big.wav", "tune.mid") + "01\r\n16\r\n1,0\r\n" +
                                                     palette + "4,10,15,10\r\n\"big.wav\",\"big.wav\"\r\n");
+  // One member 32,760 folders deep in 131 KB; a game behind 150 MB of other members, which stay on disk.
+  std::string deepName;
+  for (int i = 0; i < 32760; ++i) deepName += "a/";
+  qvtest::WriteFile(dir + "/deep.zip", archivetest::ZipBytes({{deepName + "x.qvg", "x"}}));
+  {
+    // Written piece by piece, so this process holds little of it when the program is started.
+    archive* zip = archive_write_new();
+    archive_write_set_format_zip(zip);
+    archive_write_set_options(zip, "zip:compression=store");
+    ASSERT_EQ(archive_write_open_filename(zip, (dir + "/big.zip").c_str()), ARCHIVE_OK);
+    const std::string piece(1u << 20, '\0');
+    for (const auto& [name, size] : {std::pair<std::string, size_t>{"pad.bin", 150}, {"big.qvg", 0}, {"tiles.bmp", 0}}) {
+      std::string bytes = name == "big.qvg"     ? Header("Packed", "tiles.bmp", "1", "1") + "01\r\n"
+                          : name == "tiles.bmp" ? qvtest::ReadFile(dir + "/tiles.bmp")
+                                                : std::string();
+      archive_entry* entry = archive_entry_new();
+      archive_entry_set_pathname(entry, name.c_str());
+      archive_entry_set_filetype(entry, AE_IFREG);
+      archive_entry_set_perm(entry, 0644);
+      archive_entry_set_size(entry, static_cast<la_int64_t>(size ? size * piece.size() : bytes.size()));
+      archive_write_header(zip, entry);
+      for (size_t i = 0; i < size; ++i) archive_write_data(zip, piece.data(), piece.size());
+      if (!bytes.empty()) archive_write_data(zip, bytes.data(), bytes.size());
+      archive_entry_free(entry);
+    }
+    archive_write_close(zip);
+    archive_write_free(zip);
+  }
   const std::string kOver = " pixels, over the limit of 8192 a side and 16777216 in all)";
   const Case kCases[] = {
       {"16000000 x 1023 cells claimed over 32 MB", {"--", claim32},
@@ -173,11 +199,19 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
        "big.wav (over 16 MB, the limit for an effect)"},
       {"a tune that is a named pipe, under /develop", {"--drop", sounds + "@3", "--", "/develop"},
        "tune.mid (is a named pipe, not a file)"},
+      {"a ZIP with a member 32760 folders deep", {"--", dir + "/deep.zip"}, "lies more than 128 folders deep"},
+      {"a game behind 150 MB in its ZIP", {"--", dir + "/big.zip"}, "\"caption\",\"text\":\"Packed\"", nullptr, true,
+       32 * 1024},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
+  auto programDir = [] {
     const std::string program = qvtest::MakeTempDir();
     fs::create_directories(program + "/system");
+    return program;
+  };
+  const long plainKb = RunReplay({"--program-dir", programDir(), "--turns", "40", "--", good}).peakKb;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string program = programDir();
     if (c.setUp) c.setUp(program + "/system");
     std::vector<std::string> args{"--program-dir", program, "--turns", "40", "--log"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -185,6 +219,9 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
     EXPECT_EQ(run.signal, 0) << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_LT(run.peakKb, 256 * 1024);
+    if (c.overPlainKb) {
+      EXPECT_LT(run.peakKb, plainKb + c.overPlainKb) << "a plain game's run: " << plainKb << " KB";
+    }
     EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
     const bool written =
         run.output.find("\"op\":\"write\",\"path\":\"" + program + "/system/config.dat\"") != std::string::npos;

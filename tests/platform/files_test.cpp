@@ -211,6 +211,23 @@ TEST(PosixFiles, WritesThroughSymbolicLinksKeepTheLinks) {
   EXPECT_EQ(qvtest::ReadFile(dir + "/system/dangling.sav"), "save");
 }
 
+// A link another user planted in a folder we write is the file's name, not a
+// way to the file it points at: the write replaces the link.
+TEST(PosixFiles, ALinkAnotherUserOwnsIsReplacedNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a link owned by another user needs root";
+  std::string dir = qvtest::MakeTempDir();
+  qvtest::WriteFile(dir + "/secret", "root only");
+  ASSERT_EQ(::chmod((dir + "/secret").c_str(), 0600), 0);
+  fs::create_directories(dir + "/system");
+  fs::create_symlink(dir + "/secret", dir + "/system/config.dat");
+  ASSERT_EQ(::lchown((dir + "/system/config.dat").c_str(), 65534, 65534), 0);
+  qv::PosixFiles files;
+  ASSERT_EQ(files.WriteFileAtomically(dir + "/system/config.dat", "record"), 0);
+  EXPECT_EQ(qvtest::ReadFile(dir + "/secret"), "root only");
+  EXPECT_FALSE(fs::is_symlink(dir + "/system/config.dat"));
+  EXPECT_EQ(qvtest::ReadFile(dir + "/system/config.dat"), "record");
+}
+
 // The temporary name does not grow with the target's: every name the file
 // system takes can be written, and one it refuses fails without a trace.
 TEST(PosixFiles, LongestNamesAreWritten) {

@@ -4,10 +4,16 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdio>  // libjpeg's header wants FILE declared first
+#include <cstdlib>
 #include <functional>
 #include <map>
+
+#include <jpeglib.h>
 
 #include "support/test_support.h"
 
@@ -322,6 +328,176 @@ TEST(PictureLoader, OtherFormatsAndCutHeadersAreNoPicture) {
   // Cut short after a header that is whole, each decoder fails by itself.
   for (const Format& f : Formats()) {
     SCOPED_TRACE(f.name);
-    EXPECT_EQ(Decoded(f.bytes.substr(0, f.bytes.size() / 2)), "481");
+    EXPECT_EQ(Decoded(f.bytes.substr(0, f.bytes.size() / 2)).substr(0, 3), "481");
+  }
+}
+
+namespace {
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+  std::string chunk(4, '\0');
+  Put32(chunk, 0, static_cast<uint32_t>(data.size()), true);
+  chunk += type + data + std::string(4, '\0');
+  const auto* bytes = reinterpret_cast<const Bytef*>(chunk.data() + 4);
+  Put32(chunk, chunk.size() - 4, static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(type.size() + data.size()))),
+        true);
+  return chunk;
+}
+
+// A 2x2 PNG with `chunk` after its image header.
+std::string PngWith(const std::string& chunk) {
+  std::string png = PngBytes(Sample(2, 2));
+  return png.substr(0, 33) + chunk + png.substr(33);
+}
+
+}  // namespace
+
+// The picture library's PNG reader, at a text chunk cut short, warns and reads
+// again without end: every chunk is checked whole, check sum and all, first.
+TEST(PictureLoader, APngWithADamagedChunkIsRefusedAtOnce) {
+  const std::string text = PngChunk("tEXt", "Comment" + std::string(1, '\0') + std::string(200, 'x'));
+  const std::string png = PngBytes(Sample(2, 2));
+  const size_t idat = png.find("IDAT") - 4;
+  std::string badSum = png, badType = png, hugeLength = png;
+  badSum[idat + 9] ^= 1;
+  badType[idat + 5] = '\x1b';
+  Put32(hugeLength, idat, 0x80000000u, true);
+  struct Case {
+    const char* what;
+    std::string bytes, answer;
+  };
+  const Case kCases[] = {
+      {"cut inside a tEXt chunk", PngWith(text).substr(0, 144), "481 is cut short inside its tEXt chunk"},
+      {"cut inside a zTXt chunk",
+       PngWith(PngChunk("zTXt", std::string("c\0\0", 3) + std::string(300, 'z'))).substr(0, 120),
+       "481 is cut short inside its zTXt chunk"},
+      {"cut inside an iTXt chunk",
+       PngWith(PngChunk("iTXt", std::string("c\0\0\0\0\0", 6) + std::string(300, 'i'))).substr(0, 90),
+       "481 is cut short inside its iTXt chunk"},
+      {"a wrong check sum", badSum, "481 has a damaged IDAT chunk (its check sum is wrong)"},
+      {"a type of no letters", badType, "481 has a chunk of no valid type at byte " + std::to_string(idat)},
+      {"a length past 2^31", hugeLength, "481 is cut short inside its IDAT chunk"},
+      {"no end chunk", png.substr(0, png.size() - 12), "481 is cut short before its end chunk"},
+      {"cut inside a chunk's length", png.substr(0, png.size() - 10), "481 is cut short before its end chunk"},
+      {"a whole text chunk", PngWith(text), "2x2"},
+      {"bytes after the end", png + "trailing", "2x2"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(qvtest::RunLimited([&] { return Decoded(c.bytes); }, 64 << 20), c.answer);
+  }
+}
+
+namespace {
+
+// A 2x2 JPEG written by libjpeg with `components` channels of `colour` in the
+// colour space `space` (CMYK stored inverted, as Adobe's programs write it).
+std::string LibjpegBytes(J_COLOR_SPACE in, J_COLOR_SPACE space, int components, const std::vector<uint8_t>& colour) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr error{};
+  c.err = jpeg_std_error(&error);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = 2;
+  c.image_height = 2;
+  c.input_components = components;
+  c.in_color_space = in;
+  jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, space);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row;
+  for (int x = 0; x < 2; ++x) row.insert(row.end(), colour.begin(), colour.end());
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&c);
+  std::free(buffer);
+  return bytes;
+}
+
+}  // namespace
+
+// Four-channel JPEGs are read by the picture library as RGB and alpha, in
+// near-inverted colours: they are refused by name. Grey and colour JPEGs read.
+TEST(PictureLoader, ACmykJpegIsRefusedAndOtherJpegsRead) {
+  // Orange: red 255, green 128, blue 0; inverted CMYK 255 - (0, 127, 255, 0).
+  const std::vector<uint8_t> orange = {255, 128, 0}, cmyk = {255, 128, 0, 255}, grey = {200};
+  const std::string refusal = "481 is a CMYK JPEG, which cannot be shown: save it in RGB colours";
+  EXPECT_EQ(Decoded(LibjpegBytes(JCS_CMYK, JCS_CMYK, 4, cmyk)), refusal);
+  EXPECT_EQ(Decoded(LibjpegBytes(JCS_CMYK, JCS_YCCK, 4, cmyk)), refusal);
+  qv::Surface out;
+  qv::DecodePicture(LibjpegBytes(JCS_RGB, JCS_YCbCr, 3, orange), out);
+  const qv::Colour c = out.At(1, 1);
+  EXPECT_NEAR(static_cast<int>(c & 0xFF), 255, 8) << std::hex << c;
+  EXPECT_NEAR(static_cast<int>((c >> 8) & 0xFF), 128, 8) << std::hex << c;
+  EXPECT_NEAR(static_cast<int>((c >> 16) & 0xFF), 0, 8) << std::hex << c;
+  qv::DecodePicture(LibjpegBytes(JCS_GRAYSCALE, JCS_GRAYSCALE, 1, grey), out);
+  EXPECT_NEAR(static_cast<int>(out.At(0, 0) & 0xFF), 200, 4) << std::hex << out.At(0, 0);
+  EXPECT_EQ(out.At(0, 0) & 0xFF, (out.At(0, 0) >> 16) & 0xFF);
+}
+
+namespace {
+
+// A GIF written by giflib: a screen of `screenW` x `screenH` with the
+// background colour `background` of `palette`, and one image placed inside it.
+std::string GiflibBytes(int screenW, int screenH, int background, const std::vector<GifColorType>& palette, int left,
+                        int top, int width, int height, const std::vector<GifPixelType>& indices) {
+  std::string bytes;
+  auto write = [](GifFileType* f, const GifByteType* data, int n) {
+    static_cast<std::string*>(f->UserData)->append(reinterpret_cast<const char*>(data), static_cast<size_t>(n));
+    return n;
+  };
+  int error = 0;
+  GifFileType* file = EGifOpen(&bytes, write, &error);
+  EXPECT_TRUE(file);
+  ColorMapObject* map = GifMakeMapObject(static_cast<int>(palette.size()), palette.data());
+  EXPECT_EQ(EGifPutScreenDesc(file, screenW, screenH, 8, background, map), GIF_OK);
+  EXPECT_EQ(EGifPutImageDesc(file, left, top, width, height, false, nullptr), GIF_OK);
+  std::vector<GifPixelType> line;
+  for (int y = 0; y < height; ++y) {
+    line.assign(indices.begin() + y * width, indices.begin() + (y + 1) * width);
+    EXPECT_EQ(EGifPutLine(file, line.data(), width), GIF_OK);
+  }
+  EXPECT_EQ(EGifCloseFile(file, &error), GIF_OK);
+  GifFreeMapObject(map);
+  return bytes;
+}
+
+}  // namespace
+
+// A GIF's first image is drawn at its place on the logical screen, whose
+// background colour shows round it; an image reaching past the screen grows it.
+TEST(PictureLoader, AGifImageIsPlacedAtItsOffsetOnTheScreen) {
+  const std::vector<GifColorType> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  const std::vector<GifPixelType> image = {1, 2, 3, 1, 2, 3};  // 3 x 2
+  struct Case {
+    int screenW, screenH, left, top;
+    int width, height;  // of the picture that results
+  };
+  const Case kCases[] = {
+      {8, 6, 4, 3, 8, 6}, {8, 6, 0, 0, 8, 6}, {3, 2, 0, 0, 3, 2}, {4, 4, 2, 3, 5, 5}, {0, 0, 1, 1, 4, 3}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + " on " + std::to_string(c.screenW) + "x" +
+                 std::to_string(c.screenH));
+    const std::string gif = GiflibBytes(c.screenW, c.screenH, 2, palette, c.left, c.top, 3, 2, image);
+    qv::PictureHeader header;
+    ASSERT_TRUE(qv::ReadPictureHeader(gif, header));
+    EXPECT_EQ(header.width, static_cast<uint32_t>(c.width));
+    EXPECT_EQ(header.height, static_cast<uint32_t>(c.height));
+    qv::Surface out;
+    qv::DecodePicture(gif, out);
+    ASSERT_EQ(out.width, c.width);
+    ASSERT_EQ(out.height, c.height);
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x) {
+        const bool inside = x >= c.left && x < c.left + 3 && y >= c.top && y < c.top + 2;
+        const GifColorType& want = palette[inside ? image[static_cast<size_t>((y - c.top) * 3 + x - c.left)] : 2];
+        EXPECT_EQ(out.At(x, y), qv::RGB(want.Red, want.Green, want.Blue)) << x << "," << y;
+      }
   }
 }

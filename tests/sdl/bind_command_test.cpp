@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +28,7 @@ namespace fs = std::filesystem;
 TEST(VirtualKeyFromName, TakesSdlNamesInAnyCaseAndRefusesKeysWithoutACode) {
   const std::pair<const char*, int> cases[] = {
       {"Z", 'Z'},          {"z", 'Z'},        {"1", '1'},       {"Space", 32},    {"Return", 13},
+      {"Enter", 13},       {"enter", 13},
       {"Left Shift", 160}, {"left shift", 160}, {"Right Ctrl", 163}, {"Keypad 4", 100}, {"Keypad Enter", 13},
       {"F1", 112},         {"F24", 135},      {";", 186},       {"Backspace", 8}, {"Up", 38},
       {"Mute", 0},         {"Keypad =", 0},   {"NoSuchKey", 0}, {"", 0},
@@ -41,6 +44,7 @@ TEST(NamedKeys, EveryNameLeadsBackToItsCodeAndCodesWithoutANameAreNumbers) {
     EXPECT_EQ(qv::KeyNameOf(key.vk), key.name);
   }
   EXPECT_EQ(qv::KeyNameOf(32), "Space");
+  EXPECT_EQ(qv::KeyNameOf(13), "Enter");  // as the README and the replay tool call it
   EXPECT_EQ(qv::KeyNameOf(16), "16");  // either Shift
   EXPECT_EQ(qv::KeyNameOf(0), "00");   // never the digit key 0
   EXPECT_EQ(qv::KeyNameOf(255), "255");
@@ -58,7 +62,8 @@ TEST(ParseBinding, ActionEqualsNameOrCode) {
       {"left=Keypad 4", &qv::KeyBindings::left, 100},
       {"right=39", &qv::KeyBindings::right, 39},
       {"down=08", &qv::KeyBindings::down, 8},
-      {"up=00", &qv::KeyBindings::up, 0},
+      {"up=00", nullptr, -1},  // no key gives code 0
+      {"up=000", nullptr, -1},
       {"pause=255", &qv::KeyBindings::pause, 255},
       {"save=7", &qv::KeyBindings::save, '7'},  // one digit: the digit's key
       {"save=256", nullptr, -1},
@@ -104,14 +109,25 @@ TEST(ManualPage, ListsExactlyTheNamedKeys) {
   const std::regex pair(R"((\d+)@([^@]+))");
   while (std::getline(rows, row))
     for (std::sregex_iterator m(row.begin(), row.end(), pair), last; m != last; ++m) {
-      std::string name = std::regex_replace(std::regex_replace((*m)[2].str(), std::regex(R"(\\-)"), "-"),
-                                            std::regex(R"(\\e)"), "\\");
+      std::string name = (*m)[2].str();
+      for (const auto& [escape, text] : {std::pair{R"(\\-)", "-"}, {R"(\\&)", ""}, {R"(\\e)", "\\"}})
+        name = std::regex_replace(name, std::regex(escape), text);
       listed[std::stoi((*m)[1].str())] = name;
     }
   std::map<int, std::string> expected;
   for (const qv::NamedKey& key : qv::NamedKeys())
     if (key.name != "F12") expected[key.vk] = key.name;
   EXPECT_EQ(listed, expected) << "run scripts/man-key-names.sh and put its table into man/quorvelin.6";
+  // As the formatter shows it: a cell of "=" alone would be drawn as a rule.
+  if (!qvtest::HaveTool("groff")) GTEST_SKIP() << "groff is not installed";
+  const std::string shown =
+      qvtest::Capture("groff -t -man -Tutf8 -P-c " + qvtest::SourceDir() + "/man/quorvelin.6 2>/dev/null", 20);
+  for (const auto& [vk, name] : expected)
+    if (name.size() == 1 && !std::isalnum(static_cast<unsigned char>(name[0]))) {
+      const std::string literal = std::string(std::strchr("\\^$.|?*+()[]{}-", name[0]) ? "\\" : "") + name;
+      EXPECT_TRUE(std::regex_search(shown, std::regex(std::to_string(vk) + " +" + literal + "( |\n)")))
+          << vk << " " << name << " is not shown as text";
+    }
 }
 
 // The real program on a program folder of its own: --bind changes the two

@@ -28,11 +28,7 @@ constexpr const char* kSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
 void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string LittleEndian(uint32_t value, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return s;
-}
+using qvtest::LittleEndian;
 
 // A mono square wave at 44100 Hz, as 16-bit PCM or as 32-bit float samples.
 std::string SquareWav(double seconds, int periodFrames, double amplitude, bool asFloat) {
@@ -331,4 +327,27 @@ TEST_F(SdlAudioDevice, OfTwoEffectsInOneFrameOnlyTheSecondIsHeard) {
   for (float v : samples) loudest = std::max(loudest, std::fabs(v));
   EXPECT_GT(loudest, 0.1f) << "the second effect is heard";
   EXPECT_LT(loudest, 0.3f) << "the first effect is heard";
+}
+
+// An effect asked for before a wait starts at once and sounds through it: the
+// confirm sound of "Exit" is heard in the wait before the window goes.
+TEST_F(SdlAudioDevice, AnEffectAskedForBeforeAWaitSoundsThroughIt) {
+  std::string dir = MakeTempDir();
+  std::string capture = dir + "/out.raw";
+  WriteFile(dir + "/confirm.wav", ToneWav(kRate, 1, 16, kRate, 0.25));  // a second of tone
+  UseAudioDriver("disk", capture);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  {
+    qv::SdlPlatformOptions options;
+    options.window.scale = 1;
+    qv::SdlPlatform platform(options);
+    platform.window().Present(qv::Surface(224, 224));
+    Wait(50);
+    platform.sound().PlayEffect(dir + "/confirm.wav");
+    platform.host().Sleep(500);
+  }
+  std::vector<size_t> lengths = SoundingLengths(ReadCapture(capture), 2048);
+  ASSERT_EQ(lengths.size(), 1u) << "no sound, or more than one stretch of it";
+  // Half a second less what the device's buffer and a busy machine may take.
+  EXPECT_GT(lengths[0], static_cast<size_t>(kRate * 0.4)) << lengths[0] << " frames";
 }

@@ -33,11 +33,7 @@ constexpr int kRate = 44100;
 
 void Wait(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
-std::string LittleEndian(uint32_t value, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return s;
-}
+using qvtest::LittleEndian;
 
 // A 16-bit mono square wave whose samples are all +level or -level.
 std::string SquareWav(double seconds, double level) {

@@ -3,10 +3,13 @@
 // tampered with, a program folder it may not write, a huge caption.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,8 +17,10 @@
 #include <vector>
 
 #include "core/rules.h"
+#include "platform/posix/instance_lock.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sdl/child_program.h"
+#include "sdl/x11_client.h"
 #include "support/test_support.h"
 
 namespace {
@@ -49,6 +54,22 @@ TEST(SdlLifetime, HangUpClosesTheProgramWithItsConfigurationWritten) {
   kill(child.pid(), SIGHUP);
   ExpectEndsSoon(child, "SIGHUP");
   EXPECT_TRUE(fs::is_regular_file(folder + "/system/config.dat"));
+}
+
+// SIGTERM closes the editor as a close request, asked about only when there are
+// unsaved edits (here none); a hang-up ends it without asking; neither kills it.
+TEST(SdlLifetime, HangUpAndTerminateCloseTheEditorAsRequests) {
+  for (int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGHUP ? "SIGHUP" : "SIGTERM");
+    std::string folder = qvtest::MakeTempDir();
+    fs::copy_file(qvtest::SourceDir() + "/tests/fixtures/play_edge.qvg", folder + "/edge.qvg");
+    fs::copy_file(qvtest::SourceDir() + "/tests/fixtures/play_tiles.bmp", folder + "/play_tiles.bmp");
+    Child child({CopyOfProgram(folder), "--edit", folder + "/edge.qvg"}, kOffscreen);
+    std::this_thread::sleep_for(milliseconds(1000));
+    ASSERT_TRUE(child.running()) << "status " << child.status();
+    kill(child.pid(), signal);
+    ExpectEndsSoon(child, "the signal");
+  }
 }
 
 TEST(SdlLifetime, LostDisplayEndsTheProgramWithItsConfigurationWritten) {
@@ -104,6 +125,88 @@ TEST(SdlLifetime, OneInstancePerProgramFolderWhateverHappensToItsFiles) {
     child->Terminate();
     ExpectEndsSoon(*child, "SIGTERM");
   }
+}
+
+std::vector<std::string> WithRuntime(std::vector<std::string> env, const std::string& runtime) {
+  env.push_back("XDG_RUNTIME_DIR=" + runtime);
+  return env;
+}
+
+// The lock is the user's own: a copy in another network namespace is kept out
+// as any other, and a lock in a folder others may enter is not trusted.
+TEST(SdlInstance, TheLockHoldsAcrossNetworkNamespacesAndOnlyInAPrivateFolder) {
+  const std::string runtime = qvtest::MakeTempDir();
+  {
+    std::string folder = qvtest::MakeTempDir();
+    Child first({CopyOfProgram(folder)}, WithRuntime(kOffscreen, runtime));
+    std::this_thread::sleep_for(milliseconds(700));
+    ASSERT_TRUE(first.running());
+    if (HaveTool("unshare") && std::system("unshare -rn true 2>/dev/null") == 0) {
+      Child second({"/bin/sh", "-c", "exec unshare -rn '" + CopyOfProgram(folder, "copy") + "'"},
+                   WithRuntime(kOffscreen, runtime));
+      ASSERT_TRUE(second.WaitForExit(milliseconds(3000))) << "a second copy runs in another network namespace";
+      EXPECT_TRUE(ExitedNormally(second.status())) << "status " << second.status();
+    }
+    first.Terminate();
+    ExpectEndsSoon(first, "SIGTERM");
+  }
+  // Someone holds the lock file of a program folder in a folder open to all: it does not keep the program out.
+  const std::string open = qvtest::MakeTempDir();
+  ASSERT_EQ(mkdir((open + "/quorvelin").c_str(), 0700), 0);
+  chmod((open + "/quorvelin").c_str(), 0777);
+  std::string folder = qvtest::MakeTempDir();
+  std::string program = CopyOfProgram(folder);
+  std::string lockFile = open + "/quorvelin/" + qv::InstanceName(folder) + ".lock";
+  int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  Child child({program}, WithRuntime(kOffscreen, open));
+  std::this_thread::sleep_for(milliseconds(700));
+  EXPECT_TRUE(child.running()) << "a lock others could take kept the program out, status " << child.status();
+  child.Terminate();
+  ExpectEndsSoon(child, "SIGTERM");
+  close(held);
+}
+
+// A second start with a game (a double click in the file manager) hands the
+// game to the copy that runs: it loads it as a dropped file, and the second ends.
+TEST(SdlInstance, ASecondStartHandsItsGameToTheRunningCopy) {
+  if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  qvtest::XClient x(display.name());
+  ASSERT_TRUE(x.connected());
+  const std::string folder = qvtest::MakeTempDir(), games = qvtest::MakeTempDir();
+  for (const char* file : {"play_edge.qvg", "play_tiles.bmp"})
+    fs::copy_file(qvtest::SourceDir() + "/tests/fixtures/" + file, games + "/" + file);
+  const std::string program = CopyOfProgram(folder);
+  const std::vector<std::string> env = WithRuntime(
+      {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "GSETTINGS_BACKEND=memory"}, qvtest::MakeTempDir());
+  Child first({program, "--scale", "1"}, env);
+  ASSERT_NE(x.WaitForWindow(first.pid(), "Quorvelin", milliseconds(10000)), 0u) << "no window appeared";
+  // Named from the second's own current folder.
+  Child second({"/bin/sh", "-c", "cd '" + games + "' && exec '" + program + "' play_edge.qvg"}, env);
+  ASSERT_TRUE(second.WaitForExit(milliseconds(5000))) << "the second copy did not end";
+  EXPECT_TRUE(ExitedNormally(second.status())) << "status " << second.status();
+  EXPECT_NE(x.WaitForWindow(first.pid(), "Play Edge", milliseconds(5000)), 0u) << "the running copy did not load it";
+  EXPECT_TRUE(first.running());
+  first.Terminate();
+  ExpectEndsSoon(first, "SIGTERM");
+}
+
+// The desktop entry's Edit action starts the editor without a file: it asks for one.
+TEST(SdlInstance, TheEditorWithoutAFileAsksForOne) {
+  if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  qvtest::XClient x(display.name());
+  ASSERT_TRUE(x.connected());
+  Child editor({CopyOfProgram(qvtest::MakeTempDir()), "--edit"},
+               {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", "GSETTINGS_BACKEND=memory"});
+  qvtest::XClient::Window dialog = x.WaitForWindow(editor.pid(), "Open a Game to Edit", milliseconds(10000));
+  ASSERT_NE(dialog, 0u) << "no Open dialog appeared; status " << editor.status();
+  x.SendCloseRequest(dialog);  // cancelled: nothing to edit
+  ExpectEndsSoon(editor, "the dialog was cancelled");
 }
 
 // A program folder its user may not write: the program keeps its files in the

@@ -2,6 +2,7 @@
 // dialog is up: the game window cannot be closed meanwhile, and it keeps
 // answering the window manager's pings so that no desktop offers to kill it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -80,6 +81,35 @@ TEST_P(Modal, CloseRequestsAreDroppedAndPingsAnsweredWhileItIsUp) {
   ASSERT_TRUE(child.WaitForExit(milliseconds(5000))) << "a close request after the dialog did not end the program";
   EXPECT_TRUE(ExitedNormally(child.status())) << "status " << child.status();
   EXPECT_TRUE(fs::is_regular_file(folder + "/system/config.dat"));
+}
+
+// A system shutdown sends SIGTERM once; a closed terminal, SIGHUP. Either one,
+// sent while the dialog is up, ends the program as soon as the dialog closes.
+TEST_P(Modal, AStopSignalWhileItIsUpEndsTheProgramWhenItCloses) {
+  const ModalCase& c = GetParam();
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    fs::remove_all(folder + "/system");
+    std::vector<std::string> args = {program, "--scale", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Child child(args, {"DISPLAY=" + display->name(), "SDL_AUDIODRIVER=dummy", "GSETTINGS_BACKEND=memory"});
+    XClient::Window game = x->WaitForWindow(child.pid(), "Quorvelin", kAppear);
+    ASSERT_NE(game, 0u) << "no game window appeared";
+    if (!c.keys.empty()) {
+      std::this_thread::sleep_for(milliseconds(800));
+      display->Run("xdotool windowfocus --sync " + std::to_string(game) + " " + c.keys);
+    }
+    XClient::Window dialog = x->WaitForOtherWindow(child.pid(), game, kAppear);
+    ASSERT_NE(dialog, 0u) << "no dialog appeared";
+
+    kill(child.pid(), signal);
+    EXPECT_TRUE(x->Ping(game, kAnswer));
+    EXPECT_TRUE(child.running()) << "the signal ended the program under its dialog";
+    x->SendCloseRequest(dialog);
+    ASSERT_TRUE(child.WaitForExit(milliseconds(5000))) << "the signal was lost while the dialog was up";
+    EXPECT_TRUE(ExitedNormally(child.status())) << "status " << child.status();
+    EXPECT_TRUE(fs::is_regular_file(folder + "/system/config.dat"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -45,15 +45,25 @@ class Record : public ::testing::Test {
 
   // Plays through the recorder: `steps` are xdotool command lines, "FOCUS-AWAY"
   // and "FOCUS-BACK" move the keyboard to another window and back.
-  void RecordSession(const std::vector<std::string>& steps) {
-    std::vector<std::string> env = {"DISPLAY=" + display->name(), "GSETTINGS_BACKEND=memory", "SDL_AUDIODRIVER=dummy"};
+  std::vector<std::string> Environment() const {
+    return {"DISPLAY=" + display->name(), "GSETTINGS_BACKEND=memory", "SDL_AUDIODRIVER=dummy"};
+  }
+
+  // Starts the recording program and gives its window the keyboard.
+  void StartRecording(std::string& window) {
     child = std::make_unique<Child>(
         std::vector<std::string>{folder + "/quorvelin", "--record", script, "--scale", "1", folder + "/play_run.qvg"},
-        env);
-    std::string window = display->Run("xdotool search --sync --pid " + std::to_string(child->pid()));
+        Environment());
+    window = display->Run("xdotool search --sync --pid " + std::to_string(child->pid()));
     window = window.substr(0, window.find('\n'));
     ASSERT_FALSE(window.empty()) << "no window appeared";
     display->Run("xdotool windowfocus --sync " + window);
+  }
+
+  void RecordSession(const std::vector<std::string>& steps) {
+    const std::vector<std::string> env = Environment();
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(StartRecording(window));
     std::unique_ptr<Child> other;
     std::string otherWindow;
     for (const std::string& step : steps) {
@@ -116,6 +126,33 @@ TEST_F(Record, ASessionThatLosesTheFocusMidwayVerifies) {
   EXPECT_TRUE(std::regex_search(text, std::regex("\n--inactive [0-9]+-[0-9]+\n"))) << text;
   auto [status, err] = Replay("--program-dir " + MakeTempDir() + " --verify " + script);
   EXPECT_EQ(status, 0) << err << text;
+}
+
+// A display that goes away under the session: the configuration and the
+// recording are written as at a close, and the status says it was cut short.
+TEST_F(Record, ASessionWhoseDisplayIsLostIsWrittenAndVerifies) {
+  std::string window;
+  ASSERT_NO_FATAL_FAILURE(StartRecording(window));
+  display->Run(std::string("xdotool ") + kStart);
+  display->Run("xdotool keydown Right sleep 0.4 keyup Right sleep 0.2", 10);
+  display.reset();
+  ASSERT_TRUE(child->WaitForExit(milliseconds(5000))) << "still running without its display";
+  EXPECT_TRUE(WIFEXITED(child->status()) && WEXITSTATUS(child->status()) == 1) << "status " << child->status();
+  EXPECT_TRUE(fs::exists(folder + "/system/config.dat"));
+  ASSERT_TRUE(fs::exists(script)) << "no session was written";
+  const std::string text = ReadFile(script);
+  EXPECT_NE(text.find("--hold Right@"), std::string::npos) << text;
+  auto [status, err] = Replay("--verify " + script);
+  EXPECT_EQ(status, 0) << err << text;
+}
+
+// A recording that could not be written is known at the start, not after the session.
+TEST_F(Record, AnUnwritableTargetIsRefusedBeforeTheSessionStarts) {
+  for (const std::string& target : {folder + "/no/such/folder/s.args", folder}) {
+    Child run({folder + "/quorvelin", "--record", target, folder + "/play_run.qvg"}, Environment());
+    ASSERT_TRUE(run.WaitForExit(milliseconds(5000))) << target << ": the session started";
+    EXPECT_TRUE(WIFEXITED(run.status()) && WEXITSTATUS(run.status()) == 1) << target << ": status " << run.status();
+  }
 }
 
 }  // namespace

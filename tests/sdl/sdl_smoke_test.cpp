@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/version.h"
+#include "platform/common/effects.h"
 #include "sdl/child_program.h"
 #include "support/test_support.h"
 
@@ -99,6 +101,11 @@ TEST(QuorvelinOptions, InformationOptionsAndBadOptionsEndAtOnce) {
       {"--scale x", 2, ""},
       {"--scale", 2, ""},
       {"--no-such-option", 2, ""},
+      // The commands that end at once come after other options too.
+      {"--fullscreen --check " QV_SOURCE_DIR "/tests/fixtures/play_run.qvg", 0, ""},
+      {"--scale 2 --check /no/such/game.qvg", 1, "error"},
+      {"--fullscreen --check", 2, ""},
+      {"--fullscreen --bind jump=00", 2, ""},
   };
   for (const Case& c : cases) {
     std::string command = "timeout 5 " QV_BINARY_DIR "/quorvelin " + c.args + " 2>/dev/null";
@@ -144,8 +151,11 @@ TEST_F(SdlSmoke, WindowUnderXTakesKeysAndExitsFromTheTitleMenu) {
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   const std::string x = "env DISPLAY=" + display.name() + " ";
-  Child child({program, "--scale", "1"}, {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy",
-                                          "GSETTINGS_BACKEND=memory"});
+  const std::string capture = folder + "/sound.raw";
+  fs::create_directory(folder + "/system");
+  fs::copy_file(QV_SOURCE_DIR "/system/select.wav", folder + "/system/select.wav");  // the menus' sound
+  Child child({program, "--scale", "1"}, {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=disk",
+                                          "SDL_DISKAUDIOFILE=" + capture, "GSETTINGS_BACKEND=memory"});
 
   std::string window = Capture(x + "xdotool search --sync --pid " + std::to_string(child.pid()));
   window = window.substr(0, window.find('\n'));
@@ -165,6 +175,25 @@ TEST_F(SdlSmoke, WindowUnderXTakesKeysAndExitsFromTheTitleMenu) {
   ASSERT_TRUE(child.WaitForExit(milliseconds(5000))) << "Exit on the title menu did not end the program";
   EXPECT_TRUE(ExitedNormally(child.status())) << "status " << child.status();
   EXPECT_TRUE(fs::is_regular_file(folder + "/system/config.dat"));
+
+  // The confirm sound of "Exit" is heard whole before the window goes.
+  std::string why;
+  std::shared_ptr<const qv::EffectClip> confirm =
+      qv::DecodeEffect(qvtest::ReadFile(folder + "/system/select.wav"), 44100, why);
+  ASSERT_TRUE(confirm) << why;
+  const std::string sound = qvtest::ReadFile(capture);
+  std::vector<float> samples(sound.size() / sizeof(float));
+  std::memcpy(samples.data(), sound.data(), samples.size() * sizeof(float));
+  // The last stretch of sound, back to a silence of 256 frames (the sound's own quiet frames are fewer).
+  size_t end = samples.size() / 2;
+  while (end > 0 && samples[2 * (end - 1)] == 0) --end;
+  size_t begin = end, zeros = 0;
+  for (size_t f = end; f > 0 && zeros < 256; --f) {
+    if (samples[2 * (f - 1)] == 0) ++zeros;
+    else zeros = 0, begin = f - 1;
+  }
+  EXPECT_NEAR(static_cast<double>(end - begin), static_cast<double>(confirm->size() / 2), 64)
+      << "the last sound heard lasts " << end - begin << " frames";
 }
 
 }  // namespace

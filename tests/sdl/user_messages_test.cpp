@@ -4,11 +4,15 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,34 @@ TEST(UserMessages, EnglishFromTheBuiltCatalogueAndNothingElseChanges) {
   japanese.Start(QV_BINARY_DIR "/locale");
   EXPECT_FALSE(japanese.english());
   EXPECT_EQ(japanese.Translate("エラー"), "エラー");
+}
+
+// Every Japanese text of the program's sources is in the English catalogue, but
+// the failure messages ("76 ： Path not found ..."), which are English already.
+TEST(UserMessages, EveryJapaneseTextOfTheSourcesHasItsEnglish) {
+  setenv("LANGUAGE", "en", 1);
+  qv::UserMessages messages;
+  messages.Start(QV_BINARY_DIR "/locale");
+  ASSERT_TRUE(messages.english());
+  const std::regex literal("\"([^\"\\\\\n]*)\"");
+  int seen = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(QV_SOURCE_DIR "/src")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator m(code.begin(), code.end(), literal), end; m != end; ++m) {
+      const std::string text = (*m)[1];
+      // Lead bytes E3..E9: kana and kanji; the full-width colon marks a failure message.
+      const bool japanese = std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0xE3 && static_cast<unsigned char>(c) <= 0xE9;
+      });
+      if (!japanese || text.find("\xef\xbc\x9a") != std::string::npos) continue;
+      ++seen;
+      EXPECT_NE(messages.Translate(text), text) << entry.path() << ": " << text;
+    }
+  }
+  unsetenv("LANGUAGE");
+  EXPECT_GE(seen, 7);  // the scan found the texts it is meant to check
 }
 
 // The real program without a display hands its message boxes to standard

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "core/values.h"
+
 namespace fs = std::filesystem;
 
 namespace qvtest {
@@ -146,6 +148,21 @@ std::string RunLimited(const std::function<std::string()>& work, size_t memoryBy
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "exit " + std::to_string(WEXITSTATUS(status));
   return result;
+}
+
+int FailureOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const qv::RuntimeFailure& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+std::string LittleEndian(uint32_t value, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  return s;
 }
 
 std::string ShellQuote(const std::string& s) {

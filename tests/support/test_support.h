@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ std::string BmpBytes(const qv::Surface& picture);
 std::string RunLimited(const std::function<std::string()>& work, size_t memoryBytes, int seconds = 20);
 // Whether RunLimited can limit memory in this build.
 bool MemoryCanBeLimited();
+
+// The number of the RuntimeFailure that `f` raises; 0 when it raises none.
+int FailureOf(const std::function<void()>& f);
+// `value` as `bytes` bytes, least significant first, as the file formats store numbers.
+std::string LittleEndian(uint32_t value, int bytes);
 
 // `s` in single quotes for the shell.
 std::string ShellQuote(const std::string& s);

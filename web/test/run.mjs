@@ -32,9 +32,15 @@ function expect(condition, what) {
 }
 
 // A page in a browser context of its own: its own IndexedDB unless `context` is shared.
-async function open(query, context) {
+async function open(query, context, language) {
   const ctx = context || await browser.createBrowserContext();
   const page = await ctx.newPage();
+  if (language) {
+    await page.evaluateOnNewDocument((language) => {
+      Object.defineProperty(navigator, 'language', { get: () => language });
+      Object.defineProperty(navigator, 'languages', { get: () => [language] });
+    }, language);
+  }
   const problems = [];
   // The first few problems the page reports, each once.
   const note = (text) => { if (problems.length < 3 && !problems.includes(text)) problems.push(text); };
@@ -178,6 +184,38 @@ await check('the tune produces sound', async () => {
   expect(loudest >= 0.001, `the synthesiser's output stays at ${loudest}`);
   expect(problems.length === 0, problems.join('; '));
 });
+
+// The desktop's texts in the page's modal dialogs, English in an English browser: the Open
+// dialog's title, and the message about a game file that cannot be loaded, dropped on the page.
+for (const [language, openTitle, caption] of [['ja-JP', 'ゲームを開く', 'エラー'], ['en-US', 'Open a Game', 'Error']]) {
+  await check(`the dialogs speak ${language}`, async () => {
+    const { page, ctx } = await open('', null, language);
+    await turnsPassed(page, 20);
+    await page.focus('#canvas');
+    await holdKey(page, 'ArrowDown', 100);
+    await holdKey(page, 'ArrowDown', 100);
+    await holdKey(page, 'Space', 100);  // Open
+    await page.waitForSelector('#chooser[open]', { timeout: 10000 });
+    const title = await page.$eval('#chooser-title', (e) => e.textContent);
+    const turns = await page.evaluate(() => window.quorvelin.turns);
+    await new Promise((r) => setTimeout(r, 300));
+    const waited = (await page.evaluate(() => window.quorvelin.turns)) === turns;
+    await page.click('#chooser-cancel');
+    await page.evaluate(() => {
+      const drop = new DataTransfer();
+      drop.items.add(new File(['not a game'], 'broken.qvg'));
+      document.getElementById('player').dispatchEvent(new DragEvent('drop', { dataTransfer: drop, bubbles: true, cancelable: true }));
+    });
+    await page.waitForSelector('#message[open]', { timeout: 10000 });
+    const shown = await page.$eval('#message-caption', (e) => e.textContent);
+    const text = await page.$eval('#message-text', (e) => e.textContent);
+    await look(page, `message-${language}`);
+    await ctx.close();
+    expect(title === openTitle, `the Open dialog is titled ${title}`);
+    expect(waited, 'the turns went on while the dialog was open');
+    expect(shown === caption && /broken\.qvg/.test(text), `the message is ${shown}: ${text}`);
+  });
+}
 
 await browser.close();
 console.log(`${passed} passed, ${failed} failed`);

@@ -2,10 +2,16 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "core/values.h"
 #include "platform/text_codec.h"
@@ -18,9 +24,8 @@ constexpr int kErrDeviceIo = 57;
 constexpr size_t kPiece = 64 * 1024;
 
 // libarchive decodes member names by the thread's locale. Under UTF-8 it
-// hands back names marked UTF-8 and the LZH names (told to be code page 932)
-// as UTF-8, and unmarked ZIP names as their own bytes, whatever the
-// program's locale is.
+// hands back names marked UTF-8 as UTF-8 and unmarked ZIP and LZH names as
+// their own bytes, whatever the program's locale is.
 class Utf8Locale {
  public:
   Utf8Locale() {
@@ -37,23 +42,131 @@ class Utf8Locale {
   locale_t old_ = nullptr;
 };
 
+class MemorySource : public ArchiveSource {
+ public:
+  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+  uint64_t Size() const override { return bytes_.size(); }
+  long ReadAt(void* out, size_t n, uint64_t offset) override {
+    if (offset >= bytes_.size()) return 0;
+    size_t count = std::min<uint64_t>(n, bytes_.size() - offset);
+    std::memcpy(out, bytes_.data() + offset, count);
+    return static_cast<long>(count);
+  }
+
+ private:
+  std::string bytes_;
+};
+
+class FileSource : public ArchiveSource {
+ public:
+  FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~FileSource() override { ::close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  uint64_t Size() const override { return size_; }
+  long ReadAt(void* out, size_t n, uint64_t offset) override {
+    if (offset >= size_) return 0;
+    for (;;) {
+      ssize_t got = ::pread(fd_, out, std::min<uint64_t>(n, size_ - offset), static_cast<off_t>(offset));
+      if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+    }
+  }
+
+ private:
+  int fd_;
+  uint64_t size_;
+};
+
+// Exactly `n` bytes at `offset`, or false.
+bool ReadExactly(ArchiveSource& source, void* out, size_t n, uint64_t offset) {
+  auto* at = static_cast<char*>(out);
+  while (n > 0) {
+    long got = source.ReadAt(at, n, offset);
+    if (got <= 0) return false;
+    at += got;
+    n -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+uint64_t Le(const unsigned char* p, int bytes) {
+  uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// One libarchive reader over a source, with its own position in it.
+struct ReaderState {
+  ArchiveSource* source = nullptr;
+  uint64_t at = 0;
+  std::unique_ptr<char[]> piece{new char[kPiece]};
+};
+
 struct ReaderFree {
   void operator()(archive* a) const { archive_read_free(a); }
 };
-using Reader = std::unique_ptr<archive, ReaderFree>;
 
-// A reader of `bytes` knowing only ZIP and LZH, no outer compression.
-Reader OpenReader(const std::string& bytes, std::string& error) {
-  Reader a(archive_read_new());
-  archive_read_support_format_zip(a.get());
-  archive_read_support_format_lha(a.get());
-  archive_read_set_format_option(a.get(), "lha", "hdrcharset", "CP932");
-  if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-    const char* why = archive_error_string(a.get());
-    error = why ? why : "not a ZIP or LZH archive";
-    return nullptr;
+struct Reader {
+  std::unique_ptr<ReaderState> state;
+  std::unique_ptr<archive, ReaderFree> a;  // freed before its state
+  archive* get() const { return a.get(); }
+  explicit operator bool() const { return a != nullptr; }
+};
+
+la_ssize_t ReadPiece(archive* a, void* data, const void** buffer) {
+  auto* s = static_cast<ReaderState*>(data);
+  long n = s->source->ReadAt(s->piece.get(), kPiece, s->at);
+  if (n < 0) {
+    archive_set_error(a, EIO, "the archive file cannot be read");
+    return -1;
   }
-  return a;
+  s->at += static_cast<uint64_t>(n);
+  *buffer = s->piece.get();
+  return n;
+}
+
+la_int64_t SeekTo(archive*, void* data, la_int64_t offset, int whence) {
+  auto* s = static_cast<ReaderState*>(data);
+  const auto size = static_cast<la_int64_t>(s->source->Size());
+  la_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<la_int64_t>(s->at) : size;
+  if ((offset < 0 && -offset > base) || (offset > 0 && offset > size - base)) return ARCHIVE_FATAL;
+  s->at = static_cast<uint64_t>(base + offset);
+  return static_cast<la_int64_t>(s->at);
+}
+
+la_int64_t SkipOver(archive*, void* data, la_int64_t request) {
+  auto* s = static_cast<ReaderState*>(data);
+  if (request <= 0) return 0;
+  uint64_t skip = std::min<uint64_t>(static_cast<uint64_t>(request), s->source->Size() - std::min(s->at, s->source->Size()));
+  s->at += skip;
+  return static_cast<la_int64_t>(skip);
+}
+
+// A reader of one format: ZIPs only through their member list at the end
+// (never inflated front to back), LZH header by header; no outer compression.
+Reader OpenReader(ArchiveSource& source, bool zip, std::string& error) {
+  Reader r;
+  r.state = std::make_unique<ReaderState>();
+  r.state->source = &source;
+  r.a.reset(archive_read_new());
+  if (zip) archive_read_support_format_zip_seekable(r.get());
+  else {
+    archive_read_support_format_lha(r.get());
+    // Names come through as Latin-1, byte for byte, so a name that is no
+    // valid code page 932 is read as a ZIP's is, not refused with the archive.
+    archive_read_set_format_option(r.get(), "lha", "hdrcharset", "ISO-8859-1");
+  }
+  archive_read_set_callback_data(r.get(), r.state.get());
+  archive_read_set_read_callback(r.get(), ReadPiece);
+  archive_read_set_seek_callback(r.get(), SeekTo);
+  archive_read_set_skip_callback(r.get(), SkipOver);
+  if (archive_read_open1(r.get()) != ARCHIVE_OK) {
+    const char* why = archive_error_string(r.get());
+    error = why && *why ? why : "not a ZIP or LZH archive";
+    r.a.reset();
+  }
+  return r;
 }
 
 std::string ErrorOf(archive* a, const char* fallback) {
@@ -62,8 +175,9 @@ std::string ErrorOf(archive* a, const char* fallback) {
 }
 
 // The components of `name`, "." and empty components dropped. In a member's
-// name '/' and '\' both separate, and climbing with ".." or an absolute name
-// is refused; a path asked for is '/'-separated as everywhere.
+// name '/' and '\' both separate (it is UTF-8 here, so a '\' is always a
+// whole character), and climbing with ".." or an absolute name is refused; a
+// path asked for is '/'-separated as everywhere.
 bool SplitName(const std::string& name, std::vector<std::string>& parts, bool memberName) {
   parts.clear();
   if (memberName) {
@@ -87,20 +201,158 @@ bool SplitName(const std::string& name, std::vector<std::string>& parts, bool me
   return true;
 }
 
-std::string Join(const std::vector<std::string>& parts, size_t count) {
-  std::string key;
-  for (size_t i = 0; i < count; ++i) {
-    if (i) key += '/';
-    key += parts[i];
-  }
-  return key;
+// A member's name as the user is shown it: quoted, and cut short when long.
+std::string Quoted(const std::string& name) {
+  constexpr size_t kShown = 120;
+  if (name.size() <= kShown) return "\"" + name + "\"";
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // a whole character
+  return "\"" + name.substr(0, cut) + "…\"";
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+// The bytes of an LZH member's name, read as Latin-1. The reader turned each
+// 0x5C byte into '/', also where it is the second byte of a code page 932
+// character (ソ, 表): there it is put back, since a '/' is never such a byte.
+std::string LzhNameBytes(const std::string& latin1) {
+  std::string bytes;
+  for (size_t i = 0; i < latin1.size(); ++i) {
+    auto c = static_cast<unsigned char>(latin1[i]);
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < latin1.size()) {
+      bytes += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(latin1[++i]) & 0x3F));
+    } else {
+      return latin1;  // a name the archive gave in Unicode itself
+    }
+  }
+  if (IsUtf8(bytes)) return bytes;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      if (bytes[i + 1] == '/') bytes[i + 1] = '\\';
+      ++i;
+    }
+  }
+  return bytes;
+}
+
+const std::string kUnreadable = "the archive cannot be read as a ZIP or LZH archive: ";
+
+bool LooksLikeLzh(ArchiveSource& source) {
+  unsigned char h[7];
+  return ReadExactly(source, h, sizeof h, 0) && h[2] == '-' && h[3] == 'l' && (h[4] == 'h' || h[4] == 'z') && h[6] == '-';
+}
+
+// Finds a ZIP's end record and walks its member list once without keeping
+// anything, so a list that is cut short, lies about its count or holds more
+// than the limits is refused before any of it is taken into memory. 0, or a
+// failure number with `problem`; `found` tells whether there is an end record.
+int CheckZipList(ArchiveSource& source, bool& found, std::string& problem) {
+  found = false;
+  const uint64_t size = source.Size();
+  if (size < 22) return 0;
+  const uint64_t tail = std::min<uint64_t>(size, 22 + 0xFFFF);
+  std::vector<unsigned char> end(tail);
+  if (!ReadExactly(source, end.data(), tail, size - tail)) {
+    problem = kUnreadable + "the archive file cannot be read";
+    return kErrDeviceIo;
+  }
+  uint64_t entries = 0, listSize = 0, listAt = 0, listEnd = 0;
+  // The end record nearest the end whose fields hold together, as the reader picks it.
+  for (uint64_t i = tail - 22 + 1; i-- > 0;) {
+    const unsigned char* p = end.data() + i;
+    if (std::memcmp(p, "PK\x05\x06", 4) != 0) continue;
+    const uint64_t at = size - tail + i;
+    if (Le(p + 4, 2) != 0 || Le(p + 6, 2) != 0 || Le(p + 8, 2) != Le(p + 10, 2)) continue;
+    entries = Le(p + 10, 2);
+    listSize = Le(p + 12, 4);
+    listAt = Le(p + 16, 4);
+    listEnd = at;
+    unsigned char locator[20];
+    if (at >= 20 && ReadExactly(source, locator, 20, at - 20) && std::memcmp(locator, "PK\x06\x07", 4) == 0) {
+      const uint64_t recordAt = Le(locator + 8, 8);
+      unsigned char record[56];
+      if (recordAt > at - 20 || !ReadExactly(source, record, 56, recordAt) || std::memcmp(record, "PK\x06\x06", 4) != 0) {
+        problem = kUnreadable + "its member list is damaged";
+        return kErrPathFileAccess;
+      }
+      entries = Le(record + 32, 8);
+      listSize = Le(record + 40, 8);
+      listAt = Le(record + 48, 8);
+      listEnd = recordAt;
+    }
+    if (listSize > listEnd || listAt != listEnd - listSize) continue;
+    found = true;
+    break;
+  }
+  if (!found) {
+    unsigned char head[4];
+    if (ReadExactly(source, head, 4, 0) && std::memcmp(head, "PK", 2) == 0) {
+      problem = kUnreadable + "its member list at the end is missing or cut short";
+      return kErrPathFileAccess;
+    }
+    return 0;  // no ZIP: it may be an LZH
+  }
+  if (entries > ArchiveLimits::kMembers) {
+    problem = "the archive holds more than " + std::to_string(ArchiveLimits::kMembers) + " members";
+    return kErrOutOfMemory;
+  }
+  uint64_t count = 0, nameBytes = 0;
+  for (uint64_t at = listAt; at < listEnd;) {
+    unsigned char h[46];
+    if (listEnd - at < sizeof h || !ReadExactly(source, h, sizeof h, at) || std::memcmp(h, "PK\x01\x02", 4) != 0) {
+      problem = kUnreadable + "its member list is damaged";
+      return kErrPathFileAccess;
+    }
+    const uint64_t name = Le(h + 28, 2), length = sizeof h + name + Le(h + 30, 2) + Le(h + 32, 2);
+    if (length > listEnd - at) {
+      problem = kUnreadable + "its member list is cut short";
+      return kErrPathFileAccess;
+    }
+    if (++count > ArchiveLimits::kMembers) {
+      problem = "the archive holds more than " + std::to_string(ArchiveLimits::kMembers) + " members";
+      return kErrOutOfMemory;
+    }
+    nameBytes += name;
+    at += length;
+  }
+  if (count != entries) {
+    problem = kUnreadable + "its member list is cut short";
+    return kErrPathFileAccess;
+  }
+  if (nameBytes > ArchiveLimits::kNameBytes) {
+    problem = "the archive's member names take more than " + std::to_string(ArchiveLimits::kNameBytes >>20) + " MB";
+    return kErrOutOfMemory;
+  }
+  return 0;
+}
 
 }  // namespace
 
+std::unique_ptr<ArchiveFiles> ArchiveFiles::OpenFile(const std::string& path, int& failure, std::string& problem) {
+  // Never blocks on what is no regular file, and never follows a link out of it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    failure = errno == EACCES ? kErrPermissionDenied : errno == ENOENT ? kErrFileNotFound : kErrPathFileAccess;
+    problem = "the archive cannot be opened: " + std::string(std::strerror(errno));
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    failure = kErrPathFileAccess;
+    problem = "the archive is not a plain file";
+    return nullptr;
+  }
+  return Read(std::make_unique<FileSource>(fd, static_cast<uint64_t>(st.st_size)), failure, problem);
+}
+
 std::unique_ptr<ArchiveFiles> ArchiveFiles::Open(std::string bytes, int& failure, std::string& problem) {
+  return Read(std::make_unique<MemorySource>(std::move(bytes)), failure, problem);
+}
+
+std::unique_ptr<ArchiveFiles> ArchiveFiles::Read(std::unique_ptr<ArchiveSource> source, int& failure,
+                                                 std::string& problem) {
   Utf8Locale utf8;
   failure = 0;
   problem.clear();
@@ -109,33 +361,50 @@ std::unique_ptr<ArchiveFiles> ArchiveFiles::Open(std::string bytes, int& failure
     problem = std::move(why);
     return nullptr;
   };
-  if (bytes.size() > ArchiveLimits::kArchiveBytes)
+  if (source->Size() > ArchiveLimits::kArchiveBytes)
     return refuse(kErrOutOfMemory, "the archive is larger than " + std::to_string(ArchiveLimits::kArchiveBytes >> 20) + " MB");
   std::unique_ptr<ArchiveFiles> files(new ArchiveFiles());
-  files->bytes_ = std::move(bytes);
+  bool zip = false;
+  if (!LooksLikeLzh(*source)) {
+    std::string why;
+    if (int number = CheckZipList(*source, zip, why)) return refuse(number, why);
+  }
+  files->zip_ = zip;
+  files->source_ = std::move(source);
   std::string error;
-  Reader a = OpenReader(files->bytes_, error);
-  if (!a) return refuse(kErrPathFileAccess, "cannot be read as a ZIP or LZH archive: " + error);
+  Reader a = OpenReader(*files->source_, zip, error);
+  if (!a) return refuse(kErrPathFileAccess, kUnreadable + error);
 
-  Member& root = files->members_[""];
-  root.folder = true;
-  std::vector<std::pair<int64_t, Member*>> positions;
-  uint64_t declaredTotal = 0;
+  std::vector<Member>& members = files->members_;
+  members.emplace_back().folder = true;  // the root
+  // Each folder's entries by name while the list is read, as member numbers: no name is copied.
+  auto hash = [&members](uint32_t i) { return std::hash<std::string>()(members[i].name) * 31 + members[i].parent; };
+  auto same = [&members](uint32_t x, uint32_t y) {
+    return members[x].parent == members[y].parent && members[x].name == members[y].name;
+  };
+  std::unordered_set<uint32_t, decltype(hash), decltype(same)> index(64, hash, same);
+  uint64_t declaredTotal = 0, nameBytes = 0;
   std::vector<std::string> parts;
   for (long ordinal = 0;; ++ordinal) {
     archive_entry* entry = nullptr;
     int r = archive_read_next_header(a.get(), &entry);
     if (r == ARCHIVE_EOF) break;
-    if (r < ARCHIVE_WARN)
-      return refuse(kErrPathFileAccess, "cannot be read as a ZIP or LZH archive: " + ErrorOf(a.get(), "a damaged member list"));
+    if (r < ARCHIVE_WARN) return refuse(kErrPathFileAccess, kUnreadable + ErrorOf(a.get(), "a damaged member list"));
     if (static_cast<size_t>(ordinal) >= ArchiveLimits::kMembers)
-      return refuse(kErrOutOfMemory, "holds more than " + std::to_string(ArchiveLimits::kMembers) + " members");
+      return refuse(kErrOutOfMemory, "the archive holds more than " + std::to_string(ArchiveLimits::kMembers) + " members");
     const char* rawName = archive_entry_pathname(entry);
     if (!rawName || !*rawName)
-      return refuse(kErrPathFileAccess, "member " + std::to_string(ordinal + 1) + " has a name that cannot be read");
-    std::string name = rawName;
+      return refuse(kErrPathFileAccess, "the archive's member " + std::to_string(ordinal + 1) + " has a name that cannot be read");
+    std::string name = zip ? std::string(rawName) : LzhNameBytes(rawName);
+    nameBytes += name.size();
+    if (nameBytes > ArchiveLimits::kNameBytes)
+      return refuse(kErrOutOfMemory, "the archive's member names take more than " +
+                                         std::to_string(ArchiveLimits::kNameBytes >> 20) + " MB");
     if (!IsUtf8(name)) name = Cp932ToUtf8(name);  // unmarked names are code page 932
     if (!SplitName(name, parts, true)) return refuse(kErrPathFileAccess, "the member " + Quoted(name) + " leads outside the archive");
+    if (parts.size() > ArchiveLimits::kDepth + 1)
+      return refuse(kErrPathFileAccess, "the member " + Quoted(name) + " lies more than " +
+                                            std::to_string(ArchiveLimits::kDepth) + " folders deep");
     if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) || archive_entry_filetype(entry) == AE_IFLNK)
       return refuse(kErrPathFileAccess, "the member " + Quoted(name) + " is a link; archives with links are not opened");
     mode_t type = archive_entry_filetype(entry);
@@ -146,42 +415,45 @@ std::unique_ptr<ArchiveFiles> ArchiveFiles::Open(std::string bytes, int& failure
     if (!folder) {
       declaredTotal += size >= 0 ? static_cast<uint64_t>(size) : ArchiveLimits::kMemberBytes;
       if (declaredTotal > ArchiveLimits::kTotalBytes)
-        return refuse(kErrOutOfMemory, "its members hold more than " + std::to_string(ArchiveLimits::kTotalBytes >> 20) +
-                                           " MB decompressed");
+        return refuse(kErrOutOfMemory, "the archive's members hold more than " +
+                                           std::to_string(ArchiveLimits::kTotalBytes >> 20) + " MB decompressed");
     }
-    if (parts.empty()) continue;  // the root itself
 
     // The folders on the way, made as needed.
-    Member* parent = &files->members_[""];
+    uint32_t parent = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
-      std::string key = Join(parts, i + 1);
-      bool last = i + 1 == parts.size();
-      auto [it, added] = files->members_.try_emplace(key);
-      Member& m = it->second;
+      const bool last = i + 1 == parts.size();
+      // The entry is made, and taken back when the folder has it already.
+      const auto number = static_cast<uint32_t>(members.size());
+      members.emplace_back().name = std::move(parts[i]);
+      members.back().parent = parent;
+      auto [it, added] = index.insert(number);
+      if (!added) members.pop_back();
+      const uint32_t at = *it;
       if (added) {
-        m.name = parts[i];
+        Member& m = members.back();
         m.folder = !last || folder;
-        parent->children.push_back(parts[i]);
-      } else if (!m.folder) {
+        if (last && !folder) {
+          m.ordinal = ordinal;
+          m.size = size;
+          m.encrypted = archive_entry_is_encrypted(entry) != 0;
+          if (IsArchiveName(m.name)) files->innerArchives_ = true;
+        }
+        members[parent].children.push_back(at);
+      } else if (!members[at].folder) {
         if (!last) return refuse(kErrPathFileAccess, "the member " + Quoted(name) + " lies inside a file");
         break;  // the same name twice: the first one counts
       } else if (last && !folder) {
         return refuse(kErrPathFileAccess, "the member " + Quoted(name) + " is both a file and a folder");
       }
-      if (last && added) {
-        m.ordinal = ordinal;
-        m.size = folder ? -1 : size;
-        m.encrypted = archive_entry_is_encrypted(entry) != 0;
-        positions.emplace_back(archive_read_header_position(a.get()), &m);
-      }
-      parent = &m;
+      parent = at;
     }
   }
-  // What each member takes in the archive: up to where the next one starts.
-  std::sort(positions.begin(), positions.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (size_t i = 0; i < positions.size(); ++i) {
-    int64_t end = i + 1 < positions.size() ? positions[i + 1].first : static_cast<int64_t>(files->bytes_.size());
-    positions[i].second->stored = static_cast<uint64_t>(std::max<int64_t>(end - positions[i].first, 1));
+  index.clear();
+  index.rehash(0);
+  for (Member& m : members) {
+    std::sort(m.children.begin(), m.children.end(),
+              [&members](uint32_t x, uint32_t y) { return members[x].name < members[y].name; });
   }
   return files;
 }
@@ -191,18 +463,39 @@ int ArchiveFiles::Refuse(int failure, std::string why) {
   return failure;
 }
 
+uint32_t ArchiveFiles::Child(uint32_t folder, std::string_view name) const {
+  const std::vector<uint32_t>& children = members_[folder].children;
+  auto it = std::lower_bound(children.begin(), children.end(), name,
+                             [this](uint32_t x, std::string_view n) { return members_[x].name < n; });
+  return it != children.end() && members_[*it].name == name ? *it : kNone;
+}
+
 const ArchiveFiles::Member* ArchiveFiles::Find(const std::string& path) const {
   std::vector<std::string> parts;
   if (!SplitName(path, parts, false)) return nullptr;
-  auto it = members_.find(Join(parts, parts.size()));
-  return it == members_.end() ? nullptr : &it->second;
+  uint32_t at = 0;
+  for (const std::string& part : parts) {
+    if (!members_[at].folder || (at = Child(at, part)) == kNone) return nullptr;
+  }
+  return &members_[at];
+}
+
+bool ArchiveFiles::LeadsThroughInnerArchive(const std::string& path) const {
+  if (!innerArchives_) return false;
+  std::vector<std::string> parts;
+  if (!SplitName(path, parts, false)) return false;
+  uint32_t at = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if ((at = Child(at, parts[i])) == kNone) return false;
+    if (!members_[at].folder) return i + 1 < parts.size() && IsArchiveName(members_[at].name);
+  }
+  return false;
 }
 
 bool ArchiveFiles::ParentExists(const std::string& path) const {
-  std::vector<std::string> parts;
-  if (!SplitName(path, parts, false) || parts.empty()) return false;
-  auto it = members_.find(Join(parts, parts.size() - 1));
-  return it != members_.end() && it->second.folder;
+  size_t cut = path.find_last_of('/');
+  const Member* m = Find(cut == std::string::npos ? std::string() : path.substr(0, cut));
+  return m && m->folder;
 }
 
 int ArchiveFiles::ReadFile(const std::string& path, size_t maxBytes, std::string& out, const PieceSink& onPiece) {
@@ -214,19 +507,15 @@ int ArchiveFiles::ReadFile(const std::string& path, size_t maxBytes, std::string
   if (m->folder) return kErrPathFileAccess;
   const std::string name = Quoted(path);
   if (m->encrypted) return Refuse(kErrPermissionDenied, "the member " + name + " is encrypted; encrypted members are not read");
+  // A bomb is judged by what the member declares: more than the limit is
+  // refused here, and more bytes than declared are refused as they come.
   if (m->size > static_cast<int64_t>(ArchiveLimits::kMemberBytes))
     return Refuse(kErrOutOfMemory, "the member " + name + " is larger than " +
                                        std::to_string(ArchiveLimits::kMemberBytes >> 20) + " MB decompressed");
   if (m->size >= 0 && static_cast<uint64_t>(m->size) > maxBytes) return kErrOutOfMemory;
-  auto tooDense = [&](uint64_t size) {
-    return size > ArchiveLimits::kRatioFloor && size > ArchiveLimits::kRatio * m->stored;
-  };
-  const std::string denseWhy = "the member " + name + " is compressed more than " + std::to_string(ArchiveLimits::kRatio) +
-                               " to 1, as archive bombs are";
-  if (m->size >= 0 && tooDense(static_cast<uint64_t>(m->size))) return Refuse(kErrOutOfMemory, denseWhy);
 
   std::string error;
-  Reader a = OpenReader(bytes_, error);
+  Reader a = OpenReader(*source_, zip_, error);
   if (!a) return Refuse(kErrDeviceIo, "the archive cannot be read again: " + error);
   archive_entry* entry = nullptr;
   for (long i = 0; i <= m->ordinal; ++i) {
@@ -253,10 +542,6 @@ int ArchiveFiles::ReadFile(const std::string& path, size_t maxBytes, std::string
       if (limit == maxBytes && maxBytes < ArchiveLimits::kMemberBytes) return kErrOutOfMemory;
       return Refuse(kErrOutOfMemory, "the member " + name + " is larger than " +
                                          std::to_string(ArchiveLimits::kMemberBytes >> 20) + " MB decompressed");
-    }
-    if (tooDense(total)) {
-      out.clear();
-      return Refuse(kErrOutOfMemory, denseWhy);
     }
     if (onPiece) onPiece(piece.get(), static_cast<size_t>(n));
     out.append(piece.get(), static_cast<size_t>(n));
@@ -292,7 +577,7 @@ bool ArchiveFiles::ListFolder(const std::string& folder, std::vector<std::string
   names.clear();
   const Member* m = Find(folder);
   if (!m || !m->folder) return false;
-  names = m->children;
+  for (uint32_t child : m->children) names.push_back(members_[child].name);
   return true;
 }
 

@@ -32,14 +32,7 @@ MountedFiles::Mounted& MountedFiles::Mount(const std::string& archivePath) {
   auto m = std::make_unique<Mounted>();
   m->path = archivePath;
   m->stamp = std::move(stamp);
-  std::string bytes;
-  if (int failure = disk_.ReadFile(archivePath, ArchiveLimits::kArchiveBytes, bytes)) {
-    m->failure = failure;
-    m->problem = failure == 7 ? "the archive is larger than " + std::to_string(ArchiveLimits::kArchiveBytes >> 20) + " MB"
-                              : "the archive cannot be read";
-  } else {
-    m->files = ArchiveFiles::Open(std::move(bytes), m->failure, m->problem);
-  }
+  m->files = ArchiveFiles::OpenFile(archivePath, m->failure, m->problem);
   mounted_.insert(mounted_.begin(), std::move(m));
   if (mounted_.size() > kKeptOpen) mounted_.pop_back();
   return *mounted_.front();
@@ -57,45 +50,42 @@ bool MountedFiles::Through(std::string_view path, Route& route) {
     if (!disk_.Exists(archivePath) || disk_.IsFolder(archivePath)) continue;
     route.mounted = &Mount(archivePath);
     route.inner = cut < path.size() ? std::string(path.substr(cut + 1)) : std::string();
-    // An archive inside the archive stays a file: nothing is opened from memory twice over.
-    if (ArchiveFiles* files = route.mounted->files.get()) {
-      for (size_t at = 0; at < route.inner.size();) {
-        size_t end = route.inner.find('/', at);
-        if (end == std::string::npos) break;
-        std::string prefix = route.inner.substr(0, end);
-        if (IsArchiveName(prefix.substr(at)) && files->Exists(prefix) && !files->IsFolder(prefix)) {
-          route.nested = true;
-          break;
-        }
-        at = end + 1;
-      }
-    }
+    if (ArchiveFiles* files = route.mounted->files.get()) route.nested = files->LeadsThroughInnerArchive(route.inner);
     return true;
   }
   return false;
 }
 
-void MountedFiles::Tell(const Mounted& m, const std::string& problem) {
-  if (problemSink_ && !problem.empty()) problemSink_(m.path + ": " + problem);
+void MountedFiles::Tell(const std::string& path, const Mounted& m, const std::string& problem) {
+  if (problem.empty()) return;
+  refusedPath_ = path;
+  refusal_ = problem + " (" + m.path + ")";
+  if (problemSink_) problemSink_(m.path + ": " + problem);
+}
+
+std::string MountedFiles::RefusalReason(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  return path == refusedPath_ ? refusal_ : std::string();
 }
 
 int MountedFiles::ReadFile(const std::string& path, size_t maxBytes, std::string& out, const PieceSink& onPiece) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   Route route;
+  refusedPath_.clear();
   if (!Through(path, route)) return disk_.ReadFile(path, maxBytes, out, onPiece);
   out.clear();
   ArchiveFiles* files = route.mounted->files.get();
   if (!files) {
-    Tell(*route.mounted, route.mounted->problem);
+    Tell(path, *route.mounted, route.mounted->problem);
     return route.mounted->failure;
   }
   if (route.nested) {
-    Tell(*route.mounted, "\"" + route.inner + "\" leads through an archive inside the archive; such archives are not opened");
+    Tell(path, *route.mounted, "\"" + route.inner + "\" leads through an archive inside the archive; such archives are not opened");
     return kErrPathNotFound;
   }
   if (route.inner.empty()) return kErrPathFileAccess;  // the archive stands as a folder
   int failure = files->ReadFile(route.inner, maxBytes, out, onPiece);
-  if (failure) Tell(*route.mounted, files->LastProblem());
+  if (failure) Tell(path, *route.mounted, files->LastProblem());
   return failure;
 }
 

@@ -27,6 +27,7 @@ class MountedFiles : public Files {
   int WriteFileAtomically(const std::string& path, const std::string& bytes) override;
   bool HasFileNamed(std::string_view folder, std::string_view name) override;
   std::string NonFileKind(const std::string& path) override;
+  std::string RefusalReason(const std::string& path) override;
   bool Exists(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
   bool ListFolder(const std::string& folder, std::vector<std::string>& names) override;
@@ -53,10 +54,12 @@ class MountedFiles : public Files {
   // Whether `path` leads through an archive on disk; the archive is opened when it does.
   bool Through(std::string_view path, Route& route);
   Mounted& Mount(const std::string& archivePath);
-  void Tell(const Mounted& m, const std::string& problem);
+  // Tells why the read of `path` was refused, and keeps it for RefusalReason.
+  void Tell(const std::string& path, const Mounted& m, const std::string& problem);
 
   Files& disk_;
   std::function<void(const std::string&)> problemSink_;
+  std::string refusedPath_, refusal_;  // the last read an archive refused, and why
   std::vector<std::unique_ptr<Mounted>> mounted_;  // the most recently used first
   std::recursive_mutex lock_;                      // effects may be read from the sound thread
 };

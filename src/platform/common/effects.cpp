@@ -1,7 +1,9 @@
 #include "platform/common/effects.h"
 
 #include <SDL.h>
+#include <samplerate.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -13,6 +15,9 @@ namespace qv {
 namespace {
 
 constexpr int kChannels = 2;
+// Its makers give it a signal-to-noise ratio of 97 dB over 80 % of the file's band; the
+// better ones take twice as long on the game thread, where effects are decoded.
+constexpr int kConverter = SRC_SINC_FASTEST;
 
 uint32_t Little32(const std::string& b, size_t at) {
   uint32_t v = 0;
@@ -54,8 +59,18 @@ std::shared_ptr<const EffectClip> Refused(std::string& why, std::string reason) 
 
 }  // namespace
 
-// The whole file in one conversion: SDL's audio stream, even flushed, drops the
-// resampler's last block, and short effects lost their ends.
+// The frames an effect of `frames` frames at `from` a second has at `to`: the
+// whole effect keeps its length, to the nearest frame.
+size_t ResampledFrames(size_t frames, int from, int to) {
+  return static_cast<size_t>(
+      (static_cast<uint64_t>(frames) * static_cast<uint64_t>(to) + static_cast<uint64_t>(from) / 2) /
+      static_cast<uint64_t>(from));
+}
+
+// SDL turns the samples into float stereo at the file's own rate, in one
+// conversion of the whole file; a band-limited converter then takes them to
+// the device's rate, since SDL's own resampler leaves images of the signal
+// 20 to 35 dB below it.
 std::shared_ptr<const EffectClip> DecodeEffect(const std::string& file, int rate, std::string& why) {
   std::string cut;
   const std::string& bytesRead = CutClaimsToTheFile(file, cut) ? cut : file;
@@ -64,41 +79,48 @@ std::shared_ptr<const EffectClip> DecodeEffect(const std::string& file, int rate
   Uint32 wavBytes = 0;
   SDL_RWops* source = SDL_RWFromConstMem(bytesRead.data(), static_cast<int>(bytesRead.size()));
   if (!source || !SDL_LoadWAV_RW(source, 1, &spec, &wav, &wavBytes)) return Refused(why, SDL_GetError());
+  std::unique_ptr<Uint8, void (*)(Uint8*)> samples(wav, SDL_FreeWAV);
   const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
   const Uint32 bytes = frameBytes ? wavBytes / frameBytes * frameBytes : 0;
-  if (bytes == 0) {
-    SDL_FreeWAV(wav);
-    return Refused(why, "no samples");
-  }
+  if (bytes == 0) return Refused(why, "no samples");
+  if (spec.freq <= 0 || rate <= 0) return Refused(why, "no sample rate");
   // Checked before the samples are converted, which for a long sound takes seconds and gigabytes.
-  if (spec.freq > 0 && bytes / frameBytes > static_cast<uint64_t>(kMaxEffectSeconds) * spec.freq) {
-    SDL_FreeWAV(wav);
+  if (bytes / frameBytes > static_cast<uint64_t>(kMaxEffectSeconds) * static_cast<uint64_t>(spec.freq))
     return Refused(why, "longer than " + std::to_string(kMaxEffectSeconds) + " s, the limit for an effect");
-  }
+  const double ratio = static_cast<double>(rate) / spec.freq;
+  if (!src_is_valid_ratio(ratio))
+    return Refused(why, "a rate of " + std::to_string(spec.freq) + " Hz, too far from the device's to convert");
   SDL_AudioCVT cvt{};
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, rate) < 0) {
-    SDL_FreeWAV(wav);
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, spec.freq) < 0)
     return Refused(why, SDL_GetError());
-  }
-  if (cvt.len_mult < 1 || bytes > static_cast<Uint32>(INT_MAX / cvt.len_mult)) {
-    SDL_FreeWAV(wav);
-    return Refused(why, "too long");
-  }
+  if (cvt.len_mult < 1 || bytes > static_cast<Uint32>(INT_MAX / cvt.len_mult)) return Refused(why, "too long");
   cvt.len = static_cast<int>(bytes);
+  const size_t frames = bytes / frameBytes;
+  const size_t outFrames = ResampledFrames(frames, spec.freq, rate);
+  std::vector<float> stereo;
   std::shared_ptr<EffectClip> clip;
   try {
-    clip = std::make_shared<EffectClip>((static_cast<size_t>(cvt.len) * cvt.len_mult + sizeof(float) - 1) / sizeof(float));
+    stereo.resize((static_cast<size_t>(cvt.len) * cvt.len_mult + sizeof(float) - 1) / sizeof(float));
+    clip = std::make_shared<EffectClip>(outFrames * kChannels);
   } catch (const std::bad_alloc&) {
-    SDL_FreeWAV(wav);
     return Refused(why, "out of memory");
   }
-  std::memcpy(clip->data(), wav, bytes);
-  SDL_FreeWAV(wav);
-  cvt.buf = reinterpret_cast<Uint8*>(clip->data());
+  std::memcpy(stereo.data(), samples.get(), bytes);
+  samples.reset();
+  cvt.buf = reinterpret_cast<Uint8*>(stereo.data());
   if (SDL_ConvertAudio(&cvt) != 0) return Refused(why, "cannot convert its samples");
-  const int converted = cvt.needed ? cvt.len_cvt : cvt.len;
-  clip->resize(static_cast<size_t>(converted) / sizeof(float) / kChannels * kChannels);
-  clip->shrink_to_fit();
+  if (spec.freq == rate) {
+    std::copy_n(stereo.begin(), std::min(stereo.size(), clip->size()), clip->begin());
+    return clip;
+  }
+  SRC_DATA data{};
+  data.data_in = stereo.data();
+  data.input_frames = static_cast<long>(frames);
+  data.data_out = clip->data();
+  data.output_frames = static_cast<long>(outFrames);
+  data.src_ratio = ratio;
+  if (int error = src_simple(&data, kConverter, kChannels)) return Refused(why, src_strerror(error));
+  // The converter may stop a frame or two short of the whole length; those stay silent.
   return clip;
 }
 
@@ -117,6 +139,7 @@ std::shared_ptr<const EffectClip> EffectCache::Get(Files& files, const std::stri
     if (int failure = files.ReadFile(path, kMaxEffectFileBytes, bytes)) {
       Forget(path);
       if (failure == kErrFileNotFound || failure == kErrPathNotFound) return Refused(why, "no such file");
+      if (std::string reason = files.RefusalReason(path); !reason.empty()) return Refused(why, reason);
       if (failure == kErrOutOfMemory)
         return Refused(why, "over " + std::to_string(kMaxEffectFileBytes >> 20) + " MB, the limit for an effect");
       std::string detail = ReadFailureDetail(files, path, failure);

@@ -29,6 +29,10 @@ bool FindGifImage(std::string_view b, GifImage& out) {
   if (flags & 0x80) {
     out.colourTable = at;
     out.colours = size_t{2} << (flags & 7);
+    const size_t index = at + 3 * static_cast<size_t>(static_cast<uint8_t>(b[11]));
+    if (static_cast<uint8_t>(b[11]) < out.colours && index + 3 <= b.size())
+      out.background = static_cast<uint8_t>(b[index]) | uint32_t{static_cast<uint8_t>(b[index + 1])} << 8 |
+                       uint32_t{static_cast<uint8_t>(b[index + 2])} << 16;
     at += 3 * out.colours;
   }
   // One data block: false when the file ends inside it. `empty` tells a terminator.
@@ -55,6 +59,8 @@ bool FindGifImage(std::string_view b, GifImage& out) {
     }
     if (c != ',') continue;
     if (b.size() - at < 9) return false;
+    out.left = Little16(b, at);
+    out.top = Little16(b, at + 2);
     out.width = Little16(b, at + 4);
     out.height = Little16(b, at + 6);
     const uint8_t imageFlags = static_cast<uint8_t>(b[at + 8]);
@@ -112,15 +118,19 @@ bool DecodeGif(std::string_view b, Surface& out) {
   const GifImageDesc& desc = file->Image;
   // The image giflib meets first is the one whose size was checked, or none is decoded.
   if (desc.Width <= 0 || desc.Height <= 0 || static_cast<uint32_t>(desc.Width) != image.width ||
-      static_cast<uint32_t>(desc.Height) != image.height)
+      static_cast<uint32_t>(desc.Height) != image.height || static_cast<uint32_t>(desc.Left) != image.left ||
+      static_cast<uint32_t>(desc.Top) != image.top)
     return false;
   const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : file->SColorMap;
   std::array<uint32_t, 256> palette;
   palette.fill(0);
   for (int i = 0; map && i < map->ColorCount && i < 256; ++i)
     palette[i] = map->Colors[i].Red | uint32_t{map->Colors[i].Green} << 8 | uint32_t{map->Colors[i].Blue} << 16;
-  Surface result(desc.Width, desc.Height);
-  std::fill(result.pixels.begin(), result.pixels.end(), palette[0]);
+  Surface result(static_cast<int>(std::max(image.screenWidth, image.left + image.width)),
+                 static_cast<int>(std::max(image.screenHeight, image.top + image.height)));
+  std::fill(result.pixels.begin(), result.pixels.end(), image.background);
+  const int left = static_cast<int>(image.left), top = static_cast<int>(image.top);
+  for (int y = 0; y < desc.Height; ++y) std::fill_n(&result.At(left, top + y), desc.Width, palette[0]);
   std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
   // Interlaced images come in four passes: every 8th row from 0, from 4, every 4th from 2, every 2nd from 1.
   static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
@@ -131,7 +141,7 @@ bool DecodeGif(std::string_view b, Surface& out) {
         out = std::move(result);  // what the data reached stays, as a short file shows it
         return true;
       }
-      for (int x = 0; x < desc.Width; ++x) result.At(x, y) = palette[line[static_cast<size_t>(x)]];
+      for (int x = 0; x < desc.Width; ++x) result.At(left + x, top + y) = palette[line[static_cast<size_t>(x)]];
     }
   }
   out = std::move(result);

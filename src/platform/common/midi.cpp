@@ -286,6 +286,7 @@ bool ReadMidiFile(Files& files, const std::string& path, MidiSong& song, std::st
     case kErrFileNotFound:
     case kErrPathNotFound: return Fail(error, "no such file");
     case kErrOutOfMemory:
+      if (std::string reason = files.RefusalReason(path); !reason.empty()) return Fail(error, reason.c_str());
       return Fail(error, ("over " + std::to_string(kMaxMidiFileBytes >> 20) + " MB, the limit for a tune").c_str());
     default: {
       std::string detail = ReadFailureDetail(files, path, failure);

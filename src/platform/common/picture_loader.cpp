@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -47,12 +48,34 @@ bool ReadPngHeader(std::string_view b, PictureHeader& out) {
   return true;
 }
 
-// GIF: the logical screen and the first image in it, the one decoded.
+// Why a PNG's chunks are damaged, or empty when each lies whole in the file
+// with its check sum right, up to the end chunk. The picture library's PNG
+// reader warns and reads again, without end, at a text chunk cut short, so a
+// damaged file never reaches it.
+std::string DamagedPngChunk(std::string_view b) {
+  size_t at = 8;
+  while (b.size() - at >= 12) {
+    const uint32_t length = Big32(b, at);
+    const std::string_view type = b.substr(at + 4, 4);
+    if (!std::all_of(type.begin(), type.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }))
+      return "has a chunk of no valid type at byte " + std::to_string(at);
+    const std::string name(type);
+    if (length > 0x7FFFFFFFu || length > b.size() - at - 12) return "is cut short inside its " + name + " chunk";
+    const auto* typeAndData = reinterpret_cast<const Bytef*>(b.data() + at + 4);
+    const uLong sum = crc32_z(crc32_z(0, Z_NULL, 0), typeAndData, size_t{4} + length);
+    if (sum != Big32(b, at + 8 + length)) return "has a damaged " + name + " chunk (its check sum is wrong)";
+    if (name == "IEND") return {};
+    at += size_t{12} + length;
+  }
+  return "is cut short before its end chunk";
+}
+
+// GIF: the logical screen with the first image in it, the one decoded, at its place.
 bool ReadGifHeader(std::string_view b, PictureHeader& out) {
   GifImage image;
   if (!FindGifImage(b, image)) return false;
-  out.width = std::max(image.screenWidth, image.width);
-  out.height = std::max(image.screenHeight, image.height);
+  out.width = std::max(image.screenWidth, image.left + image.width);
+  out.height = std::max(image.screenHeight, image.top + image.height);
   return true;
 }
 
@@ -73,9 +96,10 @@ bool ReadJpegHeader(std::string_view b, PictureHeader& out) {
     if (length < 2) return false;
     const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (startOfFrame) {
-      if (b.size() - at < 7) return false;
+      if (b.size() - at < 8) return false;
       out.height = Big16(b, at + 3);
       out.width = Big16(b, at + 5);
+      out.components = static_cast<uint8_t>(b[at + 7]);
       return true;
     }
     at += length;
@@ -111,9 +135,7 @@ bool CopyTrueColour(SDL_Surface* s, Surface& out) {
 void LoadPictureFile(Files& files, const std::string& path, Surface& out) {
   std::string bytes;
   int failure = files.ReadFile(path, kMaxPictureFileBytes, bytes);
-  if (failure == kErrOutOfMemory)
-    Fail(failure, "is over " + std::to_string(kMaxPictureFileBytes >> 20) + " MB, the limit for a picture file");
-  if (failure) Fail(failure, ReadFailureDetail(files, path, failure));
+  if (failure) FailRead(files, path, failure, "is over " + std::to_string(kMaxPictureFileBytes >> 20) + " MB, the limit for a picture file");
   DecodePicture(bytes, out);
 }
 
@@ -142,6 +164,14 @@ void DecodePicture(const std::string& bytes, Surface& out) {
     Fail(kErrInvalidPicture, "is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
                                  " pixels, over the limit of " + std::to_string(kMaxPictureSide) + " a side and " +
                                  std::to_string(kMaxPicturePixels) + " in all");
+  if (header.format == PictureFormat::Png) {
+    std::string damage = DamagedPngChunk(bytes);
+    if (!damage.empty()) Fail(kErrInvalidPicture, damage);
+  }
+  // The picture library reads the four channels of a CMYK JPEG as RGB and alpha,
+  // which shows it in near-inverted colours.
+  if (header.format == PictureFormat::Jpeg && header.components == 4)
+    Fail(kErrInvalidPicture, "is a CMYK JPEG, which cannot be shown: save it in RGB colours");
   if (header.format == PictureFormat::Gif) {
     Surface result;
     if (!DecodeGif(bytes, result)) Fail(kErrInvalidPicture);

@@ -25,6 +25,7 @@ struct PictureHeader {
   PictureFormat format = PictureFormat::Bmp;
   uint32_t width = 0;
   uint32_t height = 0;
+  uint32_t components = 0;  // a JPEG's colour components (1 grey, 3 YCbCr or RGB, 4 CMYK or YCCK)
 };
 
 // The header of a picture in one of the formats read, as their decoders will

@@ -2,9 +2,13 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
+#include "core/escaped_text.h"
 #include "core/game.h"
 #include "platform/posix/user_folders.h"
 
@@ -97,7 +101,13 @@ void GtkShowMessage(const std::string& text, const std::string& caption, Message
                     const WhileDialogOpen& whileOpen) {
   std::string title = caption.empty() ? kAppTitle : caption;
   if (!GtkReady()) {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    // The box's own line breaks stay; anything else that could drive the terminal is escaped.
+    std::string lines;
+    for (size_t from = 0, to; from <= text.size(); from = to + 1) {
+      to = std::min(text.find('\n', from), text.size());
+      lines += (from ? "\n" : "") + EscapedText(std::string_view(text).substr(from, to - from));
+    }
+    std::fprintf(stderr, "%s: %s\n", EscapedText(title).c_str(), lines.c_str());
     return;
   }
   GtkMessageType type = icon == MessageIcon::Warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/escaped_text.h"
 #include "platform/headless/headless_music.h"
 
 namespace qv {
@@ -165,14 +166,17 @@ void HeadlessPlatform::PlayEffect(const std::string& path) {
   constexpr int kRate = 44100;  // the desktop's usual device rate
   std::string why;
   if (!effects_.Get(files_, path, kRate, why) && develop_)
-    std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "sound file could not be played: %s (%s)\n", EscapedText(path).c_str(),
+                 EscapedText(why).c_str());
 }
 
 bool HeadlessPlatform::MusicOpen(const std::string& path) {
   Record(EventKind::Music, {{"op", std::string("open")}, {"path", path}});
   std::string why;
   bool opened = music_->Open(files_, path, &why);
-  if (!opened && develop_) std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why.c_str());
+  if (!opened && develop_)
+    std::fprintf(stderr, "sound file could not be played: %s (%s)\n", EscapedText(path).c_str(),
+                 EscapedText(why).c_str());
   return opened;
 }
 void HeadlessPlatform::MusicSeekToStart() {
@@ -200,6 +204,10 @@ long HeadlessPlatform::MusicPositionMs() { return music_->PositionMs(clockMs_); 
 
 std::string HeadlessPlatform::ProgramFolder() { return ProgramFolderRef(); }
 
+std::string HeadlessPlatform::SampleGamesFolder() {
+  return script_.sampleGamesFolder.empty() ? ProgramFolder() + "/games" : script_.sampleGamesFolder;
+}
+
 // An absolute folder is made again only when the script names another one, so
 // asking costs nothing in a frame; a relative one follows the current folder.
 const std::string& HeadlessPlatform::ProgramFolderRef() {
@@ -217,7 +225,8 @@ const std::string& HeadlessPlatform::ProgramFolderRef() {
 void HeadlessPlatform::ReportFrameFailure(const char* routine, const RuntimeFailure& f) {
   Record(EventKind::Failure,
          {{"routine", std::string(routine)}, {"number", long{f.number}}, {"description", f.description}});
-  if (develop_) std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
+  if (develop_)
+    std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, EscapedText(f.description).c_str());
 }
 
 void HeadlessPlatform::ReportProblem(const std::string& text) { Record(EventKind::Problem, {{"text", text}}); }

@@ -36,6 +36,7 @@ struct SwitchedFiles : Files {
   }
   bool HasFileNamed(std::string_view folder, std::string_view name) override { return target->HasFileNamed(folder, name); }
   std::string NonFileKind(const std::string& path) override { return target->NonFileKind(path); }
+  std::string RefusalReason(const std::string& path) override { return target->RefusalReason(path); }
   bool Exists(const std::string& path) override { return target->Exists(path); }
   bool IsFolder(const std::string& path) override { return target->IsFolder(path); }
   bool ListFolder(const std::string& folder, std::vector<std::string>& names) override {
@@ -64,6 +65,7 @@ struct HeadlessScript {
   std::deque<std::string> openAnswers;  // answers of the open-file dialog, in order
   uint32_t seed = 1;
   bool anotherInstance = false;
+  std::string sampleGamesFolder;        // empty: games/ in the program folder
 };
 
 enum class EventKind { Sound, Music, MsgBox, Dialog, Caption, Failure, File, Problem };
@@ -162,6 +164,7 @@ class HeadlessPlatform : public Window, public Input, public Dialogs, public Sou
   }
   long MusicPositionMs() override;
   std::string ProgramFolder() override;
+  std::string SampleGamesFolder() override;
   const std::string& ProgramFolderRef() override;
   std::string CommandLine() override { return script_.commandLine; }
   bool AnotherInstanceRunning() override { return script_.anotherInstance; }

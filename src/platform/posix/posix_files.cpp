@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/values.h"
+#include "platform/posix/folder_trust.h"
 
 namespace qv {
 
@@ -218,6 +219,8 @@ namespace {
 std::string ReplacedFile(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  // A link someone else planted is not followed: it is replaced by the file, as a dangling one is.
+  if (IsForeignLink(path)) return path;
   char* target = ::realpath(path.c_str(), nullptr);
   if (!target) return path;  // a dangling link is replaced by the file, as before
   std::string resolved = target;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/escaped_text.h"
+
 namespace qv {
 
 const ProgramFolders& PosixHost::Folders() {
@@ -23,13 +25,30 @@ std::string PosixHost::ConfigBesideProgram() {
   return qv::ConfigBesideProgram(Folders());
 }
 
+namespace {
+
+// The game of this command line for the copy that runs already; empty when
+// there is none (it then only raises its window).
+std::string HandOverText(const std::string& commandLine,
+                         const std::function<std::string(const std::string&)>& absolutePath) {
+  if (commandLine.empty() || commandLine == "/develop") return {};
+  const bool quoted = commandLine[0] == '"' && commandLine.size() >= 2;
+  const std::string path = quoted ? commandLine.substr(1, commandLine.size() - 2) : commandLine;
+  const std::string absolute = absolutePath ? absolutePath(path) : path;
+  return quoted ? '"' + absolute + '"' : absolute;
+}
+
+}  // namespace
+
+// A later copy gives the running one its game, as if the game had been dropped on its window.
 bool PosixHost::AnotherInstanceRunning() {
-  if (instanceLock_.AnotherInstanceRunning(Folders())) return true;
+  if (instanceLock_.AnotherInstanceRunning(Folders(), HandOverText(commandLine_, absolutePath))) return true;
   if (onOnlyInstance) onOnlyInstance();
   return false;
 }
 
 void PosixHost::Sleep(int ms) {
+  if (beforeWait) beforeWait();
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -40,9 +59,11 @@ void PosixHost::SetDevelopMode(bool on) {
 
 void PosixHost::ReportFrameFailure(const char* routine, const RuntimeFailure& f) {
   if (!develop_) return;
-  std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, f.description.c_str());
+  std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, EscapedText(f.description).c_str());
 }
 
-void PosixHost::ReportProblem(const std::string& text) { std::fprintf(stderr, "quorvelin: %s\n", text.c_str()); }
+void PosixHost::ReportProblem(const std::string& text) {
+  std::fprintf(stderr, "quorvelin: %s\n", EscapedText(text).c_str());
+}
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/posix/instance_lock.h"
@@ -17,6 +18,9 @@ class PosixHost : public Host {
 
   std::function<void()> onOnlyInstance;          // told once the instance lock is ours
   std::function<void(bool)> onDevelopModeChange;  // told when /develop turns diagnostics on
+  std::function<void()> beforeWait;               // told before every Sleep
+  // A path of the command line as the running copy reads it, from our current folder.
+  std::function<std::string(const std::string&)> absolutePath;
 
   std::string ProgramFolder() override { return ProgramFolderRef(); }
   const std::string& ProgramFolderRef() override { return Folders().programFolder; }
@@ -29,6 +33,9 @@ class PosixHost : public Host {
   void SetDevelopMode(bool on) override;
   void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
   void ReportProblem(const std::string& text) override;
+
+  // What later copies handed over to this one, oldest first (see InstanceLock).
+  std::vector<std::string> TakeHandedOver() { return instanceLock_.TakeHandedOver(); }
 
  private:
   const ProgramFolders& Folders();  // found when first asked for

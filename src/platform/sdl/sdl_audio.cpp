@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/escaped_text.h"
 #include "platform/common/effects.h"
 #include "platform/common/midi.h"
 
@@ -71,7 +72,9 @@ struct SdlAudio::Impl {
   }
 
   void Report(const std::string& path, const char* why) {
-    if (reportFailures) std::fprintf(stderr, "sound file could not be played: %s (%s)\n", path.c_str(), why);
+    if (reportFailures)
+      std::fprintf(stderr, "sound file could not be played: %s (%s)\n", EscapedText(path).c_str(),
+                   EscapedText(why).c_str());
   }
 
   // --- start-up ---
@@ -99,6 +102,9 @@ struct SdlAudio::Impl {
     fluid_settings_t* newSettings = new_fluid_settings();
     if (!newSettings) return;
     fluid_settings_setnum(newSettings, "synth.sample-rate", rate);
+    // Samples are read from the file as notes need them: the title never plays
+    // a tune, and a large SoundFont loaded whole takes over a hundred megabytes.
+    fluid_settings_setint(newSettings, "synth.dynamic-sample-loading", 1);
     fluid_synth_t* newSynth = new_fluid_synth(newSettings);
     if (!newSynth || fluid_synth_sfload(newSynth, kSoundFontPath, 1) == FLUID_FAILED) {
       if (newSynth) delete_fluid_synth(newSynth);

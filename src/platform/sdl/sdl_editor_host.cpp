@@ -4,6 +4,7 @@
 
 #include "core/keys.h"
 #include "platform/posix/clock.h"
+#include "platform/posix/stop_signals.h"
 
 namespace qv {
 
@@ -22,6 +23,9 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 SdlEditorWindow::SdlEditorWindow(SdlSound& sound) : sound_(sound) {
+  // SIGTERM and SIGINT ask as a close request does; a hang-up keeps the edits in the recovery file.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchStopSignals();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("no video: ") + SDL_GetError());
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
@@ -45,6 +49,11 @@ SdlEditorWindow::~SdlEditorWindow() {
 bool SdlEditorWindow::NextTurn(EditorInput& in, bool playTesting) {
   in = EditorInput{};
   Uint16 keyMods = 0;  // the modifiers each key went down with, for keys sent without the modifier's own event
+  switch (TakeStopRequest()) {
+    case StopRequest::None: break;
+    case StopRequest::Close: ++in.closeRequests; break;
+    case StopRequest::HangUp: in.hungUp = true; break;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

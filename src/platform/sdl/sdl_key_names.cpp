@@ -9,12 +9,20 @@
 
 namespace qv {
 
+namespace {
+
+// The key SDL calls Return is Enter in our help, the README and the replay tool.
+constexpr const char* kEnter = "Enter";
+
+}  // namespace
+
 int VirtualKeyFromName(const std::string& name) {
   if (name.empty()) return 0;
+  const char* sdlName = SDL_strcasecmp(name.c_str(), kEnter) == 0 ? "Return" : name.c_str();
   // Both lookups use SDL's own tables, so no video needs to be started.
-  SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+  SDL_Keycode key = SDL_GetKeyFromName(sdlName);
   if (key == SDLK_UNKNOWN) return 0;
-  return VirtualKeyFromSdl(key, SDL_GetScancodeFromName(name.c_str()));
+  return VirtualKeyFromSdl(key, SDL_GetScancodeFromName(sdlName));
 }
 
 const std::vector<NamedKey>& NamedKeys() {
@@ -26,7 +34,7 @@ const std::vector<NamedKey>& NamedKeys() {
       int vk = VirtualKeyFromName(name);
       if (vk <= 0 || vk > 255 || seen[vk]) continue;
       seen[vk] = true;
-      keys.push_back({vk, name});
+      keys.push_back({vk, sc == SDL_SCANCODE_RETURN ? kEnter : name});
     }
     std::sort(keys.begin(), keys.end(), [](const NamedKey& a, const NamedKey& b) { return a.vk < b.vk; });
     return keys;

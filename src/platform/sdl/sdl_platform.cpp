@@ -11,6 +11,10 @@ SdlPlatform::SdlPlatform(SdlPlatformOptions options)
   host_.onOnlyInstance = [this] { window_.Start(); };
   host_.onDevelopModeChange = [this](bool on) { sound_.SetReportFailures(on); };
   sound_.beforeUse = [this] { window_.Start(); };
+  // A sound asked for before a wait is heard during it (the confirm sound of Exit).
+  host_.beforeWait = [this] { sound_.StartRequestedEffect(); };
+  host_.absolutePath = [this](const std::string& path) { return files_.AbsolutePath(path); };
+  window_.handedOverGames = [this] { return host_.TakeHandedOver(); };
 }
 
 }  // namespace qv

@@ -19,7 +19,8 @@ void SdlSound::Open() {
 }
 
 void SdlSound::StartRequestedEffect() {
-  if (audio_) Audio().StartRequestedEffect();
+  // Nothing can be waiting before the device was first used.
+  if (audio_ && opened_) audio_->StartRequestedEffect();
 }
 
 bool SdlSound::CanPlayEffect(const std::string& path) { return EffectFileDecodes(files_, path); }

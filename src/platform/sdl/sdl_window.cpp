@@ -1,16 +1,16 @@
 #include "platform/sdl/sdl_window.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
 
+#include "core/escaped_text.h"
 #include "core/game.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/screenshot_files.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/sdl/display_loss.h"
 
@@ -23,22 +23,6 @@ int DefaultScale() {
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
   int scale = mode.h * 2 / 3 / kViewSize;
   return scale < 1 ? 1 : scale;
-}
-
-volatile sig_atomic_t hangUpSeen = 0;
-
-void OnHangUp(int) { hangUpSeen = 1; }
-
-// A hang-up (the terminal or the session went away) is a close request, as
-// SDL already makes of SIGTERM and SIGINT. Left alone when started to ignore it.
-void CloseOnHangUp() {
-  struct sigaction old {};
-  if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = OnHangUp;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGHUP, &action, nullptr);
 }
 
 bool Set(const char* name) {
@@ -66,6 +50,10 @@ SdlWindow::SdlWindow(SdlWindowOptions options, SdlSound& sound)
     throw std::runtime_error("no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
   // A click on the close box is then exactly one close request, not a close plus a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // SIGTERM, SIGINT and a hang-up are close requests that wait out a dialog; SDL's own
+  // handlers would turn them into events that a dialog drops.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchStopSignals();
   // The picture is small: SDL's own renderer draws it cheaply and starts without loading
   // OpenGL, which takes longer than the whole start of the game. SDL_RENDER_DRIVER overrides.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -88,7 +76,6 @@ void SdlWindow::Start() {
   // Keys are polled; no text input or input method is wanted.
   SDL_StopTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-  CloseOnHangUp();
   sound_.Open();
 }
 
@@ -281,11 +268,8 @@ void SdlWindow::SetIcon(const Surface& icon) {
 
 int SdlWindow::PumpEvents() {
   Start();
-  int closeRequests = 0;
-  if (hangUpSeen) {
-    hangUpSeen = 0;
-    ++closeRequests;
-  }
+  int closeRequests = TakeStopRequest() != StopRequest::None ? 1 : 0;  // a hang-up too
+  TakeHandedOverGames();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -354,11 +338,11 @@ void SdlWindow::SaveScreenshot() {
   std::string path = framePresented_ ? TakeScreenshotFile(ScreenshotFolder(), std::time(nullptr), error) : "";
   if (!framePresented_) error = "no picture has been shown yet";
   if (!path.empty() && SaveScaledPng(lastFrame_, kViewSize, PresentedScale(), path, error)) {
-    std::fprintf(stderr, "quorvelin: screenshot saved as %s\n", path.c_str());
+    std::fprintf(stderr, "quorvelin: screenshot saved as %s\n", EscapedText(path).c_str());
     return;
   }
   if (!path.empty()) std::remove(path.c_str());
-  std::fprintf(stderr, "quorvelin: no screenshot: %s\n", error.c_str());
+  std::fprintf(stderr, "quorvelin: no screenshot: %s\n", EscapedText(error).c_str());
 }
 
 int SdlWindow::PresentedScale() {
@@ -466,6 +450,16 @@ void SdlWindow::AfterDialog() {
   ShowLastFrame();  // the dialog may have covered it, and the next frame may open another dialog first
   SDL_RaiseWindow(window_);
   SDL_SetWindowInputFocus(window_);
+}
+
+void SdlWindow::TakeHandedOverGames() {
+  if (!handedOverGames) return;
+  for (std::string& path : handedOverGames()) {
+    if (!path.empty()) droppedFiles_.push_back(std::move(path));
+    if (!window_) continue;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
 }
 
 std::string SdlWindow::TakeDroppedFile() {

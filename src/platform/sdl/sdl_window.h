@@ -45,6 +45,9 @@ class SdlWindow : public Window, public Input, public DialogOwner {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
+  // The games later copies of the program handed over (an empty one only raises the window).
+  std::function<std::vector<std::string>()> handedOverGames;
+
   void Start();  // the window (hidden) and the sound device, once
   bool IsFullscreen() const;
   const std::string& caption() const { return caption_; }  // as the game gave it, not cut
@@ -82,6 +85,7 @@ class SdlWindow : public Window, public Input, public DialogOwner {
   void SaveScreenshot();  // F12
   int PresentedScale();   // the whole-number scale the window shows the picture at
   void ShowLastFrame();
+  void TakeHandedOverGames();
   void MakeTexture(int scale);
   int WantedTextureScale();
   void UploadFrame();  // lastFrame_ into the texture, at its scale and in its layout

@@ -64,6 +64,7 @@ EM_JS(char*, PageTakeOpenedFile, (), {
 
 }  // namespace
 
+// The page shows the texts in English for an English browser, from the same catalogue (page.js).
 WebPlatform::WebPlatform(HeadlessScript script, bool scripted) : HeadlessPlatform(std::move(script)), scripted_(scripted) {}
 
 // The canvas keeps the last picture once the program has ended, as the page stays open.
@@ -138,7 +139,8 @@ bool WebPlatform::QueryKey(int vk) {
 
 void WebPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
   HeadlessPlatform::ShowMessage(text, caption, icon);
-  if (!scripted_) PageShowMessage(text.c_str(), caption.c_str(), icon == MessageIcon::Warning);
+  if (!scripted_)
+    PageShowMessage(text.c_str(), caption.c_str(), icon == MessageIcon::Warning);
 }
 
 std::string WebPlatform::AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/session_script.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -148,13 +149,13 @@ TEST(Replay, PrintsOneStateLinePerTurn) {
   }
 }
 
-// Each tests/replays/NAME.args (one argument a line, the game path relative to
+// Each tests/recordings/NAME.args (one argument a line, the game path relative to
 // the repository) must reach the clear sequence without a failure, and every
 // line it prints (states after every turn, events) must match NAME.stream.
 // QV_UPDATE_REPLAYS=1 writes the streams anew: only for a change meant to
 // alter the recorded runs.
 TEST(Replay, RecordedSampleGameSolutions) {
-  fs::path dir = fs::path(qvtest::SourceDir()) / "tests" / "replays";
+  fs::path dir = fs::path(qvtest::SourceDir()) / "tests" / "recordings";
   const bool update = std::getenv("QV_UPDATE_REPLAYS") != nullptr;
   int found = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
@@ -162,19 +163,13 @@ TEST(Replay, RecordedSampleGameSolutions) {
     ++found;
     std::string programDir = qvtest::MakeTempDir();
     std::vector<std::string> args = {"--program-dir", programDir, "--state", "all", "--log"};
-    std::ifstream in(entry.path());
-    std::string word;
-    std::vector<std::string> commandLine;
-    while (std::getline(in, word)) {
-      if (word.empty() || word[0] == '#') continue;
-      if (word.rfind("--", 0) == 0) {
-        auto space = word.find(' ');
-        args.push_back(word.substr(0, space));
-        if (space != std::string::npos) args.push_back(word.substr(space + 1));
-      } else {
-        commandLine.push_back((fs::path(qvtest::SourceDir()) / word).string());
-      }
+    qv::SessionScript session = qv::ParseSessionScript(qvtest::ReadFile(entry.path().string()));
+    for (const qv::SessionItem& item : session.options) {
+      args.push_back(item.option);
+      if (item.hasValue) args.push_back(item.value);
     }
+    std::vector<std::string> commandLine;
+    for (const std::string& word : session.words) commandLine.push_back((fs::path(qvtest::SourceDir()) / word).string());
     args.push_back("--");
     args.insert(args.end(), commandLine.begin(), commandLine.end());
     int status = -1;
@@ -220,23 +215,27 @@ TEST(Replay, DropLoadsAGameOnTheTitleInItsTurn) {
   EXPECT_NE(lines[1].find("\"caption\":\"Play Run\""), std::string::npos) << lines[1];
 }
 
-TEST(Replay, RefusesTurnsBelowOneAndBackwardRanges) {
+TEST(Replay, RefusesBadTurnsCountsAndRanges) {
   const std::vector<std::vector<std::string>> refused = {
       {"--hold", "Down@0-20"}, {"--hold", "Down@5-4"}, {"--tap", "X@0"},       {"--close", "0"},
       {"--inactive", "0-3"},   {"--inactive", "3-2"},  {"--drop", "a.qvg@0"}, {"--state", "0"},
-      {"--shot", "0:a.png"},
+      {"--shot", "0:a.png"},   {"--turns", "-1"},      {"--turns", "x"},       {"--turns", "99999999999999999999"},
+      {"--seed", "-1"},        {"--tap", "F13@1"},     {"--hold", "256@1-2"},  {"--verify"},
+      {"--turns"},
   };
   for (const auto& options : refused) {
     std::vector<std::string> args = {"--program-dir", qvtest::MakeTempDir(), "--turns", "2"};
     args.insert(args.end(), options.begin(), options.end());
+    std::string shown;
+    for (const auto& o : options) shown += o + " ";
     int status = -1;
     auto lines = qvtest::RunReplayTool(args, &status);
-    EXPECT_EQ(status, 2) << options[0] << " " << options[1];
-    EXPECT_TRUE(lines.empty()) << options[0] << " " << options[1];
+    EXPECT_EQ(status, 2) << shown;
+    EXPECT_TRUE(lines.empty()) << shown;
   }
   int status = -1;
   qvtest::RunReplayTool({"--program-dir", qvtest::MakeTempDir(), "--turns", "2", "--hold", "Down@1-1", "--inactive", "2-2"},
-            &status);
+                        &status);
   EXPECT_EQ(status, 0) << "a range of one turn";
 }
 
@@ -273,7 +272,7 @@ TEST(Replay, EachLineIsOutAsSoonAsItIsWritten) {
 TEST(Replay, RecordedSampleGameSolutionsVerify) {
   for (const char* name : {"meadow", "caverns", "skyfort"}) {
     std::string command = "cd '" + qvtest::SourceDir() + "' && '" QV_BINARY_DIR "/quorvelin-replay' --program-dir '" +
-                          qvtest::MakeTempDir() + "' --verify tests/replays/" + name + ".args >/dev/null";
+                          qvtest::MakeTempDir() + "' --verify tests/recordings/" + name + ".args >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << name;
   }
 }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,35 @@ TEST(EditorReplay, NewGameFromTheTemplate) {
   // A second --new on the same name refuses and leaves the game alone.
   RunEditor({"--program-dir", qvtest::SourceDir(), "--new", "--turns", "1"}, game, &status);
   EXPECT_EQ(status, 1);
+}
+
+// Run from a folder of its own, as an author would: the template comes with the
+// tool, whatever the current folder holds; a tool without its sample games
+// says so and leaves no folder behind.
+TEST(EditorReplay, NewGameWhereverTheAuthorIs) {
+  const std::string work = qvtest::MakeTempDir(), bare = qvtest::MakeTempDir();
+  std::filesystem::copy_file(QV_BINARY_DIR "/quorvelin-replay", bare + "/quorvelin-replay");
+  struct Case {
+    std::string tool;
+    bool made;
+  };
+  for (const Case& c : {Case{QV_BINARY_DIR "/quorvelin-replay", true}, Case{bare + "/quorvelin-replay", false}}) {
+    SCOPED_TRACE(c.tool);
+    std::filesystem::remove_all(work + "/mine");
+    std::string out;
+    std::FILE* pipe = popen(("cd " + work + " && " + c.tool + " --edit --new --turns 1 -- mine/first.qvg 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buf[1024];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    const int status = pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.made ? 0 : 1) << out;
+    EXPECT_EQ(qvtest::FileExists(work + "/mine/first.qvg"), c.made);
+    EXPECT_EQ(qvtest::FileExists(work + "/mine/tiles.png"), c.made);
+    if (!c.made) {
+      EXPECT_FALSE(std::filesystem::exists(work + "/mine")) << "an empty folder was left";
+      EXPECT_NE(out.find("sample games"), std::string::npos) << "no reason given: " << out;
+    }
+  }
 }
 
 }  // namespace
