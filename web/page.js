@@ -149,6 +149,10 @@
     if (!navigator.locks) return false;
     return new Promise((resolve) => {
       navigator.locks.request('quorvelin-instance', { ifAvailable: true }, (lock) => {
+        if (!lock) {
+          say(english ? 'Quorvelin is already open in another tab of this browser; play it there.'
+                      : 'Quorvelinは このブラウザの別のタブで開いています。そちらで遊んでください。');
+        }
         resolve(!lock);
         return lock ? new Promise(() => {}) : undefined;  // held for the page's life
       });

@@ -185,6 +185,24 @@ await check('the tune produces sound', async () => {
   expect(problems.length === 0, problems.join('; '));
 });
 
+await check('a second tab of the page is the previous instance: it says so and runs nothing', async () => {
+  const ctx = await browser.createBrowserContext();
+  const first = await open('?game=games/meadow/meadow.qvg', ctx);
+  await turnsPassed(first.page, 10);
+  const second = await open('?game=games/meadow/meadow.qvg', ctx);
+  await second.page.waitForFunction(() => window.quorvelin.finished, { timeout: 20000 });
+  const notice = await second.page.$eval('#status', (e) => e.textContent);
+  const secondTurns = await second.page.evaluate(() => window.quorvelin.turns);
+  const before = await first.page.evaluate(() => window.quorvelin.turns);
+  await new Promise((r) => setTimeout(r, 300));
+  const after = await first.page.evaluate(() => window.quorvelin.turns);
+  await look(second.page, 'second-tab');
+  await ctx.close();
+  expect(/Quorvelin/.test(notice), `the second tab says "${notice}"`);
+  expect(secondTurns === 0, `the second tab ran ${secondTurns} turns`);
+  expect(after > before, 'the first tab stopped');
+});
+
 // The desktop's texts in the page's modal dialogs, English in an English browser: the Open
 // dialog's title, and the message about a game file that cannot be loaded, dropped on the page.
 for (const [language, openTitle, caption] of [['ja-JP', 'ゲームを開く', 'エラー'], ['en-US', 'Open a Game', 'Error']]) {
