@@ -162,7 +162,7 @@
   // --- the tune: FluidSynth in an AudioWorklet (its own global scope, apart from the player's
   // Module), with the desktop's General MIDI SoundFont; the player sends the notes ---
 
-  const music = { synth: null, context: null, analyser: null, pending: [] };
+  const music = { synth: null, context: null, analyser: null, pending: [], playing: false };
 
   async function startSynthesiser() {
     const context = new AudioContext();
@@ -177,14 +177,20 @@
     analyser.connect(context.destination);
     await synth.loadSFont(await (await fetch('synth/default-GM.sf2')).arrayBuffer());
     Object.assign(music, { synth, context, analyser });
-    const resume = () => { if (context.state !== 'running') context.resume(); };
+    // The synthesiser runs while a tune plays; between tunes its context is suspended, so an idle
+    // page costs no sound rendering.
+    const resume = () => { if (music.playing && context.state !== 'running') context.resume(); };
     for (const type of ['keydown', 'pointerdown', 'touchstart']) addEventListener(type, resume, true);
-    resume();
+    context.suspend();
     for (const [status, a, b] of music.pending.splice(0)) midi(status, a, b);
   }
 
   function midi(status, a, b) {
     const synth = music.synth;
+    if (!music.playing) {
+      music.playing = true;
+      if (music.context && music.context.state !== 'running') music.context.resume();
+    }
     if (!synth) {
       if (music.pending.length < 4096) music.pending.push([status, a, b]);
       return;
@@ -203,7 +209,10 @@
 
   function silence(reset) {
     music.pending.length = 0;
+    music.playing = false;
     if (!music.synth) return;
+    // Suspended once the released notes have faded, unless a tune goes on meanwhile.
+    setTimeout(() => { if (!music.playing && music.context) music.context.suspend(); }, 2000);
     for (let channel = 0; channel < 16; ++channel) music.synth.midiAllSoundsOff(channel);
     if (reset) music.synth.midiSystemReset();
   }
