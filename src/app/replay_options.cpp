@@ -51,6 +51,8 @@ const char* const kReplayUsage =
     "  --click B@T         button B pressed and released just before turn T's event pump\n"
     "  --wheel N@T         the wheel turned N steps (positive: away from the user) before turn T\n"
     "  --text STRING@T     text typed (UTF-8) before turn T, as from an input method\n"
+    "  --answer yes|no     the answer to the next yes-or-no question (a file changed on disk), in order; then no\n"
+    "  --save-as PATH      the path the next Save As writes to, in order; then it is cancelled\n"
     "  --window W,H@T      the editor window resized to W x H before turn T\n";
 
 namespace {
@@ -225,6 +227,12 @@ const Option kOptions[] = {
        r.editorScript.wheels.push_back({static_cast<int>(ParseNumber(steps, "wheel steps", -1000000, 1000000)),
                                         ParseTurn(turn)});
      }},
+    {"--answer", true, false,
+     [](ReplayRun& r, const std::string& v, bool) {
+       if (v != "yes" && v != "no") Refuse("bad --answer: " + v + " (yes or no)");
+       r.editorScript.answers.push_back(v == "yes");
+     }},
+    {"--save-as", true, false, [](ReplayRun& r, const std::string& v, bool) { r.editorScript.saveAsPaths.push_back(v); }},
     {"--text", true, false,
      [](ReplayRun& r, const std::string& v, bool) {
        auto [text, turn] = SplitAt("--text", v);

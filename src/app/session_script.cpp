@@ -22,7 +22,7 @@ const std::map<std::string, int>& ReplayKeyNames() {
       {"Ctrl", kVkControl}, {"Shift", kVkShift}, {"Alt", kVkMenu}, {"Delete", kVkDelete},
       {"Backspace", kVkBack}, {"Tab", kVkTab}, {"Home", kVkHome}, {"End", kVkEnd},
       {"PageUp", kVkPrior}, {"PageDown", kVkNext}, {"LeftBracket", kVkOem4},
-      {"RightBracket", kVkOem6}};
+      {"RightBracket", kVkOem6}, {"Insert", kVkInsert}, {"Minus", kVkOemMinus}, {"Plus", kVkOemPlus}};
   return named;
 }
 

@@ -58,6 +58,11 @@ class GameDocument {
   TextEncoding encoding() const { return encoding_; }
   const std::string& lineEnd() const { return lineEnd_; }
   bool hasExtension() const { return !rest_.empty(); }
+  // Everything after the map lines, as the file holds it (the extension block and what follows).
+  const std::string& Rest() const { return rest_; }
+  void SetRest(std::string bytes) { rest_ = std::move(bytes); }
+  // A text in the file's encoding, as a header item is written.
+  std::string EncodeText(const std::string& utf8) const;
 
  private:
   struct HeaderSlot {
@@ -73,9 +78,9 @@ class GameDocument {
     std::string bytes;  // without the line end
     std::string end;    // "\r\n", "\n", "\r" or "" for a last line without one
     std::vector<int8_t> codes;  // the cells as read
+    std::string tail;           // the bytes after the cells, in the file's encoding
   };
   void AppendHeader(std::string& out, std::array<size_t, kHeaderItems>* begins) const;
-  std::string EncodeText(const std::string& utf8) const;
   std::string FormatItem(int item) const;
   std::string FormatRow(const Row& row) const;
 
@@ -90,6 +95,17 @@ class GameDocument {
   TextEncoding encoding_ = TextEncoding::Ascii;
   std::string lineEnd_ = "\r\n";
   bool zeroPadded_ = false;  // cells written "02" rather than " 2"
+};
+
+// What a file held when the editor read or wrote it, to tell whether
+// something else wrote it since: its presence, size and a digest of its bytes.
+struct FileStamp {
+  bool present = false;
+  size_t size = 0;
+  uint64_t digest = 0;
+  static FileStamp Of(const std::string& bytes);
+  bool operator==(const FileStamp& o) const { return present == o.present && size == o.size && digest == o.digest; }
+  bool operator!=(const FileStamp& o) const { return !(*this == o); }
 };
 
 // File access of the editor, in one place each.
