@@ -968,7 +968,8 @@ void EditorSession::StartPlayTest(bool fromCursor) {
   // reaches the player's save of the game.
   Platform p = host_.platform();
   auto files = std::make_unique<PlayTestFiles>(p.files, path_, model_.doc().Serialize());
-  auto game = std::make_unique<Game>(Platform{p.window, p.input, p.dialogs, p.sound, p.pictures, *files, p.host});
+  auto host = std::make_unique<PlayTestHost>(p.host);
+  auto game = std::make_unique<Game>(Platform{p.window, p.input, p.dialogs, p.sound, p.pictures, *files, *host});
   SetStartValues(*game);
   // The user's own keys and sound switches, as the player would start with them.
   ReadConfiguration(*game, "the play-test uses the default settings");
@@ -988,6 +989,7 @@ void EditorSession::StartPlayTest(bool fromCursor) {
   if (!StartStage(*game, false)) return;
   g.mode = ModePlay;
   playFiles_ = std::move(files);
+  playHost_ = std::move(host);
   playGame_ = std::move(game);
   Note(fromCursor ? "play-test from the cursor: Escape returns" : "play-test: Escape returns");
 }
@@ -998,17 +1000,16 @@ void EditorSession::PlayTurn(const EditorInput& in) {
     return;
   }
   Game& game = *playGame_;
-  playFailure_.clear();
   RunModeScreen(game);  // the stage, its pause and its result, as the player runs them
   game.g.frameCount += 1;
+  // A failed frame may have drawn nothing: the view says why instead of showing a black box.
+  playFailure_ = playHost_->TakeFailure();
   // The stage is over once the game would go back to its title menu.
   if (game.g.mode == ModeTitle || game.g.mode == ModeQuit || game.g.mode == ModeOptions) EndPlayTest();
 }
 
 void EditorSession::ShowFailure(const RuntimeFailure& failure) {
   Note("that did not work: " + std::to_string(failure.number) + " " + failure.description);
-  // A failed play frame may have drawn nothing: the view says why instead.
-  if (playGame_) playFailure_ = "this frame failed: " + std::to_string(failure.number) + " " + failure.description;
   // A play-test that failed to start may have given the window the game's title.
   if (!playGame_) host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
   DrawEditor(*this, window_, host_.platform());
@@ -1020,6 +1021,7 @@ void EditorSession::EndPlayTest() {
   if (playGame_->g.bgmLoaded) CloseBgm(*playGame_);
   playGame_.reset();
   playFiles_.reset();
+  playHost_.reset();
   playFailure_.clear();
   host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
   Note("back from the play-test");

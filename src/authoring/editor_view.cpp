@@ -472,7 +472,7 @@ void DrawPlayTest(EditorSession& e, Surface& w, const Platform& p) {
   }
   Frame(w, x0 - 2, y0 - 2, pic.width * scale + 4, pic.height * scale + 4, 2, kCursor);
   if (!e.playFailure().empty()) {
-    FillBox(w, x0, y0, pic.width * scale, 24, kBox);
+    FillBox(w, x0, y0, x0 + pic.width * scale, y0 + 24, kBox);
     p.pictures.DrawText(w, x0 + 6, y0 + 4, kTextPoints, kText, e.playFailure());
   }
 }
