@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/posix/user_messages.h"
@@ -26,11 +27,17 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
                            const std::string& startFolder, const WhileDialogOpen& whileOpen = {},
                            const std::string& secondName = {}, const std::string& secondPattern = {});
 
-// A question with Yes, No and Cancel: 1, 0 or -1 (also when the dialog is
-// closed); -2 when GTK cannot show it.
+// One of `choices`, listed below `text` (the first selected; a double click
+// chooses), or empty on cancel or when GTK cannot show it.
+std::string GtkAskChoice(const std::string& title, const std::string& text, const std::vector<std::string>& choices,
+                         const WhileDialogOpen& whileOpen = {});
+
 // Modal save-file dialog in `startFolder` offering `name`; the chosen path (a replaced file confirmed), or empty.
 std::string GtkAskSaveFile(const std::string& title, const std::string& startFolder, const std::string& name,
                            const WhileDialogOpen& whileOpen = {});
+
+// A question with Yes, No and Cancel: 1, 0 or -1 (also when the dialog is
+// closed); -2 when GTK cannot show it.
 int GtkAskYesNoCancel(const std::string& text, const std::string& caption, const WhileDialogOpen& whileOpen = {});
 
 // "*.qvg" -> "*.[qQ][vV][gG]": GTK matches patterns case by case.
@@ -56,6 +63,8 @@ class GtkDialogs : public Dialogs {
                           const std::string& secondPattern) override;
   // As GtkAskSaveFile, over the owner's window.
   std::string AskSaveFile(const std::string& title, const std::string& startFolder, const std::string& name);
+  std::string AskChoice(const std::string& title, const std::string& text,
+                        const std::vector<std::string>& choices) override;
   // As GtkAskYesNoCancel, over the owner's window.
   int AskYesNoCancel(const std::string& text, const std::string& caption);
 
