@@ -21,7 +21,7 @@ constexpr int kToolRows = 2, kToolsPerRow = 5;
 constexpr int kPaletteTop = 4 + kToolRows * 22 + 4;
 constexpr int kHeadingHeight = 13;
 constexpr int kItemPitch = 22, kItemLabel = 74, kExtensionLabel = 150;
-constexpr int kWarningsTop = 38;   // below the last item box: the starts line and the heading
+constexpr int kWarningsTop = 52;   // below the last item box: the starts line, the F3 hint and the heading
 constexpr int kWarningPitch = 30;  // two lines of small text
 constexpr int kTextPoints = 10;
 constexpr int kOverviewMaxW = 180, kOverviewMaxH = 135;
@@ -363,8 +363,8 @@ void DrawPanel(EditorSession& e, Surface& w, const Platform& p, const EditorLayo
                       "Starts: " + std::to_string(e.model().startCount(kTilePlayerStart)) + " player, " +
                           std::to_string(e.model().startCount(kTileBouncerStart)) + " bouncers, " +
                           std::to_string(e.model().startCount(kTileWalkerStart)) + " walkers");
-  p.pictures.DrawText(w, layout.panel.x + 170, y, 8, kDim, "F3: extension");
-  y += 18;
+  p.pictures.DrawText(w, layout.panel.x + 8, y + 14, 8, kDim, "F3: the extension block");
+  y += 32;
   const int count = static_cast<int>(e.warnings().size());
   p.pictures.DrawText(w, layout.panel.x + 8, y, kTextPoints, kText,
                       count ? "Warnings (" + std::to_string(count) + ", F8 next)" : "Warnings");
@@ -424,6 +424,7 @@ void DrawHelp(Surface& w, const Platform& p, const EditorLayout& layout) {
       "[ ] previous / next code in the palette",
       "Map",
       "Arrows move the cursor (Shift selects)   Space paints   Delete erases",
+      "Page Up, Page Down a page; Home, End the row's ends   Escape drops the selection",
       "Ctrl+arrows move the selection   Ctrl+A select all",
       "Ctrl+Shift+A select every cell of the chosen code",
       "Ctrl+R replace the code under the cursor by the chosen one everywhere",
@@ -435,23 +436,49 @@ void DrawHelp(Surface& w, const Platform& p, const EditorLayout& layout) {
       "File and game",
       "F2 header items (Tab next, arrows move the caret, Enter takes, Esc drops)",
       "F3 the panel shows the extension block: colours, physics, menu sounds, skin",
-      "F5 play-test (Shift: from the cursor)   F8 next warning",
+      "F5 play-test (Shift: from the cursor)   F8 next warning (Shift: previous)",
       "Ctrl+S save   Ctrl+Shift+S save as, with the game's files   Ctrl+O open",
       "Marks: blue walls, red-cross hazards, gold goals, green hatch passes unharmed",
       "Any key or click closes this help"};
-  const ViewRect& v = layout.map;
-  const int lineH = 16;
-  const int h = static_cast<int>(sizeof kLines / sizeof *kLines) * lineH + 16;
-  ViewRect box{v.x + 10, v.y + 10, std::max(0, v.w - 20), std::min(v.h - 20, h)};
+  // Over the whole window; in two narrower columns when one does not fit its height.
+  const int count = static_cast<int>(sizeof kLines / sizeof *kLines);
+  const ViewRect box{10, 10, std::max(0, w.width - 20), std::max(0, layout.status.y - 20)};
+  const int columns = count * 16 + 16 <= box.h ? 1 : 2;
+  const int lineH = columns == 1 ? 16 : std::max(12, std::min(16, (box.h - 16) / ((count + 1) / 2)));
+  const int points = columns == 1 ? 9 : 8;
   FillRect(w, box, RGB(16, 16, 20));
   Frame(w, box.x, box.y, box.w, box.h, 2, kCursor);
-  Surface text(box.w - 8, box.h - 8);
+  Surface text(std::max(1, box.w - 8), std::max(1, box.h - 8));
   FillBox(text, 0, 0, text.width, text.height, RGB(16, 16, 20));
-  int y = 2;
-  for (const char* line : kLines) {
-    const bool heading = std::string(line).find(' ') == std::string::npos || std::string(line) == "File and game";
-    p.pictures.DrawText(text, heading ? 2 : 14, y, heading ? 10 : 9, heading ? kCursor : kText, line);
-    y += lineH;
+  // In two columns a long line goes on over a second one, each column cut to its width.
+  struct Shown {
+    std::string text;
+    bool heading;
+  };
+  std::vector<Shown> shown;
+  const int columnW = text.width / columns;
+  for (int i = 0; i < count; ++i) {
+    const std::string line = kLines[i];
+    const bool heading = line.find(' ') == std::string::npos || line == "File and game";
+    if (columns == 1 || heading) {
+      shown.push_back({line, heading});
+      continue;
+    }
+    const auto [first, rest] = WrapText(p.pictures, points, line, columnW - 16);
+    shown.push_back({first, false});
+    if (!rest.empty()) shown.push_back({"  " + rest, false});
+  }
+  const int perColumn = (static_cast<int>(shown.size()) + columns - 1) / columns;
+  const int step = columns == 1 ? lineH : std::max(10, std::min(16, (text.height - 4) / std::max(1, perColumn)));
+  for (int c = 0; c < columns; ++c) {
+    Surface column(columnW, text.height);
+    FillBox(column, 0, 0, column.width, column.height, RGB(16, 16, 20));
+    for (int i = c * perColumn; i < std::min(static_cast<int>(shown.size()), (c + 1) * perColumn); ++i) {
+      const Shown& l = shown[static_cast<size_t>(i)];
+      p.pictures.DrawText(column, l.heading ? 2 : 14, 2 + (i - c * perColumn) * step, l.heading ? points + 1 : points,
+                          l.heading ? kCursor : kText, l.text);
+    }
+    Blit(text, c * columnW, 0, column.width, column.height, column, 0, 0);
   }
   Blit(w, box.x + 4, box.y + 4, text.width, text.height, text, 0, 0);
 }
