@@ -230,7 +230,10 @@ void EditorSession::HandleKey(int vk, const EditorInput& in) {
         if (in.shift) SaveAs();
         else Save();
         return;
-      case 'O': AskOpen(); return;
+      case 'O':
+        if (in.shift) AskRecent();
+        else AskOpen();
+        return;
       case 'C':
       case 'X':
         clipboard_ = selection_ ? CopyCells(model_.doc(), *selection_) : model_.Copy(SelectedOrCursor());
@@ -889,6 +892,8 @@ bool EditorSession::SaveAs() {
   RunCheck();
   tilesetStamp_ = StampOf(files, TilesetPath());
   host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
+  Platform p = host_.platform();
+  RememberRecentGame(p, files.AbsolutePath(path_));
   std::string note = "saved as " + path_;
   if (!kept.empty()) note += "; kept the folder's own " + kept.front() + (kept.size() > 1 ? " and others" : "");
   if (!missing.empty()) note += "; not copied: " + missing.front() + (missing.size() > 1 ? " and others" : "");
@@ -897,10 +902,24 @@ bool EditorSession::SaveAs() {
 }
 
 void EditorSession::AskOpen() {
-  if (!AskToClose()) return;
   const std::string chosen = host_.platform().dialogs.AskOpenFile(
       "Open a Game to Edit", "Quorvelin games (*.qvg)", "*.qvg", folder_, "Game archives (*.zip;*.lzh)", "*.zip;*.lzh;*.lha");
-  if (chosen.empty()) return;
+  if (chosen.empty() || !AskToClose()) return;
+  openNext_ = chosen;
+  ended_ = true;
+}
+
+void EditorSession::AskRecent() {
+  Platform p = host_.platform();
+  std::vector<std::string> games = RecentGames(p);
+  const std::string here = p.files.AbsolutePath(path_);
+  games.erase(std::remove(games.begin(), games.end(), here), games.end());
+  if (games.empty()) {
+    Note("no other game was edited lately");
+    return;
+  }
+  const std::string chosen = p.dialogs.AskChoice("Recent games", "Open which game?", games);
+  if (chosen.empty() || !AskToClose()) return;
   openNext_ = chosen;
   ended_ = true;
 }

@@ -107,6 +107,7 @@ class EditorSession {
   bool AskToClose();
   bool WriteTo(const std::string& path);
   void AskOpen();
+  void AskRecent();
   void WatchDisk();
   std::string Encodable(const std::string& text);
   std::string TilesetPath();
