@@ -144,7 +144,7 @@ int EditOne(EditorHost& host, const std::string& path, std::string& next) {
   if (recovered) model.MarkUnsaved();
   EditorSession session(host, path, std::move(model));
   Platform p = host.platform();
-  RememberRecentGame(p, p.files.AbsolutePath(path));
+  if (host.KeepsRecentGames()) RememberRecentGame(p, p.files.AbsolutePath(path));
   EditorInput input;
   try {
     while (host.NextTurn(input, session.playTesting())) {

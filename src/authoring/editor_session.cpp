@@ -893,7 +893,7 @@ bool EditorSession::SaveAs() {
   tilesetStamp_ = StampOf(files, TilesetPath());
   host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
   Platform p = host_.platform();
-  RememberRecentGame(p, files.AbsolutePath(path_));
+  if (host_.KeepsRecentGames()) RememberRecentGame(p, files.AbsolutePath(path_));
   std::string note = "saved as " + path_;
   if (!kept.empty()) note += "; kept the folder's own " + kept.front() + (kept.size() > 1 ? " and others" : "");
   if (!missing.empty()) note += "; not copied: " + missing.front() + (missing.size() > 1 ? " and others" : "");

@@ -344,9 +344,11 @@ TEST(EditorReplay, CtrlShiftOOpensARecentGame) {
   const std::string first = MakeRoom(), second = MakeRoom();
   int status = -1;
   RunEditor({"--program-dir", program, "--turns", "3"}, first, &status);
-  RunEditor({"--program-dir", program, "--turns", "3"}, second, &status);
+  EXPECT_FALSE(qvtest::FileExists(program + "/system/editor-recent.txt")) << "a script keeps no list unless asked";
+  RunEditor({"--program-dir", program, "--keep-recent", "--turns", "3"}, first, &status);
+  RunEditor({"--program-dir", program, "--keep-recent", "--turns", "3"}, second, &status);
   EXPECT_EQ(qvtest::ReadFile(program + "/system/editor-recent.txt"), second + "\n" + first + "\n");
-  std::vector<std::string> lines = RunEditor({"--program-dir", program, "--turns", "8", "--state", "6", "--open", first,
+  std::vector<std::string> lines = RunEditor({"--program-dir", program, "--keep-recent", "--turns", "8", "--state", "6", "--open", first,
                                               "--hold", "Ctrl@2-2", "--hold", "Shift@2-2", "--tap", "O@2"},
                                              second, &status);
   EXPECT_EQ(status, 0);
