@@ -53,6 +53,7 @@ const char* const kReplayUsage =
     "  --text STRING@T     text typed (UTF-8) before turn T, as from an input method\n"
     "  --answer yes|no     the answer to the next yes-or-no question (a file changed on disk), in order; then no\n"
     "  --save-as PATH      the path the next Save As writes to, in order; then it is cancelled\n"
+    "  --keep-recent       list the games opened in system/editor-recent.txt, as the editor's window does\n"
     "  --window W,H@T      the editor window resized to W x H before turn T\n";
 
 namespace {
@@ -232,6 +233,7 @@ const Option kOptions[] = {
        if (v != "yes" && v != "no") Refuse("bad --answer: " + v + " (yes or no)");
        r.editorScript.answers.push_back(v == "yes");
      }},
+    {"--keep-recent", false, false, [](ReplayRun& r, const std::string&, bool) { r.editorScript.keepRecentGames = true; }},
     {"--save-as", true, false, [](ReplayRun& r, const std::string& v, bool) { r.editorScript.saveAsPaths.push_back(v); }},
     {"--text", true, false,
      [](ReplayRun& r, const std::string& v, bool) {
