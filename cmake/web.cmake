@@ -14,24 +14,28 @@ add_library(qv_web_deps INTERFACE)
 target_include_directories(qv_web_deps INTERFACE ${QV_WEB_DEPS}/include ${QV_WEB_DEPS}/include/SDL2
   ${QV_WEB_DEPS}/include/freetype2)
 target_compile_definitions(qv_web_deps INTERFACE LIBARCHIVE_STATIC)
-foreach(lib SDL2_image SDL2 freetype archive gif png16 jpeg z)
+foreach(lib SDL2_image SDL2 freetype archive samplerate gif png16 jpeg z)
   target_link_libraries(qv_web_deps INTERFACE ${QV_WEB_DEPS}/lib/lib${lib}.a)
 endforeach()
 
 # Outside services without a libc form here: the code page 932 codec by table instead of iconv,
 # the bundled face instead of fontconfig's choice.
-file(GLOB QV_POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp src/platform/codec/*.cpp)
+add_library(quorvelin_text_codec STATIC src/platform/codec/utf8_check.cpp src/platform/codec/cp932_table_codec.cpp
+  src/platform/web/web_codec.cpp)
+target_include_directories(quorvelin_text_codec PUBLIC src)
+file(GLOB QV_POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp)
 list(FILTER QV_POSIX_SOURCES EXCLUDE REGEX "/iconv_codec\\.cpp$")
-add_library(quorvelin_posix STATIC ${QV_POSIX_SOURCES} src/platform/web/web_codec.cpp)
+add_library(quorvelin_posix STATIC ${QV_POSIX_SOURCES})
 target_include_directories(quorvelin_posix PUBLIC src)
+target_link_libraries(quorvelin_posix PUBLIC quorvelin_text_codec)
 
 file(GLOB QV_LOGIC_SOURCES CONFIGURE_DEPENDS
-  src/core/*.cpp src/data/*.cpp src/play/*.cpp src/screens/*.cpp src/gfx/*.cpp src/audio/*.cpp
+  src/core/*.cpp src/data/*.cpp src/play/*.cpp src/screens/*.cpp src/gfx/*.cpp src/audio/*.cpp src/loop/*.cpp
   src/authoring/*.cpp)
 add_library(quorvelin_logic STATIC ${QV_LOGIC_SOURCES})
 configure_file(src/core/version.h.in ${CMAKE_BINARY_DIR}/generated/core/version.h @ONLY)
 target_include_directories(quorvelin_logic PUBLIC src ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(quorvelin_logic PUBLIC quorvelin_posix)
+target_link_libraries(quorvelin_logic PUBLIC quorvelin_text_codec)
 
 file(GLOB QV_ARCHIVE_SOURCES CONFIGURE_DEPENDS src/platform/archive/*.cpp)
 add_library(quorvelin_archive STATIC ${QV_ARCHIVE_SOURCES})
@@ -65,4 +69,7 @@ add_executable(quorvelin src/app/web_page.cpp)
 target_link_libraries(quorvelin PRIVATE quorvelin_web quorvelin_record quorvelin_json quorvelin_headless quorvelin_logic)
 target_link_options(quorvelin PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','callMain']")
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','callMain','UTF8ToString']"
+  # SDL's Web Audio output calls these library helpers, which are not linked unless asked for.
+  # (read from a file: their names begin with a dollar sign, which the shell would take)
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-functions.json)

@@ -97,11 +97,11 @@ target_link_libraries(quorvelin_headless PUBLIC quorvelin_common quorvelin_archi
 
 add_library(quorvelin_json STATIC src/app/json_text.cpp src/app/state_json.cpp src/app/editor_json.cpp)
 target_link_libraries(quorvelin_json PUBLIC quorvelin_headless quorvelin_logic)
-add_library(quorvelin_record STATIC src/app/session_recorder.cpp src/app/session_script.cpp)
+add_library(quorvelin_record STATIC src/app/session_recorder.cpp src/app/session_script.cpp src/app/replay_options.cpp)
 target_link_libraries(quorvelin_record PUBLIC quorvelin_json quorvelin_logic)
 
 # A console program, as on Linux: its JSON lines go to standard output.
-add_executable(quorvelin-replay src/app/replay.cpp src/app/replay_options.cpp)
+add_executable(quorvelin-replay src/app/replay.cpp)
 # SDL2main gives the program the main SDL.h renames.
 target_link_libraries(quorvelin-replay PRIVATE mingw32 qv::sdl2main quorvelin_record quorvelin_json quorvelin_headless
   quorvelin_logic)

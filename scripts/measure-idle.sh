@@ -54,7 +54,7 @@ measure "editor," "$build/quorvelin" --edit "$work/game/$(basename "$game")"
 python3 -c "
 import re
 lines = open('$work/figures').read().splitlines()
-cpu = [float(re.search(r'= ([0-9.]+)%;', l).group(1)) for l in lines]
+cpu = [float(re.search(r'= ([0-9.]+)% of one core', l).group(1)) for l in lines]
 rss = [float(re.search(r'RSS ([0-9.]+) MB', l).group(1)) for l in lines]
 print(f'editor against the player: CPU {cpu[1] / max(cpu[0], 1e-9):.2f}x, RSS {rss[1] / rss[0]:.2f}x (target: CPU < 2%, within 2x)')
 "

@@ -102,7 +102,13 @@
     else say(english ? 'No game file among them.' : 'ゲームファイルがありません。');
   }
 
+  // The desktop's English catalogue, for an English browser: the program's texts, whole, to English.
+  let catalogue = {};
+  const translate = (text) => (english && catalogue[text]) || text;
+
   function showMessage(text, caption, warning) {
+    text = translate(text);
+    caption = translate(caption);
     const dialog = document.getElementById('message');
     document.getElementById('message-caption').textContent = caption || 'Quorvelin';
     document.getElementById('message-text').textContent = text;
@@ -117,7 +123,7 @@
     const dialog = document.getElementById('chooser');
     const pick = document.getElementById('chooser-pick');
     const input = document.getElementById('files');
-    document.getElementById('chooser-title').textContent = title;
+    document.getElementById('chooser-title').textContent = translate(title);
     pick.textContent = english ? 'Choose a game file…' : 'ゲームファイルを選ぶ…';
     document.getElementById('chooser-cancel').textContent = english ? 'Cancel' : 'キャンセル';
     return new Promise((resolve) => {
@@ -143,15 +149,88 @@
     if (!navigator.locks) return false;
     return new Promise((resolve) => {
       navigator.locks.request('quorvelin-instance', { ifAvailable: true }, (lock) => {
+        if (!lock) {
+          say(english ? 'Quorvelin is already open in another tab of this browser; play it there.'
+                      : 'Quorvelinは このブラウザの別のタブで開いています。そちらで遊んでください。');
+        }
         resolve(!lock);
         return lock ? new Promise(() => {}) : undefined;  // held for the page's life
       });
     });
   }
 
+  // --- the tune: FluidSynth in an AudioWorklet (its own global scope, apart from the player's
+  // Module), with the desktop's General MIDI SoundFont; the player sends the notes ---
+
+  const music = { synth: null, context: null, analyser: null, pending: [], playing: false };
+
+  async function startSynthesiser() {
+    const context = new AudioContext();
+    await context.audioWorklet.addModule('synth/libfluidsynth.js');
+    await context.audioWorklet.addModule('synth/js-synthesizer.worklet.min.js');
+    const synth = new JSSynth.AudioWorkletNodeSynthesizer();
+    synth.init(context.sampleRate);
+    const node = synth.createAudioNode(context);
+    const analyser = context.createAnalyser();
+    analyser.fftSize = 2048;
+    node.connect(analyser);
+    analyser.connect(context.destination);
+    await synth.loadSFont(await (await fetch('synth/default-GM.sf2')).arrayBuffer());
+    Object.assign(music, { synth, context, analyser });
+    // The synthesiser runs while a tune plays; between tunes its context is suspended, so an idle
+    // page costs no sound rendering.
+    const resume = () => { if (music.playing && context.state !== 'running') context.resume(); };
+    for (const type of ['keydown', 'pointerdown', 'touchstart']) addEventListener(type, resume, true);
+    context.suspend();
+    for (const [status, a, b] of music.pending.splice(0)) midi(status, a, b);
+  }
+
+  function midi(status, a, b) {
+    const synth = music.synth;
+    if (!music.playing) {
+      music.playing = true;
+      if (music.context && music.context.state !== 'running') music.context.resume();
+    }
+    if (!synth) {
+      if (music.pending.length < 4096) music.pending.push([status, a, b]);
+      return;
+    }
+    const channel = status & 15;
+    switch (status & 0xF0) {
+      case 0x80: synth.midiNoteOff(channel, a); break;
+      case 0x90: if (b) synth.midiNoteOn(channel, a, b); else synth.midiNoteOff(channel, a); break;
+      case 0xA0: synth.midiKeyPressure(channel, a, b); break;
+      case 0xB0: synth.midiControl(channel, a, b); break;
+      case 0xC0: synth.midiProgramChange(channel, a); break;
+      case 0xD0: synth.midiChannelPressure(channel, a); break;
+      case 0xE0: synth.midiPitchBend(channel, a | (b << 7)); break;
+    }
+  }
+
+  function silence(reset) {
+    music.pending.length = 0;
+    music.playing = false;
+    if (!music.synth) return;
+    // Suspended once the released notes have faded, unless a tune goes on meanwhile.
+    setTimeout(() => { if (!music.playing && music.context) music.context.suspend(); }, 2000);
+    for (let channel = 0; channel < 16; ++channel) music.synth.midiAllSoundsOff(channel);
+    if (reset) music.synth.midiSystemReset();
+  }
+
+  // The loudness of the synthesiser's output just now (root mean square), for tests.
+  function musicLevel() {
+    if (!music.analyser) return 0;
+    const samples = new Float32Array(music.analyser.fftSize);
+    music.analyser.getFloatTimeDomainData(samples);
+    let sum = 0;
+    for (const v of samples) sum += v * v;
+    return Math.sqrt(sum / samples.length);
+  }
+
   // --- start-up ---
 
   async function prepare() {
+    if (english) catalogue = await (await fetch('locale/en.json')).json();
     const manifest = await (await fetch('files.json')).json();
     await Promise.all(manifest.files.map(async ([url, path]) => writeFile(path, await fetchBytes(url))));
     FS.mkdirTree(kSite);
@@ -242,8 +321,8 @@
     player.addEventListener('drop', async (e) => {
       e.preventDefault();
       player.classList.remove('dropping');
-      const items = e.dataTransfer.items && e.dataTransfer.items.length ? e.dataTransfer.items : null;
-      offer(storeFiles(items ? await readDropped(items) : await readFileList(e.dataTransfer.files)));
+      const items = e.dataTransfer.items ? await readDropped(e.dataTransfer.items) : [];
+      offer(storeFiles(items.length ? items : await readFileList(e.dataTransfer.files)));
     });
     const touch = document.getElementById('touch');
     if ('ontouchstart' in window || matchMedia('(pointer: coarse)').matches) touch.hidden = false;
@@ -279,10 +358,15 @@
     qvAnotherInstance: anotherInstance,
     qvSyncFiles: () => syncFiles(false),
     qvOpened: opened,
-    qvState: null,
+    qvMidi: midi,
+    qvMidiSilence: silence,
+    qvFinalState: null,
     qvFinished: false,
     qvVerify: undefined,
     qvTurns: 0,
+    qvWorkMs: 0,
+    qvPresentMs: 0,
+    qvWorkTurns: 0,
     qvFirstFrameAt: 0,
     qvTurnDone: () => {
       if (++Module.qvTurns === 1) Module.qvFirstFrameAt = performance.now();
@@ -290,12 +374,21 @@
   };
 
   window.quorvelin = {
-    state: () => Module.qvState,
+    state: () => {
+      if (Module.qvFinished) return Module.qvFinalState || null;
+      return (Module._QuorvelinState && Module.UTF8ToString(Module._QuorvelinState())) || null;
+    },
     get finished() { return Module.qvFinished; },
     verify: () => (Module.qvVerify === undefined ? 'no recorded final state' : Module.qvVerify),
     get turns() { return Module.qvTurns; },
     get firstFrameAt() { return Module.qvFirstFrameAt; },
+    musicLevel,
+    // The mean time of a turn's own work (its 25 ms sleep left out), in milliseconds.
+    get turnWorkMs() { return Module.qvWorkTurns ? Module.qvWorkMs / Module.qvWorkTurns : 0; },
+    // Of which putting the frame on the canvas.
+    get turnPresentMs() { return Module.qvTurns ? Module.qvPresentMs / Module.qvTurns : 0; },
   };
 
   setUpControls();
+  startSynthesiser().catch((error) => console.warn('quorvelin: no synthesiser:', error));
 })();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 #include "app/session_script.h"
@@ -52,17 +53,17 @@ const char* const kReplayUsage =
     "  --text STRING@T     text typed (UTF-8) before turn T, as from an input method\n"
     "  --answer yes|no     the answer to the next yes-or-no question (a file changed on disk), in order; then no\n"
     "  --save-as PATH      the path the next Save As writes to, in order; then it is cancelled\n"
+    "  --keep-recent       list the games opened in system/editor-recent.txt, as the editor's window does\n"
     "  --window W,H@T      the editor window resized to W x H before turn T\n";
 
 namespace {
 
 [[noreturn]] void Refuse(const std::string& problem) { throw UsageError(problem); }
 
-// Wide enough on every system for the seed's whole range (a long has 32 bits on Windows).
-long long ParseNumber(const std::string& text, const std::string& what,
-                      long long least = std::numeric_limits<long>::min(),
-                      long long most = std::numeric_limits<long>::max()) {
-  long long v = 0;
+// 64 bits wide everywhere: a seed reaches 2^32 - 1, past a long where longs have 32 bits (the web build).
+int64_t ParseNumber(const std::string& text, const std::string& what, int64_t least = std::numeric_limits<int64_t>::min(),
+                    int64_t most = std::numeric_limits<int64_t>::max()) {
+  int64_t v = 0;
   const char* end = text.data() + text.size();
   auto [at, error] = std::from_chars(text.data(), end, v);
   if (text.empty() || error != std::errc() || at != end) Refuse("bad " + what + ": \"" + text + "\"");
@@ -232,6 +233,7 @@ const Option kOptions[] = {
        if (v != "yes" && v != "no") Refuse("bad --answer: " + v + " (yes or no)");
        r.editorScript.answers.push_back(v == "yes");
      }},
+    {"--keep-recent", false, false, [](ReplayRun& r, const std::string&, bool) { r.editorScript.keepRecentGames = true; }},
     {"--save-as", true, false, [](ReplayRun& r, const std::string& v, bool) { r.editorScript.saveAsPaths.push_back(v); }},
     {"--text", true, false,
      [](ReplayRun& r, const std::string& v, bool) {

@@ -11,6 +11,7 @@
 #include "app/replay_options.h"
 #include "app/session_script.h"
 #include "app/state_json.h"
+#include "data/program_files.h"
 #include "loop/main_loop.h"
 #include "platform/web/web_platform.h"
 
@@ -20,50 +21,62 @@ namespace {
 // folder in memory for a recorded session.
 constexpr char kProgramFolder[] = "/quorvelin";
 
-EM_JS(void, PageSetState, (const char* json), { Module.qvState = UTF8ToString(json); });
-EM_JS(void, PageFinished, (const char* difference, int compared), {
+// The state after the last completed turn, as the replay tool prints it; the page reads it
+// through window.quorvelin.state().
+std::string gState;
+
+struct KeepState : qv::TurnObserver {
+  qv::WebPlatform* platform = nullptr;
+  void AfterTurn(qv::Game& game) override { gState = qv::StateJson(game, platform->turn(), platform->caption(), false); }
+};
+
+EM_JS(void, PageFinished, (const char* difference, int compared, const char* state), {
   Module.qvVerify = compared ? (UTF8ToString(difference) || null) : undefined;
+  Module.qvFinalState = UTF8ToString(state);
   Module.qvFinished = true;
 });
 
-struct StateToPage : qv::TurnObserver {
-  qv::WebPlatform* platform = nullptr;
-  std::string last;
-  void AfterTurn(qv::Game& game) override {
-    last = qv::StateJson(game, platform->turn(), platform->caption(), false);
-    PageSetState(last.c_str());
-  }
-};
-
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* QuorvelinState() { return gState.c_str(); }
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool scripted = args.size() == 2 && args[0] == "--args";
-  qv::ReplayOptions o;
+  qv::ReplayRun run;
   if (scripted) {
     try {
-      o = qv::ParseReplayArguments({args[1]});
-    } catch (const qv::ReplayUsageError& e) {
+      run = qv::ReadReplayArguments({args[1]});
+    } catch (const qv::UsageError& e) {
       std::cerr << "quorvelin: " << args[1] << ": " << e.what() << "\n";
-      PageFinished("the session script cannot be read", 1);
+      PageFinished(e.what(), 1, "");
       return 2;
     }
   } else {
-    for (size_t i = 0; i < args.size(); ++i) o.script.commandLine += (i ? " " : "") + args[i];
+    run.words = args;
   }
-  o.script.programDir = kProgramFolder;
-  qv::WebPlatform platform(std::move(o.script), scripted);
+  for (size_t i = 0; i < run.words.size(); ++i) run.script.commandLine += (i ? " " : "") + run.words[i];
+  run.script.programDir = kProgramFolder;
+  qv::WebPlatform platform(std::move(run.script), scripted);
   platform.keepEvents = false;
-  if (!qv::WriteSessionFiles(platform, platform.files(), o)) std::cerr << "quorvelin: cannot write the session's files\n";
+  // A session's system/ starts empty: its start files are laid out as they were.
+  const std::string system = std::string(kProgramFolder) + "/" + qv::kSystemFolderName;
+  for (const auto& [name, file] : run.startFiles) {
+    if (!file.bytes) continue;
+    qv::Files& files = platform.files();
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+      files.MakeFolder(system + "/" + name.substr(0, slash));
+    if (files.WriteFileAtomically(system + "/" + name, *file.bytes) != 0)
+      std::cerr << "quorvelin: cannot write " << system << "/" << name << "\n";
+  }
   qv::Game game(platform);
-  StateToPage observer;
+  KeepState observer;
   observer.platform = &platform;
   game.observer = &observer;
   qv::Main(game);
   std::string difference;
-  if (!o.expectedFinal.empty())
-    difference = qv::FirstStateDifference(o.expectedFinal, qv::StateRelativeToCurrentFolder(observer.last), {"mciReply"});
-  PageFinished(difference.c_str(), o.expectedFinal.empty() ? 0 : 1);
+  if (run.verify || !run.expectedFinal.empty())
+    difference = qv::FirstStateDifference(run.expectedFinal, qv::StateRelativeToFolders(gState, kProgramFolder), {"mciReply"});
+  PageFinished(difference.c_str(), run.expectedFinal.empty() ? 0 : 1, gState.c_str());
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "data/game_file.h"
 #include "data/item_text.h"
 #include "data/map_cells.h"
+#include "data/program_files.h"
 
 namespace qv {
 
@@ -269,6 +270,35 @@ FileStamp FileStamp::Of(const std::string& bytes) {
   uint64_t h = 14695981039346656037ull;
   for (unsigned char ch : bytes) h = (h ^ ch) * 1099511628211ull;
   return FileStamp{true, bytes.size(), h};
+}
+
+std::vector<std::string> RecentGames(Platform& platform) {
+  std::string bytes;
+  std::vector<std::string> games;
+  if (platform.files.ReadFile(RecentGamesPath(platform), 64u << 10, bytes) != 0) return games;
+  size_t from = 0;
+  while (from < bytes.size() && games.size() < kRecentGames) {
+    size_t end = bytes.find('\n', from);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(from, end - from);
+    if (!line.empty() && line[0] == '/' && std::find(games.begin(), games.end(), line) == games.end())
+      games.push_back(std::move(line));
+    from = end + 1;
+  }
+  return games;
+}
+
+void RememberRecentGame(Platform& platform, const std::string& path) {
+  if (path.empty() || path[0] != '/' || path.find('\n') != std::string::npos) return;
+  if (!platform.files.IsFolder(SystemFolderPath(platform))) return;
+  std::vector<std::string> games = RecentGames(platform);
+  games.erase(std::remove(games.begin(), games.end(), path), games.end());
+  games.insert(games.begin(), path);
+  if (games.size() > kRecentGames) games.resize(kRecentGames);
+  std::string bytes;
+  for (const std::string& g : games) bytes += g + "\n";
+  // A list that cannot be written costs nothing but the list.
+  platform.files.WriteFileAtomically(RecentGamesPath(platform), bytes);
 }
 
 bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes) {

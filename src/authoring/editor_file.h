@@ -13,6 +13,7 @@
 #include "data/header_items.h"
 #include "data/item_text.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 
 namespace qv {
 
@@ -112,6 +113,12 @@ struct FileStamp {
 // The edited header items a game record plays with: title, time limit, walk
 // period and the four effects. Raises RuntimeFailure for a number too large for its field.
 void TakeHeaderItems(GameGlobals& g, const GameDocument& doc);
+
+// The games last edited, the latest first; `path` put first when given. The
+// list lives in the system folder and is kept only where that folder exists.
+inline constexpr size_t kRecentGames = 10;
+std::vector<std::string> RecentGames(Platform& platform);
+void RememberRecentGame(Platform& platform, const std::string& path);
 
 bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes);
 void WriteEditedFile(Files& files, const std::string& path, const std::string& bytes);  // atomic; raises RuntimeFailure

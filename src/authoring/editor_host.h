@@ -49,6 +49,8 @@ class EditorHost {
   virtual bool AskYesNo(const std::string& question) = 0;
   // Where Save As writes the game: a path chosen in `startFolder` offering `fileName`, or empty.
   virtual std::string AskSaveAsPath(const std::string& startFolder, const std::string& fileName) = 0;
+  // Whether the games opened go into the recent list of the program folder (a scripted run keeps it only when asked).
+  virtual bool KeepsRecentGames() { return true; }
   virtual void SetTextInput(bool on) { (void)on; }
   virtual void SetWindowTitle(const std::string& utf8) { platform().window.SetCaption(utf8); }
   // Told after every turn (the replay tool prints the state here).

@@ -76,4 +76,15 @@ int PlayTestFiles::RemoveFile(const std::string& path) {
   return 0;
 }
 
+void PlayTestHost::ReportFrameFailure(const char* routine, const RuntimeFailure& f) {
+  host_.ReportFrameFailure(routine, f);
+  failure_ = std::string(routine) + " failed: " + std::to_string(f.number) + " " + f.description;
+}
+
+std::string PlayTestHost::TakeFailure() {
+  std::string taken = std::move(failure_);
+  failure_.clear();
+  return taken;
+}
+
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/host.h"
 
 namespace qv {
 
@@ -38,6 +39,32 @@ class PlayTestFiles : public Files {
   std::map<std::string, std::string> written_;
   std::set<std::string> removed_;  // files the play-test removed: gone for it, kept on disk
   std::set<std::string> folders_;
+};
+
+// The host a play-test sees: the editor's own, and a frame's failure kept so
+// the editor can show it (the frame loop's guard catches it before the editor could).
+class PlayTestHost : public Host {
+ public:
+  explicit PlayTestHost(Host& host) : host_(host) {}
+  std::string ProgramFolder() override { return host_.ProgramFolder(); }
+  const std::string& ProgramFolderRef() override { return host_.ProgramFolderRef(); }
+  std::string SampleGamesFolder() override { return host_.SampleGamesFolder(); }
+  std::string BuiltinSoundPath() override { return host_.BuiltinSoundPath(); }
+  std::string ConfigBesideProgram() override { return host_.ConfigBesideProgram(); }
+  std::string CommandLine() override { return host_.CommandLine(); }
+  bool AnotherInstanceRunning() override { return false; }  // the editor is the instance
+  void Sleep(int ms) override { host_.Sleep(ms); }
+  void SetDevelopMode(bool on) override { host_.SetDevelopMode(on); }
+  void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
+  void NoteFile(const char* op, const std::string& path) override { (void)op, (void)path; }  // nothing reaches the disk
+  void ReportProblem(const std::string& text) override { host_.ReportProblem(text); }
+
+  // The failure of the last frame, taken once: empty when it ran through.
+  std::string TakeFailure();
+
+ private:
+  Host& host_;
+  std::string failure_;
 };
 
 }  // namespace qv

@@ -143,6 +143,8 @@ int EditOne(EditorHost& host, const std::string& path, std::string& next) {
   EditorModel model(std::move(recovered ? *recovered : *doc));
   if (recovered) model.MarkUnsaved();
   EditorSession session(host, path, std::move(model));
+  Platform p = host.platform();
+  if (host.KeepsRecentGames()) RememberRecentGame(p, p.files.AbsolutePath(path));
   EditorInput input;
   try {
     while (host.NextTurn(input, session.playTesting())) {

@@ -230,7 +230,10 @@ void EditorSession::HandleKey(int vk, const EditorInput& in) {
         if (in.shift) SaveAs();
         else Save();
         return;
-      case 'O': AskOpen(); return;
+      case 'O':
+        if (in.shift) AskRecent();
+        else AskOpen();
+        return;
       case 'C':
       case 'X':
         clipboard_ = selection_ ? CopyCells(model_.doc(), *selection_) : model_.Copy(SelectedOrCursor());
@@ -889,6 +892,8 @@ bool EditorSession::SaveAs() {
   RunCheck();
   tilesetStamp_ = StampOf(files, TilesetPath());
   host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
+  Platform p = host_.platform();
+  if (host_.KeepsRecentGames()) RememberRecentGame(p, files.AbsolutePath(path_));
   std::string note = "saved as " + path_;
   if (!kept.empty()) note += "; kept the folder's own " + kept.front() + (kept.size() > 1 ? " and others" : "");
   if (!missing.empty()) note += "; not copied: " + missing.front() + (missing.size() > 1 ? " and others" : "");
@@ -897,10 +902,24 @@ bool EditorSession::SaveAs() {
 }
 
 void EditorSession::AskOpen() {
-  if (!AskToClose()) return;
   const std::string chosen = host_.platform().dialogs.AskOpenFile(
       "Open a Game to Edit", "Quorvelin games (*.qvg)", "*.qvg", folder_, "Game archives (*.zip;*.lzh)", "*.zip;*.lzh;*.lha");
-  if (chosen.empty()) return;
+  if (chosen.empty() || !AskToClose()) return;
+  openNext_ = chosen;
+  ended_ = true;
+}
+
+void EditorSession::AskRecent() {
+  Platform p = host_.platform();
+  std::vector<std::string> games = RecentGames(p);
+  const std::string here = p.files.AbsolutePath(path_);
+  games.erase(std::remove(games.begin(), games.end(), here), games.end());
+  if (games.empty()) {
+    Note("no other game was edited lately");
+    return;
+  }
+  const std::string chosen = p.dialogs.AskChoice("Recent games", "Open which game?", games);
+  if (chosen.empty() || !AskToClose()) return;
   openNext_ = chosen;
   ended_ = true;
 }
@@ -968,7 +987,8 @@ void EditorSession::StartPlayTest(bool fromCursor) {
   // reaches the player's save of the game.
   Platform p = host_.platform();
   auto files = std::make_unique<PlayTestFiles>(p.files, path_, model_.doc().Serialize());
-  auto game = std::make_unique<Game>(Platform{p.window, p.input, p.dialogs, p.sound, p.pictures, *files, p.host});
+  auto host = std::make_unique<PlayTestHost>(p.host);
+  auto game = std::make_unique<Game>(Platform{p.window, p.input, p.dialogs, p.sound, p.pictures, *files, *host});
   SetStartValues(*game);
   // The user's own keys and sound switches, as the player would start with them.
   ReadConfiguration(*game, "the play-test uses the default settings");
@@ -988,6 +1008,7 @@ void EditorSession::StartPlayTest(bool fromCursor) {
   if (!StartStage(*game, false)) return;
   g.mode = ModePlay;
   playFiles_ = std::move(files);
+  playHost_ = std::move(host);
   playGame_ = std::move(game);
   Note(fromCursor ? "play-test from the cursor: Escape returns" : "play-test: Escape returns");
 }
@@ -998,17 +1019,16 @@ void EditorSession::PlayTurn(const EditorInput& in) {
     return;
   }
   Game& game = *playGame_;
-  playFailure_.clear();
   RunModeScreen(game);  // the stage, its pause and its result, as the player runs them
   game.g.frameCount += 1;
+  // A failed frame may have drawn nothing: the view says why instead of showing a black box.
+  playFailure_ = playHost_->TakeFailure();
   // The stage is over once the game would go back to its title menu.
   if (game.g.mode == ModeTitle || game.g.mode == ModeQuit || game.g.mode == ModeOptions) EndPlayTest();
 }
 
 void EditorSession::ShowFailure(const RuntimeFailure& failure) {
   Note("that did not work: " + std::to_string(failure.number) + " " + failure.description);
-  // A failed play frame may have drawn nothing: the view says why instead.
-  if (playGame_) playFailure_ = "this frame failed: " + std::to_string(failure.number) + " " + failure.description;
   // A play-test that failed to start may have given the window the game's title.
   if (!playGame_) host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
   DrawEditor(*this, window_, host_.platform());
@@ -1020,6 +1040,7 @@ void EditorSession::EndPlayTest() {
   if (playGame_->g.bgmLoaded) CloseBgm(*playGame_);
   playGame_.reset();
   playFiles_.reset();
+  playHost_.reset();
   playFailure_.clear();
   host_.SetWindowTitle(FileNameOf(path_) + " - Quorvelin editor");
   Note("back from the play-test");

@@ -107,6 +107,7 @@ class EditorSession {
   bool AskToClose();
   bool WriteTo(const std::string& path);
   void AskOpen();
+  void AskRecent();
   void WatchDisk();
   std::string Encodable(const std::string& text);
   std::string TilesetPath();
@@ -160,7 +161,8 @@ class EditorSession {
   std::vector<EditorWarning> warnings_;  // the checker's, for the document as it stands
   uint64_t checkedRevision_ = UINT64_MAX;  // the model revision they were made for
   int currentWarning_ = -1;
-  std::unique_ptr<PlayTestFiles> playFiles_;  // outlives the game that reads through it
+  std::unique_ptr<PlayTestFiles> playFiles_;  // these two outlive the game that runs on them
+  std::unique_ptr<PlayTestHost> playHost_;
   std::unique_ptr<Game> playGame_;
   std::string playFailure_;  // why the play-test's last frame failed, or empty
   bool ended_ = false;

@@ -437,7 +437,8 @@ void DrawHelp(Surface& w, const Platform& p, const EditorLayout& layout) {
       "F2 header items (Tab next, arrows move the caret, Enter takes, Esc drops)",
       "F3 the panel shows the extension block: colours, physics, menu sounds, skin",
       "F5 play-test (Shift: from the cursor)   F8 next warning (Shift: previous)",
-      "Ctrl+S save   Ctrl+Shift+S save as, with the game's files   Ctrl+O open",
+      "Ctrl+S save   Ctrl+Shift+S save as, with the game's files",
+      "Ctrl+O open a game   Ctrl+Shift+O one of the games edited lately",
       "Marks: blue walls, red-cross hazards, gold goals, green hatch passes unharmed",
       "Any key or click closes this help"};
   // Over the whole window; in two narrower columns when one does not fit its height.
@@ -499,7 +500,7 @@ void DrawPlayTest(EditorSession& e, Surface& w, const Platform& p) {
   }
   Frame(w, x0 - 2, y0 - 2, pic.width * scale + 4, pic.height * scale + 4, 2, kCursor);
   if (!e.playFailure().empty()) {
-    FillBox(w, x0, y0, pic.width * scale, 24, kBox);
+    FillBox(w, x0, y0, x0 + pic.width * scale, y0 + 24, kBox);
     p.pictures.DrawText(w, x0 + 6, y0 + 4, kTextPoints, kText, e.playFailure());
   }
 }

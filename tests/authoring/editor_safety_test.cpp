@@ -11,6 +11,7 @@
 #include "core/keys.h"
 #include "data/config_file.h"
 #include "loop/main_loop.h"
+#include "loop/turn_guard.h"
 #include "platform/headless/headless_editor_host.h"
 #include "platform/text_codec.h"
 #include "support/test_support.h"
@@ -386,4 +387,42 @@ TEST(EditorSafety, ACommentAfterAMapLineSurvivesEveryEdit) {
       EXPECT_EQ(again->cols(), model.doc().cols()) << e.name;
     }
   }
+}
+
+// A play frame that fails says so over the play-test's picture, frame after frame, until Escape.
+TEST(EditorSafety, AFailingPlayFrameShowsItsFailure) {
+  // The stage's text on its 224 x 224 picture (its time) fails, as a frame's run-time failure would.
+  struct FailingText : HeadlessPlatform {
+    void DrawOutlinedText(Surface& dest, int x, int y, int points, Colour outline, Colour fill,
+                          const std::string& utf8) override {
+      if (dest.width == kViewSize) Fail(6);
+      HeadlessPlatform::DrawOutlinedText(dest, x, y, points, outline, fill, utf8);
+    }
+    void DrawText(Surface& dest, int x, int y, int points, Colour colour, const std::string& utf8) override {
+      if (dest.width == kViewSize) Fail(6);
+      HeadlessPlatform::DrawText(dest, x, y, points, colour, utf8);
+    }
+  } platform;
+  HeadlessEditorHost host(platform, {});
+  const std::string path = RoomIn(qvtest::MakeTempDir());
+  EditorSession session(host, path, Open(platform.parts().files, path));
+  EditorInput in;
+  in.width = 1024, in.height = 720;
+  auto turn = [&](std::vector<int> keys) {
+    in.keys = std::move(keys);
+    EXPECT_FALSE(RunGuardedTurn([&] { session.Turn(in); })) << "the frame loop's guard takes the failure";
+  };
+  turn({kVkF1 + 4});
+  ASSERT_TRUE(session.playTesting()) << session.status();
+  for (int t = 0; t < 60 && session.playFailure().empty(); ++t) turn({});
+  EXPECT_NE(session.playFailure().find("PlayFrame failed: 6 Overflow"), std::string::npos) << session.playFailure();
+  EXPECT_TRUE(session.playTesting());
+  // The failure is drawn over the picture: the box's colour stands where the view's top is.
+  const ViewRect v = session.mapView();
+  const Surface& w = session.window();
+  const int x = v.x + (v.w - 224) / 2 + 2, y = v.y + (v.h - 224) / 2 + 2;
+  EXPECT_EQ(w.At(x, y), RGB(20, 20, 24));
+  turn({kVkEscape});
+  EXPECT_FALSE(session.playTesting());
+  EXPECT_TRUE(session.playFailure().empty());
 }

@@ -337,3 +337,22 @@ TEST(EditorReplay, CtrlOOpensAnotherGame) {
   EXPECT_EQ(Member(Member(StateAt(lines, 5), "editor"), "file"), "\"" + second + "\"");
   EXPECT_EQ(Member(Member(StateAt(lines, 11), "editor"), "file"), "\"" + second + "\"");
 }
+
+// The games edited lately are kept in the system folder; Ctrl+Shift+O lists them, the latest first, and opens the one chosen.
+TEST(EditorReplay, CtrlShiftOOpensARecentGame) {
+  const std::string program = qvtest::MakeTempDir();
+  qvtest::WriteFile(program + "/system/placeholder", "");
+  const std::string first = MakeRoom(), second = MakeRoom();
+  int status = -1;
+  RunEditor({"--program-dir", program, "--turns", "3"}, first, &status);
+  EXPECT_FALSE(qvtest::FileExists(program + "/system/editor-recent.txt")) << "a script keeps no list unless asked";
+  RunEditor({"--program-dir", program, "--keep-recent", "--turns", "3"}, first, &status);
+  RunEditor({"--program-dir", program, "--keep-recent", "--turns", "3"}, second, &status);
+  EXPECT_EQ(qvtest::ReadFile(program + "/system/editor-recent.txt"), second + "\n" + first + "\n");
+  std::vector<std::string> lines = RunEditor({"--program-dir", program, "--keep-recent", "--turns", "8", "--state", "6", "--open", first,
+                                              "--hold", "Ctrl@2-2", "--hold", "Shift@2-2", "--tap", "O@2"},
+                                             second, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Member(Member(StateAt(lines, 6), "editor"), "file"), "\"" + first + "\"");
+  EXPECT_EQ(qvtest::ReadFile(program + "/system/editor-recent.txt"), first + "\n" + second + "\n");
+}

@@ -30,6 +30,7 @@ struct HeadlessEditorScript {
   std::deque<bool> recoveredAnswers;   // answers to the offer of recovered edits, in order; then no
   std::deque<bool> answers;            // answers to yes-or-no questions, in order; then no
   std::deque<std::string> saveAsPaths; // paths Save As is given, in order; then cancelled
+  bool keepRecentGames = false;        // write the recent list into the program folder
 };
 
 class HeadlessEditorHost : public EditorHost {
@@ -43,6 +44,7 @@ class HeadlessEditorHost : public EditorHost {
   bool AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) override;
   bool AskYesNo(const std::string& question) override;
   std::string AskSaveAsPath(const std::string& startFolder, const std::string& fileName) override;
+  bool KeepsRecentGames() override { return script_.keepRecentGames; }
   const std::vector<std::string>& questions() const { return asked_; }
   void AfterTurn(const EditorSession& session) override {
     if (afterTurn) afterTurn(session);

@@ -88,6 +88,10 @@ bool IsTempName(std::string_view name) {
 // would race with a thread creating a file, so the kernel's record is read
 // where it has one, and only at start up otherwise.
 mode_t ReadUmask() {
+#ifdef __EMSCRIPTEN__
+  // emscripten starts with a mask of 0777, which would leave every new file unreadable, saves too.
+  return 022;
+#endif
   if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
     char line[256];
     unsigned mask = 0;

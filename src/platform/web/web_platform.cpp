@@ -31,6 +31,31 @@ EM_JS(void, PageSetCaption, (const char* utf8), { document.title = UTF8ToString(
 
 EM_JS(void, PageTurnDone, (), { if (Module.qvTurnDone) Module.qvTurnDone(); });
 
+// The 224x224 frame put on the canvas as it is (0x00BBGGRR pixels are the canvas's RGBA bytes
+// once their alpha is set): one copy, no renderer in between.
+EM_JS(void, PagePresent, (const uint32_t* pixels), {
+  if (!Module.qvFrame) {
+    const context = Module.canvas.getContext('2d');
+    const image = context.createImageData(224, 224);
+    Module.qvFrame = { context, image, words: new Uint32Array(image.data.buffer) };
+  }
+  const started = performance.now();
+  const frame = Module.qvFrame;
+  const first = pixels >> 2;
+  const source = HEAPU32.subarray(first, first + 224 * 224);
+  const words = frame.words;
+  for (let i = 0; i < words.length; ++i) words[i] = source[i] | 0xFF000000;
+  frame.context.putImageData(frame.image, 0, 0);
+  Module.qvPresentMs += performance.now() - started;
+});
+
+// The time the turn took between waking and sleeping again, for the page's figures.
+EM_JS(void, PageTurnWork, (double ms), { Module.qvWorkMs += ms; ++Module.qvWorkTurns; });
+
+// One channel message of the tune to the page's synthesiser; the notes of every channel silenced.
+EM_JS(void, PageMidi, (int status, int data1, int data2), { if (Module.qvMidi) Module.qvMidi(status, data1, data2); });
+EM_JS(void, PageMidiSilence, (int reset), { if (Module.qvMidiSilence) Module.qvMidiSilence(reset != 0); });
+
 // A file the page's Open button or a drop put into the file system, or empty.
 EM_JS(char*, PageTakeOpenedFile, (), {
   const path = Module.qvOpened && Module.qvOpened.shift();
@@ -39,25 +64,19 @@ EM_JS(char*, PageTakeOpenedFile, (), {
 
 }  // namespace
 
+// The page shows the texts in English for an English browser, from the same catalogue (page.js).
 WebPlatform::WebPlatform(HeadlessScript script, bool scripted) : HeadlessPlatform(std::move(script)), scripted_(scripted) {}
 
-WebPlatform::~WebPlatform() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-}
+// The canvas keeps the last picture once the program has ended, as the page stays open.
+WebPlatform::~WebPlatform() = default;
 
 void WebPlatform::ShowWindow() {
   HeadlessPlatform::ShowWindow();
   if (window_) return;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  // The window gives the canvas its size and the page's keys and focus as events; the frames
+  // go onto the canvas directly (PagePresent), exactly the desktop's pixels.
   window_ = SDL_CreateWindow("Quorvelin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 224, 224, 0);
-  if (!window_) return;
-  // The software renderer puts the pixels on the canvas as they are, so the page shows exactly
-  // the desktop's frame.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_)
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, 224, 224);
 }
 
 void WebPlatform::SetCaption(const std::string& utf8) {
@@ -89,6 +108,7 @@ int WebPlatform::PumpEvents() {
         break;
     }
   }
+  SendDueNotes();
   if (!scripted_) {
     while (char* path = PageTakeOpenedFile()) {
       DropFile(path);
@@ -100,17 +120,16 @@ int WebPlatform::PumpEvents() {
 
 void WebPlatform::Present(const Surface& backBuffer) {
   HeadlessPlatform::Present(backBuffer);
-  if (texture_ && backBuffer.width == 224 && backBuffer.height == 224) {
-    SDL_UpdateTexture(texture_, nullptr, backBuffer.pixels.data(), 224 * 4);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-  }
+  if (window_ && backBuffer.width == 224 && backBuffer.height == 224) PagePresent(backBuffer.pixels.data());
   PageTurnDone();
 }
 
 void WebPlatform::Sleep(int ms) {
   HeadlessPlatform::Sleep(ms);
+  const double now = emscripten_get_now();
+  if (wokeAt_ > 0) PageTurnWork(now - wokeAt_);
   emscripten_sleep(ms);
+  wokeAt_ = emscripten_get_now();
 }
 
 bool WebPlatform::QueryKey(int vk) {
@@ -120,7 +139,8 @@ bool WebPlatform::QueryKey(int vk) {
 
 void WebPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
   HeadlessPlatform::ShowMessage(text, caption, icon);
-  if (!scripted_) PageShowMessage(text.c_str(), caption.c_str(), icon == MessageIcon::Warning);
+  if (!scripted_)
+    PageShowMessage(text.c_str(), caption.c_str(), icon == MessageIcon::Warning);
 }
 
 std::string WebPlatform::AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
@@ -147,6 +167,77 @@ uint32_t WebPlatform::TimeOfDaySeed() {
 void WebPlatform::NoteFile(const char* op, const std::string& path) {
   HeadlessPlatform::NoteFile(op, path);
   if (!scripted_) PageSyncFiles();
+}
+
+void WebPlatform::PlayEffect(const std::string& path) {
+  HeadlessPlatform::PlayEffect(path);
+  if (!audio_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!audio_) return;
+    audioRate_ = have.freq;
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+  std::string why;
+  auto clip = effects_.Get(files(), path, audioRate_, why);
+  SDL_ClearQueuedAudio(audio_);  // a new effect cuts off the one playing
+  if (clip) SDL_QueueAudio(audio_, clip->data(), static_cast<Uint32>(clip->size() * sizeof(float)));
+}
+
+bool WebPlatform::MusicOpen(const std::string& path) {
+  bool opened = HeadlessPlatform::MusicOpen(path);
+  song_ = {};
+  if (opened && !ReadMidiFile(files(), path, song_)) song_ = {};
+  nextEvent_ = 0;
+  tunePlaying_ = false;
+  PageMidiSilence(1);
+  return opened;
+}
+
+void WebPlatform::MusicSeekToStart() {
+  HeadlessPlatform::MusicSeekToStart();
+  nextEvent_ = 0;
+  PageMidiSilence(1);
+}
+
+void WebPlatform::MusicPlay() {
+  HeadlessPlatform::MusicPlay();
+  tunePlaying_ = true;
+  SendDueNotes();
+}
+
+void WebPlatform::MusicPause() {
+  HeadlessPlatform::MusicPause();
+  tunePlaying_ = false;
+  PageMidiSilence(0);
+}
+
+void WebPlatform::MusicStop() {
+  HeadlessPlatform::MusicStop();
+  tunePlaying_ = false;
+  PageMidiSilence(0);
+}
+
+void WebPlatform::MusicClose() {
+  HeadlessPlatform::MusicClose();
+  song_ = {};
+  nextEvent_ = 0;
+  tunePlaying_ = false;
+  PageMidiSilence(1);
+}
+
+void WebPlatform::SendDueNotes() {
+  if (!tunePlaying_) return;
+  const double now = static_cast<double>(MusicPositionMs());
+  for (; nextEvent_ < song_.events.size() && song_.events[nextEvent_].timeMs <= now; ++nextEvent_) {
+    const MidiEvent& e = song_.events[nextEvent_];
+    if (e.status >= 0x80 && e.status < 0xF0) PageMidi(e.status, e.data1, e.data2);
+  }
 }
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-// The page's platform: the 224x224 canvas through SDL, keys and focus from the page, message
+// The page's platform: the 224x224 canvas (an SDL window), keys and focus from the page, message
 // boxes and the open dialog as modal HTML dialogs, system/ in the browser's IndexedDB (synced
 // after every write), a second tab of the page as the previous instance. With a recorded
 // session (?args) the session's script feeds the turns, as the replay tool's does, at the real
@@ -7,8 +7,11 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 
+#include "platform/common/effects.h"
+#include "platform/common/midi.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -35,15 +38,32 @@ class WebPlatform : public HeadlessPlatform {
   bool AnotherInstanceRunning() override;
   uint32_t TimeOfDaySeed() override;
   void NoteFile(const char* op, const std::string& path) override;
+  // Effects through SDL's audio (Web Audio underneath); the tune's notes, read by our own MIDI
+  // reader and sent at the music device's position, through the page's synthesiser.
+  void PlayEffect(const std::string& path) override;
+  bool MusicOpen(const std::string& path) override;
+  void MusicSeekToStart() override;
+  void MusicPlay() override;
+  void MusicPause() override;
+  void MusicStop() override;
+  void MusicClose() override;
 
  private:
+  void SendDueNotes();  // the tune's events up to the device's position
+
+
   bool scripted_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   KeyState keys_;
   HeldKeys held_{keys_};
   bool focused_ = true;
+  SDL_AudioDeviceID audio_ = 0;
+  int audioRate_ = 0;
+  EffectCache effects_;
+  MidiSong song_;
+  size_t nextEvent_ = 0;
+  bool tunePlaying_ = false;
+  double wokeAt_ = 0;  // when the last sleep ended, in the page's milliseconds
 };
 
 }  // namespace qv
