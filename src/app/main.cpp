@@ -46,7 +46,8 @@ void PrintUsage(std::FILE* out) {
                "                 Z, Space, \"Left Shift\", \"Keypad 4\", or a key code of two digits or more;\n"
                "                 without bindings it prints the current ones\n"
                "  --key-names    print every key name --bind takes, with its key code, and exit\n"
-               "  --check GAME.qvg...  check game files and print their errors and warnings\n"
+               "  --check [--strict] GAME.qvg...  check game files and print their errors and warnings;\n"
+               "                 the status is 1 when there is an error, with --strict also a warning\n"
                "                 (an archive is checked by its first game file, named by its path inside)\n"
                "  --record FILE.args   play as usual and write the session, as quorvelin-replay runs it,\n"
                "                 to FILE.args when the program ends\n"
@@ -92,7 +93,10 @@ Arguments Refuse(const std::string& why) {
 }
 
 // The checker needs files and pictures only: no window, no sound device.
-int CheckGames(const std::vector<std::string>& games) {
+int CheckGames(std::vector<std::string> games) {
+  // Authors' CI may fail on warnings too.
+  const bool strict = !games.empty() && games.front() == "--strict";
+  if (strict) games.erase(games.begin());
   if (games.empty()) {
     std::fprintf(stderr, "quorvelin: --check needs at least one game file\n");
     PrintUsage(stderr);
@@ -104,7 +108,7 @@ int CheckGames(const std::vector<std::string>& games) {
     std::string shown;
     for (const qv::CheckNote& note : qv::CheckGameFile(platform, path, &shown)) {
       std::printf("%s\n", qv::EscapedText(qv::FormatCheckNote(shown, note)).c_str());
-      failed |= note.level == qv::CheckLevel::Error;
+      failed |= strict || note.level == qv::CheckLevel::Error;
     }
   }
   return failed ? 1 : 0;
@@ -136,7 +140,7 @@ Arguments ParseArguments(int argc, char** argv) {
       continue;
     }
     if (arg == "--check") {
-      // Every later word is a game file to check.
+      // Every later word is a game file to check, after --strict when it comes first.
       args.exitNow = true;
       args.exitStatus = CheckGames(std::vector<std::string>(argv + i + 1, argv + argc));
       return args;

@@ -114,6 +114,14 @@ std::string SessionRecorder::AskOpenFile(const std::string& title, const std::st
   return path;
 }
 
+// A list's answer replays as the open-file dialog's do, from the same answers in order.
+std::string SessionRecorder::AskChoice(const std::string& title, const std::string& text,
+                                       const std::vector<std::string>& choices) {
+  std::string chosen = inner_.dialogs.AskChoice(title, text, choices);
+  opens_.push_back(chosen);
+  return chosen;
+}
+
 uint32_t SessionRecorder::TimeOfDaySeed() {
   seed_ = inner_.input.TimeOfDaySeed();
   seedAsked_ = true;

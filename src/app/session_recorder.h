@@ -52,6 +52,8 @@ class SessionRecorder : public Input, public Dialogs, public TurnObserver {
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                           const std::string& startFolder, const std::string& secondName,
                           const std::string& secondPattern) override;
+  std::string AskChoice(const std::string& title, const std::string& text,
+                        const std::vector<std::string>& choices) override;
 
  private:
   // How the queries of one key in the turn went.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 
+#include "authoring/check_text.h"
 #include "loop/main_loop.h"
 #include "core/rules.h"
 #include "core/file_names.h"
@@ -21,6 +23,11 @@ constexpr int kBackdropsHeight = kMenuPictureY + kViewSize;
 
 std::string Number(long long n) { return std::to_string(n); }
 
+void SortByPlace(std::vector<CheckNote>& notes) {
+  std::stable_sort(notes.begin(), notes.end(),
+                   [](const CheckNote& a, const CheckNote& b) { return a.line != b.line ? a.line < b.line : a.col < b.col; });
+}
+
 class GameCheck {
  public:
   GameCheck(Game& game, const MapLayout& layout) : game_(game), g_(game.g), layout_(layout) {}
@@ -32,8 +39,7 @@ class GameCheck {
       CheckSheet();
     }
     if (part != CheckPart::InMemory) CheckSounds();
-    std::stable_sort(notes_.begin(), notes_.end(),
-                     [](const CheckNote& a, const CheckNote& b) { return a.line != b.line ? a.line < b.line : a.col < b.col; });
+    SortByPlace(notes_);
     return std::move(notes_);
   }
 
@@ -66,7 +72,7 @@ class GameCheck {
 
   void CheckMap() {
     const long long rows = g_.tileMap.rows(), cols = g_.tileMap.cols();
-    std::vector<std::pair<long long, long long>> starts, walkers;
+    std::vector<std::pair<long long, long long>> starts, walkers, bouncers;
     bool goal = false;
     long long openBorder = 0;
     std::optional<std::pair<long long, long long>> firstOpen;
@@ -88,6 +94,7 @@ class GameCheck {
         if (code == kTilePlayerStart) starts.emplace_back(r, c);
         else if (code == kTileGoal) goal = true;
         else if (code == kTileWalkerStart) walkers.emplace_back(r, c);
+        else if (code == kTileBouncerStart) bouncers.emplace_back(r, c);
         const int tile = TileIndexOf(code);
         if (tile > highestTile) {
           highestTile = tile;
@@ -119,6 +126,44 @@ class GameCheck {
     highestTile_ = highestTile;
     highestAt_ = highestAt;
     for (auto [r, c] : walkers) CheckWalker(r, c);
+    CheckBouncerDepth(bouncers);
+  }
+
+  // A bouncer's box goes wherever open cells join up. Its top can enter a row
+  // below the last start row unless that row is the map's last (the far margin
+  // turns it back before), and its position then overflows in every frame.
+  void CheckBouncerDepth(const std::vector<std::pair<long long, long long>>& bouncers) {
+    const long long rows = g_.tileMap.rows(), cols = g_.tileMap.cols();
+    if (bouncers.empty() || rows - 2 <= kLastStartRow) return;
+    std::vector<uint8_t> region(static_cast<size_t>(rows * cols), 0);  // which bouncer's flood reached a cell
+    std::vector<std::optional<std::pair<long long, long long>>> deepCell(1);  // by region: a cell it reaches too low
+    auto at = [cols](long long r, long long c) { return static_cast<size_t>(r * cols + c); };
+    for (auto [r, c] : bouncers) {
+      uint8_t id = region[at(r, c)];
+      if (!id) {
+        id = static_cast<uint8_t>(deepCell.size());
+        deepCell.emplace_back();
+        std::vector<std::pair<long long, long long>> todo{{r, c}};
+        region[at(r, c)] = id;
+        while (!todo.empty()) {
+          auto [y, x] = todo.back();
+          todo.pop_back();
+          if (y > kLastStartRow && y < rows - 1 && !deepCell[id]) deepCell[id] = {{y, x}};
+          const std::pair<long long, long long> next[] = {{y - 1, x}, {y + 1, x}, {y, x - 1}, {y, x + 1}};
+          for (auto [ny, nx] : next) {
+            if (ny < 0 || nx < 0 || ny >= rows || nx >= cols || region[at(ny, nx)] || Code(ny, nx) == kTileWall) continue;
+            region[at(ny, nx)] = id;
+            todo.emplace_back(ny, nx);
+          }
+        }
+      }
+      if (!deepCell[id]) continue;
+      const long long deepRow = deepCell[id]->first;
+      Warn(Cell(r, c), "this bouncer can fly down into map row " + Number(deepRow + 1) + " (" +
+                           CellName(deepRow, deepCell[id]->second) + "), below the first " + Number(kLastStartRow + 1) +
+                           " rows a position can reach: once it gets there every frame fails with 6 (Overflow) and "
+                           "the stage stands still; wall off map row " + Number(kLastStartRow + 2) + " and below from it");
+    }
   }
 
   // A walker turns where the cell of its own row is a wall or the cell below is
@@ -240,8 +285,25 @@ std::vector<CheckNote> CheckGameFile(const Platform& platform, const std::string
         read[whole.size()] == '/')
       *shownPath += read.substr(whole.size());
   }
-  if (!failure) return CheckLoadedGame(game, layout);
-  return {LoadFailureNote(*failure)};
+  // The text says what the loaded game cannot: how its lines and items were written.
+  TextCheck text;
+  std::string bytes;
+  if (!layout.gameFile.empty() && game.platform.files.ReadFile(layout.gameFile, kMaxGameFileBytes, bytes) == 0) {
+    const bool mapRead = !failure || failure->step == LoadStep::StartCells || failure->step == LoadStep::Tileset ||
+                         failure->step == LoadStep::Tune;
+    text = CheckGameText(std::move(bytes), layout, mapRead);
+  }
+  // A misread file's other notes would only follow from the misreading.
+  if (text.misread) return text.notes;
+  std::vector<CheckNote> notes = std::move(text.notes);
+  if (failure) notes.push_back(LoadFailureNote(*failure));
+  else {
+    std::vector<CheckNote> gameNotes =
+        CheckLoadedGame(game, layout, text.mapMisread ? CheckPart::Files : CheckPart::Everything);
+    notes.insert(notes.end(), gameNotes.begin(), gameNotes.end());
+  }
+  SortByPlace(notes);
+  return notes;
 }
 
 std::string FormatCheckNote(const std::string& file, const CheckNote& note) {

@@ -1,6 +1,7 @@
 #include "core/file_names.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/text_codec.h"
@@ -168,11 +169,13 @@ bool IsMetadata(const std::string& name) {
 
 }  // namespace
 
-std::string FirstGameFileIn(Files& files, const std::string& folder) {
-  // Folder by folder without recursion, so no depth of folders can exhaust the stack.
+namespace {
+
+// Calls `found` with the parts of each game file's path below `folder`.
+// Folder by folder without recursion, so no depth of folders can exhaust the stack.
+void ForEachGameFile(Files& files, const std::string& folder,
+                     const std::function<void(const std::vector<std::string>&)>& found) {
   std::vector<std::vector<std::string>> pending{{}};
-  std::vector<std::string> best;
-  bool found = false;
   while (!pending.empty()) {
     std::vector<std::string> trail = std::move(pending.back());
     pending.pop_back();
@@ -184,17 +187,48 @@ std::string FirstGameFileIn(Files& files, const std::string& folder) {
       if (IsMetadata(name)) continue;
       trail.push_back(name);
       if (files.IsFolder(at + "/" + name)) pending.push_back(trail);
-      else if (LowerAscii(name).ends_with(".qvg") && (!found || trail < best)) {
-        best = trail;
-        found = true;
-      }
+      else if (LowerAscii(name).ends_with(".qvg")) found(trail);
       trail.pop_back();
     }
   }
-  if (!found) return {};
-  std::string path = folder;
-  for (const std::string& part : best) path += "/" + part;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string path;
+  for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
   return path;
+}
+
+}  // namespace
+
+std::string FirstGameFileIn(Files& files, const std::string& folder) {
+  std::vector<std::string> best;
+  bool found = false;
+  ForEachGameFile(files, folder, [&](const std::vector<std::string>& trail) {
+    if (found && !(trail < best)) return;
+    best = trail;
+    found = true;
+  });
+  return found ? folder + "/" + Joined(best) : std::string();
+}
+
+std::vector<std::string> GameFilesIn(Files& files, const std::string& folder) {
+  std::vector<std::vector<std::string>> found;
+  ForEachGameFile(files, folder, [&](const std::vector<std::string>& trail) { found.push_back(trail); });
+  std::sort(found.begin(), found.end());  // path order, folder by folder
+  std::vector<std::string> games;
+  for (const std::vector<std::string>& parts : found) games.push_back(Joined(parts));
+  return games;
+}
+
+std::string ArchiveHolding(Files& files, const std::string& path) {
+  size_t end = 0;
+  do {
+    end = path.find('/', end + 1);
+    const std::string prefix = path.substr(0, end);
+    if (IsArchiveName(FileNameOf(prefix)) && files.IsFolder(prefix)) return prefix;
+  } while (end != std::string::npos);
+  return {};
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -26,6 +27,14 @@ std::string FileNameOf(const std::string& path);
 // archivers and file managers add (__MACOSX/, ._*, .DS_Store, Thumbs.db);
 // empty when there is none.
 std::string FirstGameFileIn(Files& files, const std::string& folder);
+
+// Every game file below `folder` as FirstGameFileIn looks for them, as paths
+// relative to it ("stage1/game.qvg"), in path order: what an archive offers.
+std::vector<std::string> GameFilesIn(Files& files, const std::string& folder);
+
+// The archive that `path` leads through ("/dl/pack.zip" for "/dl/pack.zip/stage1/"),
+// or empty when it leads through none.
+std::string ArchiveHolding(Files& files, const std::string& path);
 
 // `s` with its ASCII capitals made small.
 std::string LowerAscii(std::string s);

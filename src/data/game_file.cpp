@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kExtensionMarker = "16";
 constexpr const char* kSkinKeyword = "Skin";
-constexpr std::string_view kGameFileExtension = ".qvg";
+constexpr const char* kOpenTitle = "ゲームを開く";
 constexpr int kNoMessageFailure = 32755; // the dialog's own cancel: no message
 
 // Where a failure happened, with what was wrong with the file when the failure says so.
@@ -495,12 +495,29 @@ std::optional<LoadFailure> LoadGameFileQuietly(Game& game, const std::string& pa
 }
 
 std::string AskGameFile(Game& game) {
+  Dialogs& dialogs = game.platform.dialogs;
+  Files& files = game.platform.files;
   // Differs #16: the dialog opens where the last game came from, or on the sample games before any was loaded.
   const std::string& last = game.g.gameFolder;
   std::string start = last.empty() ? game.platform.host.SampleGamesFolder() : last.substr(0, last.size() - 1);
-  // The archives' filter comes second: games can be played from what was downloaded.
-  return game.platform.dialogs.AskOpenFile("ゲームを開く", "Quorvelinゲーム(*.qvg)", "*.qvg", start, "ゲームの書庫 (*.zip;*.lzh)",
-                                   "*.zip;*.lzh;*.lha");
+  const char* const games[] = {"Quorvelinゲーム(*.qvg)", "*.qvg"};
+  const char* const archives[] = {"ゲームの書庫 (*.zip;*.lzh)", "*.zip;*.lzh;*.lha"};
+  std::string path;
+  // A game from an archive: the dialog opens beside the archive, its filter first and chosen.
+  if (std::string archive = ArchiveHolding(files, start); !archive.empty()) {
+    path = dialogs.AskOpenFile(kOpenTitle, archives[0], archives[1], archive.substr(0, archive.rfind('/')), games[0],
+                               games[1]);
+  } else {
+    // The archives' filter comes second: games can be played from what was downloaded.
+    path = dialogs.AskOpenFile(kOpenTitle, games[0], games[1], start, archives[0], archives[1]);
+  }
+  if (path.empty() || !IsArchiveName(FileNameOf(path)) || !files.IsFolder(path)) return path;
+  // An archive of several games asks which one; the dialog cannot look inside it.
+  std::vector<std::string> inside = GameFilesIn(files, path);
+  if (inside.size() < 2) return path;
+  std::string chosen = dialogs.AskChoice("ゲームを選ぶ", "この書庫にはゲームがいくつもあります。遊ぶゲームを選んでください。", inside);
+  if (std::find(inside.begin(), inside.end(), chosen) == inside.end()) return {};  // cancelled: nothing is loaded
+  return path + "/" + chosen;
 }
 
 }  // namespace qv

@@ -1,7 +1,8 @@
-// Modal questions to the user: a message box and the open-file dialog.
+// Modal questions to the user: a message box, the open-file dialog and a choice from a list.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -16,6 +17,9 @@ class Dialogs {
   virtual std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                                   const std::string& startFolder, const std::string& secondName = {},
                                   const std::string& secondPattern = {}) = 0;
+  // Modal list of `choices` below `text`: the one chosen, or empty on cancel.
+  virtual std::string AskChoice(const std::string& title, const std::string& text,
+                                const std::vector<std::string>& choices) = 0;
 };
 
 }  // namespace qv

@@ -24,6 +24,7 @@ class QuietDialogs : public Dialogs {
                           const std::string&, const std::string&) override {
     return {};  // as if cancelled
   }
+  std::string AskChoice(const std::string&, const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 // `inner` seen through quiet parts; it must outlive every game built on it.

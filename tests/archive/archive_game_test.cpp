@@ -5,10 +5,13 @@
 
 #include <functional>
 
+#include "app/session_recorder.h"
 #include "archive/archive_maker.h"
 #include "audio/sound.h"
+#include "core/keys.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
+#include "loop/main_loop.h"
 #include "play/stage_start.h"
 #include "support/test_game.h"
 #include "support/test_support.h"
@@ -243,4 +246,98 @@ TEST(GamesFromArchives, MetadataMembersAreNotTakenForTheFirstGame) {
   qv::LoadGameFile(t.gm(), archive);
   ASSERT_EQ(t.MessageCount(), 0) << t.p().EventsOf(qv::EventKind::MsgBox)[0].Text("text");
   EXPECT_EQ(t.g().gameTitle, kTitle);
+}
+
+// After a game from an archive the Open dialog starts beside the archive with
+// the archives' filter chosen; an archive of several games asks which one, by
+// the list's answer, and a cancelled list loads nothing.
+TEST(GamesFromArchives, TheOpenDialogOffersEveryGameOfAPack) {
+  std::vector<std::pair<std::string, std::string>> files = GameFiles("stage1\\", "一面");
+  for (auto& f : GameFiles("stage2\\", "二面")) files.push_back(f);
+  files.push_back({"__MACOSX\\stage1\\._森.qvg", "metadata"});
+  const std::string dir = qvtest::MakeTempDir();
+  const std::string pack = dir + "/pack.zip", single = dir + "/one.zip";
+  qvtest::WriteFile(pack, Kinds()[0].make(files));
+  qvtest::WriteFile(single, Kinds()[0].make(GameFiles("", kTitle)));
+  const std::string archiveFilter = "ゲームの書庫 (*.zip;*.lzh)";
+
+  qv::HeadlessScript script;
+  script.openAnswers = {pack, "stage2/森.qvg", pack, "", single};
+  qvtest::TestGame t(script);
+  qv::LoadGameFile(t.gm(), pack + "/stage1/森.qvg");
+  ASSERT_EQ(t.g().gameTitle, "一面");
+  qv::LoadGameFile(t.gm(), "");
+  EXPECT_EQ(t.g().gameTitle, "二面");
+  qv::LoadGameFile(t.gm(), "");  // the list cancelled
+  EXPECT_EQ(t.g().gameTitle, "二面");
+  qv::LoadGameFile(t.gm(), "");  // one game: no list
+  EXPECT_EQ(t.g().gameTitle, kTitle);
+  EXPECT_EQ(t.MessageCount(), 0);
+  EXPECT_EQ(t.p().dialogFolders(), std::vector<std::string>(3, dir));
+  EXPECT_EQ(t.p().dialogFilters(), std::vector<std::string>(3, archiveFilter));
+  const std::vector<std::string> both = {"stage1/森.qvg", "stage2/森.qvg"};
+  EXPECT_EQ(t.p().choiceLists(), std::vector<std::vector<std::string>>(2, both));
+
+  // A game from a plain folder gives the game files' filter back.
+  const std::string plain = dir + "/plain";
+  qvtest::WriteFile(plain + "/g.qvg", GameText("外"));
+  qvtest::WriteFile(plain + "/マップ/タイル.bmp", Tileset());
+  qvtest::WriteFile(plain + "/曲.mid", kTune);
+  qv::LoadGameFile(t.gm(), plain + "/g.qvg");
+  ASSERT_EQ(t.g().gameTitle, "外");
+  qv::LoadGameFile(t.gm(), "");
+  EXPECT_EQ(t.p().dialogFolders().back(), plain);
+  EXPECT_EQ(t.p().dialogFilters().back(), "Quorvelinゲーム(*.qvg)");
+}
+
+// The whole program: Open on the title menu, the pack, then its second game from the list.
+TEST(GamesFromArchives, TheReplayToolAnswersTheListAsItAnswersTheDialog) {
+  std::vector<std::pair<std::string, std::string>> files = GameFiles("stage1\\", "一面");
+  for (auto& f : GameFiles("stage2\\", "二面")) files.push_back(f);
+  const std::string dir = qvtest::MakeTempDir();
+  qvtest::WriteFile(dir + "/pack.zip", Kinds()[0].make(files));
+  int status = -1;
+  std::vector<std::string> lines = qvtest::RunReplayTool(
+      {"--program-dir", dir, "--turns", "8", "--tap", "Down@2", "--tap", "Space@4", "--open", dir + "/pack.zip",
+       "--open", "stage2/森.qvg", "--log"},
+      &status);
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> shown;
+  for (const std::string& line : lines)
+    if (line.find("\"dialog\"") != std::string::npos || line.find("\"caption\"") != std::string::npos)
+      shown.push_back(line);
+  const std::vector<std::string> expected = {
+      "{\"turn\":4,\"event\":\"dialog\",\"result\":\"" + dir + "/pack.zip\"}",
+      "{\"turn\":4,\"event\":\"dialog\",\"result\":\"stage2/森.qvg\"}",
+      "{\"turn\":4,\"event\":\"caption\",\"text\":\"二面\"}"};
+  EXPECT_EQ(shown, expected);
+}
+
+// A session played through the list keeps the list's answer, and replays to the same end.
+TEST(GamesFromArchives, ASessionThatChoosesFromTheListVerifies) {
+  std::vector<std::pair<std::string, std::string>> files = GameFiles("stage1\\", "一面");
+  for (auto& f : GameFiles("stage2\\", "二面")) files.push_back(f);
+  const std::string dir = qvtest::MakeTempDir();
+  qvtest::WriteFile(dir + "/pack.zip", Kinds()[0].make(files));
+  qv::HeadlessScript played;
+  played.programDir = qvtest::MakeTempDir();
+  played.maxTurns = 8;
+  played.taps = {{qv::kVkDown, 2}, {qv::kVkSpace, 4}};
+  played.openAnswers = {dir + "/pack.zip", "stage2/森.qvg"};
+  qv::HeadlessPlatform inner(played);
+  qv::SessionRecorder recorder(inner, [&inner] { return inner.caption(); });
+  recorder.NoteStartFiles();
+  {
+    qv::Game game(recorder.parts());
+    game.observer = &recorder;
+    qv::Main(game);
+  }
+  ASSERT_EQ(inner.caption(), "二面");
+  const std::string script = recorder.Script();
+  EXPECT_NE(script.find("--open " + dir + "/pack.zip\n--open stage2/森.qvg\n"), std::string::npos) << script;
+  const std::string file = qvtest::MakeTempDir() + "/pack.args";
+  qvtest::WriteFile(file, script);
+  int status = -1;
+  std::vector<std::string> out = qvtest::RunReplayTool({"--verify", file}, &status, true);
+  EXPECT_EQ(status, 0) << (out.empty() ? "" : out.back());
 }

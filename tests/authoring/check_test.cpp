@@ -163,6 +163,77 @@ TEST(CheckGameFile, EachTrapAndEachFailureWithItsLine) {
   }
 }
 
+// What an author's typing gets wrong, which the player reads without a failure
+// or with one far from the cause: each pointed at where the fix goes.
+TEST(CheckGameFile, TyposAndMisreadFilesAtTheirPlace) {
+  const std::string sounds = "\"jump.wav\",\"jump.wav\",\"jump.wav\",\"jump.wav\"";
+  const std::string map = "020202020202\r\n020100000602\r\n020202020202\r\n";
+  // A map 1030 rows deep, the player and the goal near a bouncer in row 1024 over an open shaft.
+  std::vector<std::string> deep(1030, "020202");
+  deep[1018] = "020602";
+  deep[1019] = "020102";
+  for (int r = 1021; r < 1029; ++r) deep[r] = "020002";
+  deep[1023] = "020402";
+  std::vector<std::string> walled = deep;
+  walled[1024] = "020202";
+  const Case cases[] = {
+      {"letters in cells", {.map = {"020202020202", "0201a1000602", "02020202020x"}},
+       {"g.qvg:3:5: warning: the cell \"a1\" holds a character that is no part of a number, so it reads as 0 (empty): "
+        "a cell is two characters of digits, blanks and a minus sign, as \"02\" or \" 2\"",
+        "g.qvg:4:11: warning: 1 cells of the map's outermost rows and columns are not walls (02), the first here: "
+        "frames fail when anything reaches the map's edge",
+        "g.qvg:4:12: warning: the cell \"0x\" holds a character that is no part of a number, so it reads as 0 (empty): "
+        "a cell is two characters of digits, blanks and a minus sign, as \"02\" or \" 2\""}},
+      {"tune missing from the header", {.raw = "\"T\",\"n\",\"tiles.bmp\",100,4,3,6," + sounds + "\r\n" + map},
+       {"g.qvg:1:74: error: the header holds 11 items where a game file has 12, so line 2, a map line, was read as "
+        "header item 12 (the tune) and the map starts a line late: header item 12 (the tune) is missing here; add it "
+        "(\"null.mid\" for no tune)"}},
+      {"a sound missing from a header on three lines",
+       {.raw = "\"T\",\"n\",\"tiles.bmp\"\r\n100,4,3,6\r\n\"jump.wav\",\"jump.wav\",\"jump.wav\",\"tune.mid\"\r\n" + map},
+       {"g.qvg:3:1: error: the header holds 11 items where a game file has 12, so line 4, a map line, was read as "
+        "header item 12 (the tune) and the map starts a line late: one header item is missing; add it (the jump "
+        "sound, the stomp sound, the clear sound or the miss sound, by where the others stand)"}},
+      {"a number missing from the header",
+       {.raw = "\"T\",\"n\",\"tiles.bmp\",100,3,6," + sounds + ",\"tune.mid\"\r\n" + map},
+       {"g.qvg:1:21: error: the header holds 11 items where a game file has 12, so line 2, a map line, was read as "
+        "header item 12 (the tune) and the map starts a line late: one header item is missing; add it (the time "
+        "limit, the walk period, the number of rows or the number of columns, by where the others stand)"}},
+      {"a note of digits on a line of its own is no map line",
+       {.raw = "\"T\"\r\n2024\r\n\"tiles.bmp\",100,4,3,6," + sounds + ",\"tune.mid\"\r\n" + map}, {}},
+      {"too many header items",
+       {.raw = "\"T\",\"n\",\"tiles.bmp\",100,4,3,6," + sounds + ",\"tune.mid\",\"x\"\r\n" + map},
+       {"g.qvg:1:86: error: the header holds 13 items where a game file has 12: what follows header item 12 (the "
+        "tune) on its line is read as the first map line, and the map ends a line early; remove it"}},
+      {"doubled line ends", {.raw = "\"T\",\"n\",\"tiles.bmp\",100,4,3,6," + sounds +
+                                    ",\"tune.mid\"\r\r\n020202020202\r\r\n020100000602\r\r\n020202020202\r\r\n"},
+       {"g.qvg:1:85: error: this line ends with CR CR LF, a doubled line end (4 lines do): each such line reads as "
+        "two, the second one empty, so the header and the map do not read as written; save the file again with CR LF "
+        "or LF line ends"}},
+      {"a short line and a long one", {.map = {"020202020202", "0201000006", "02020202020202", "020202020202  "}},
+       {"g.qvg:3:11: warning: this map line holds 10 characters where the header's 6 columns take 12: the cells from "
+        "column 11 on are missing and read as empty (00); write all 6 cells",
+        "g.qvg:3:11: warning: 1 cells of the map's outermost rows and columns are not walls (02), the first here: "
+        "frames fail when anything reaches the map's edge",
+        "g.qvg:4:13: warning: this map line holds 14 characters where the header's 6 columns take 12: the characters "
+        "from column 13 on are no cells and are ignored"}},
+      {"more columns in the header than the lines hold",
+       {.raw = "\"T\",\"n\",\"tiles.bmp\",100,4,3,7," + sounds + ",\"tune.mid\"\r\n" + map},
+       {"g.qvg:1:29: warning: the header gives 7 columns (header item 7), but every map line holds 12 characters, 6 "
+        "cells: make it 6"}},
+      {"a bouncer that can fly below the last start row", {.map = deep},
+       {"g.qvg:1025:3: warning: this bouncer can fly down into map row 1025 (line 1026 column 3), below the first "
+        "1024 rows a position can reach: once it gets there every frame fails with 6 (Overflow) and the stage stands "
+        "still; wall off map row 1025 and below from it"}},
+      {"a bouncer walled in above it", {.map = walled}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = GameFolder();
+    qvtest::WriteFile(dir + "/g.qvg", c.game.Text());
+    EXPECT_EQ(Check(dir + "/g.qvg"), c.lines);
+  }
+}
+
 TEST(CheckGameFile, MissingGameFileNamesThePathTried) {
   std::string dir = qvtest::MakeTempDir();
   EXPECT_EQ(Check(dir + "/none.qvg"), std::vector<std::string>{"g.qvg:1:1: error: 53 ： File not found (none.qvg): "

@@ -174,6 +174,65 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
   return path;
 }
 
+std::string GtkAskChoice(const std::string& title, const std::string& text, const std::vector<std::string>& choices,
+                         const WhileDialogOpen& whileOpen) {
+  if (!GtkReady() || choices.empty()) return {};
+  GtkWidget* dialog = gtk_dialog_new_with_buttons(ValidUtf8(title).c_str(), nullptr, GTK_DIALOG_MODAL, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_default_size(GTK_WINDOW(dialog), 360, 280);
+  GtkWidget* box = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+  gtk_container_set_border_width(GTK_CONTAINER(box), 8);
+  gtk_box_set_spacing(GTK_BOX(box), 8);
+  GtkWidget* label = gtk_label_new(ValidUtf8(text).c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+
+  GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+  for (const std::string& choice : choices) {
+    GtkTreeIter row;
+    gtk_list_store_append(store, &row);
+    gtk_list_store_set(store, &row, 0, ValidUtf8(choice).c_str(), -1);
+  }
+  GtkWidget* list = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+  g_object_unref(store);  // the view holds it
+  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(list), FALSE);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(list), gtk_tree_view_column_new_with_attributes(
+                                                       "", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+  GtkTreePath* first = gtk_tree_path_new_first();
+  gtk_tree_view_set_cursor(GTK_TREE_VIEW(list), first, nullptr, FALSE);
+  gtk_tree_path_free(first);
+  // A double click or Enter on a row chooses it.
+  g_signal_connect_swapped(list, "row-activated", G_CALLBACK(+[](GtkDialog* d) {
+                             gtk_dialog_response(d, GTK_RESPONSE_ACCEPT);
+                           }),
+                           dialog);
+  GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
+  gtk_container_add(GTK_CONTAINER(scroll), list);
+  gtk_box_pack_start(GTK_BOX(box), scroll, TRUE, TRUE, 0);
+  gtk_widget_show_all(box);
+  gtk_widget_grab_focus(list);
+
+  std::string chosen;
+  if (RunDialog(dialog, whileOpen) == GTK_RESPONSE_ACCEPT) {
+    GtkTreePath* path = nullptr;
+    gtk_tree_view_get_cursor(GTK_TREE_VIEW(list), &path, nullptr);
+    if (path) {
+      const gint* index = gtk_tree_path_get_indices(path);
+      if (index && index[0] >= 0 && static_cast<size_t>(index[0]) < choices.size())
+        chosen = choices[static_cast<size_t>(index[0])];
+      gtk_tree_path_free(path);
+    }
+  }
+  CloseDialog(dialog);
+  return chosen;
+}
+
 const UserMessages& GtkDialogs::Messages() {
   if (!started_) messages_.Start(CatalogueFolder(ExecutablePath()));
   started_ = true;
@@ -196,6 +255,15 @@ std::string GtkDialogs::AskOpenFile(const std::string& title, const std::string&
                                     [this] { owner_.WhileDialog(); }, m.Translate(secondName), secondPattern);
   owner_.AfterDialog();
   return path;
+}
+
+std::string GtkDialogs::AskChoice(const std::string& title, const std::string& text,
+                                  const std::vector<std::string>& choices) {
+  const UserMessages& m = Messages();
+  owner_.BeforeDialog();
+  std::string chosen = GtkAskChoice(m.Translate(title), m.Translate(text), choices, [this] { owner_.WhileDialog(); });
+  owner_.AfterDialog();
+  return chosen;
 }
 
 int GtkDialogs::AskYesNoCancel(const std::string& text, const std::string& caption) {

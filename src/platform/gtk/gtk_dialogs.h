@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/posix/user_messages.h"
@@ -25,6 +26,11 @@ void GtkShowMessage(const std::string& text, const std::string& caption, Message
 std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                            const std::string& startFolder, const WhileDialogOpen& whileOpen = {},
                            const std::string& secondName = {}, const std::string& secondPattern = {});
+
+// One of `choices`, listed below `text` (the first selected; a double click
+// chooses), or empty on cancel or when GTK cannot show it.
+std::string GtkAskChoice(const std::string& title, const std::string& text, const std::vector<std::string>& choices,
+                         const WhileDialogOpen& whileOpen = {});
 
 // A question with Yes, No and Cancel: 1, 0 or -1 (also when the dialog is
 // closed); -2 when GTK cannot show it.
@@ -51,6 +57,8 @@ class GtkDialogs : public Dialogs {
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                           const std::string& startFolder, const std::string& secondName,
                           const std::string& secondPattern) override;
+  std::string AskChoice(const std::string& title, const std::string& text,
+                        const std::vector<std::string>& choices) override;
   // As GtkAskYesNoCancel, over the owner's window.
   int AskYesNoCancel(const std::string& text, const std::string& caption);
 

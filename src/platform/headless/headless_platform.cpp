@@ -149,9 +149,20 @@ void HeadlessPlatform::ShowMessage(const std::string& text, const std::string& c
                              {"icon", std::string(icon == MessageIcon::Warning ? "warning" : "information")}});
 }
 
-std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string&, const std::string&,
+std::string HeadlessPlatform::AskOpenFile(const std::string&, const std::string& filterName, const std::string&,
                                           const std::string& startFolder, const std::string&, const std::string&) {
   dialogFolders_.push_back(startFolder);
+  dialogFilters_.push_back(filterName);
+  return NextDialogAnswer();
+}
+
+// The script's next answer, as the open-file dialog takes it: a list's entry by its text.
+std::string HeadlessPlatform::AskChoice(const std::string&, const std::string&, const std::vector<std::string>& choices) {
+  choiceLists_.push_back(choices);
+  return NextDialogAnswer();
+}
+
+std::string HeadlessPlatform::NextDialogAnswer() {
   std::string answer;
   if (!script_.openAnswers.empty()) {
     answer = script_.openAnswers.front();

@@ -62,7 +62,7 @@ struct HeadlessScript {
   std::vector<Range> inactive;
   std::vector<long> closeTurns;
   std::vector<Drop> drops;              // files dropped on the window just before a turn's pump
-  std::deque<std::string> openAnswers;  // answers of the open-file dialog, in order
+  std::deque<std::string> openAnswers;  // answers of the open-file dialog and the choice lists, in order
   uint32_t seed = 1;
   bool anotherInstance = false;
   std::string sampleGamesFolder;        // empty: games/ in the program folder
@@ -123,6 +123,10 @@ class HeadlessPlatform : public Window, public Input, public Dialogs, public Sou
   // The folder each open-file dialog started in, in order; kept apart from the
   // events so that the replay tool's lines stay as they are.
   const std::vector<std::string>& dialogFolders() const { return dialogFolders_; }
+  // The filter each open-file dialog had chosen as it opened, in order.
+  const std::vector<std::string>& dialogFilters() const { return dialogFilters_; }
+  // The entries each choice list offered, in order.
+  const std::vector<std::vector<std::string>>& choiceLists() const { return choiceLists_; }
   bool windowShown() const { return shown_; }
   std::function<void(const HeadlessEvent&)> onEvent;  // e.g. print as it happens
   bool keepEvents = true;  // long runs turn this off and only watch onEvent
@@ -143,6 +147,8 @@ class HeadlessPlatform : public Window, public Input, public Dialogs, public Sou
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                           const std::string& startFolder, const std::string& secondName,
                           const std::string& secondPattern) override;
+  std::string AskChoice(const std::string& title, const std::string& text,
+                        const std::vector<std::string>& choices) override;
   void PlayEffect(const std::string& path) override;
   bool MusicOpen(const std::string& path) override;
   void MusicSeekToStart() override;
@@ -176,6 +182,7 @@ class HeadlessPlatform : public Window, public Input, public Dialogs, public Sou
   void ReportProblem(const std::string& text) override;
 
  private:
+  std::string NextDialogAnswer();
   void Record(EventKind kind, std::vector<HeadlessEvent::Field> fields);
   void ApplyScriptForTurn();
 
@@ -189,6 +196,8 @@ class HeadlessPlatform : public Window, public Input, public Dialogs, public Sou
   std::array<bool, 256> latch_{};
   std::vector<HeadlessEvent> events_;
   std::vector<std::string> dialogFolders_;
+  std::vector<std::string> dialogFilters_;
+  std::vector<std::vector<std::string>> choiceLists_;
   std::string caption_ = "Quorvelin";
   Surface lastPresented_;
   long presentCount_ = 0;
