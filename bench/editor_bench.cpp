@@ -11,6 +11,7 @@
 
 #include "alloc/frame_world.h"
 #include "authoring/editor_session.h"
+#include "authoring/editor_tools.h"
 #include "core/keys.h"
 #include "platform/posix/posix_files.h"
 #include "platform/headless/headless_editor_host.h"
@@ -152,6 +153,74 @@ void CheckAfterPaint(benchmark::State& state) {
   }
 }
 
+// The bucket over a whole 1023 x 1023 map of empty cells: the cells found,
+// set and kept as one undo step (the undo after it is not timed).
+void FloodWholeMap(benchmark::State& state) {
+  std::string text = "\"Flood\",\"\",\"" + TheWorld().SmallSheet() + "\"\r\n3000,4," + std::to_string(kSide) + "," +
+                     std::to_string(kSide) + "\r\n\"\",\"\",\"\",\"\",\"\"\r\n";
+  std::string row;
+  for (int c = 0; c < kSide; ++c) row += " 0";
+  for (int r = 0; r < kSide; ++r) text += row + "\r\n";
+  std::string error;
+  EditorModel model(*GameDocument::Parse(text, error));
+  size_t cells = 0;
+  for (auto _ : state) {
+    std::vector<CellEdit> edits = FloodCells(model.doc(), kSide / 2, kSide / 2, 3, nullptr);
+    model.Apply(edits);
+    cells = edits.size();
+    state.PauseTiming();
+    model.Undo();
+    state.ResumeTiming();
+  }
+  state.counters["cells"] = static_cast<double>(cells);
+}
+
+// 200 prints of an 8 x 8 brush along a diagonal in one stroke, against setting
+// the same cells in the document directly.
+constexpr int kStamps = 200, kBrush = 8;
+void StampStroke(benchmark::State& state) {
+  EditorModel model(OpenDoc());
+  Clip brush{kBrush, kBrush, std::vector<int8_t>(kBrush * kBrush, 6), {}};
+  for (int i = 0; i < kBrush * kBrush; i += 3) brush.codes[static_cast<size_t>(i)] = 3;
+  for (auto _ : state) {
+    model.BeginStroke();
+    for (int i = 0; i < kStamps; ++i) model.Apply(StampCells(model.doc(), brush, 10 + i * 4, 10 + i * 4));
+    model.EndStroke();
+    state.PauseTiming();
+    model.Undo();
+    state.ResumeTiming();
+  }
+}
+
+void FloorSetCells(benchmark::State& state) {
+  GameDocument doc = OpenDoc();
+  int8_t code = 6;
+  for (auto _ : state) {
+    for (int i = 0; i < kStamps; ++i)
+      for (int r = 0; r < kBrush; ++r)
+        for (int c = 0; c < kBrush; ++c) doc.SetCell(10 + i * 4 + r, 10 + i * 4 + c, code);
+    code ^= 5;
+    benchmark::DoNotOptimize(doc.RowCells(10));
+  }
+}
+
+// The overview of a 1023 x 1023 map made again after a change.
+void OverviewRedraw(benchmark::State& state) {
+  EditorModel model(OpenDoc());
+  TileCache tiles;
+  OverviewCache overview;
+  Surface sheet;
+  HeadlessPlatform platform;
+  platform.parts().pictures.LoadPicture(TheWorld().GamePath(TheWorld().SmallSheet()), sheet);
+  const ViewRect box = OverviewBox(EditorLayout::For(kWidth, kHeight).map, kSide, kSide);
+  int code = 0;
+  for (auto _ : state) {
+    model.Paint(kSide / 2, kSide / 2, code ^= 2);
+    const Surface& picture = overview.Picture(model.doc(), model.revision(), box, tiles, sheet, false);
+    benchmark::DoNotOptimize(picture.pixels.data());
+  }
+}
+
 BENCHMARK(FloorCopyWindow)->Name("Floor/CopyWindow/1024x720");
 BENCHMARK(DrawView)->Name("EditorView/1023x1023")->ArgName("zoom")->Arg(64)->Arg(32)->Arg(16)->Arg(8)
     ->Unit(benchmark::kMicrosecond);
@@ -161,6 +230,10 @@ BENCHMARK(FloorAtomicWrite)->Name("Floor/AtomicWrite/1023x1023")->Unit(benchmark
 BENCHMARK(SaveEdited)->Name("EditorSave/1023x1023")->Unit(benchmark::kMillisecond);
 BENCHMARK(FloorReadEveryCell)->Name("Floor/ReadEveryCell/1023x1023")->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckAfterPaint)->Name("EditorCheck/1023x1023")->Unit(benchmark::kMillisecond);
+BENCHMARK(FloodWholeMap)->Name("EditorFlood/1023x1023")->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorSetCells)->Name("Floor/SetStampCells/200x8x8")->Unit(benchmark::kMicrosecond);
+BENCHMARK(StampStroke)->Name("EditorStamp/200x8x8")->Unit(benchmark::kMicrosecond);
+BENCHMARK(OverviewRedraw)->Name("EditorOverview/1023x1023")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -173,6 +246,9 @@ int main(int argc, char** argv) {
       {"EditorOpen/1023x1023", "Floor/ReadAndSplitLines/1023x1023", 0},
       {"EditorSave/1023x1023", "Floor/AtomicWrite/1023x1023", 0},
       {"EditorCheck/1023x1023", "Floor/ReadEveryCell/1023x1023", 0},
+      {"EditorFlood/1023x1023", "Floor/ReadEveryCell/1023x1023", 0},
+      {"EditorStamp/200x8x8", "Floor/SetStampCells/200x8x8", 0},
+      {"EditorOverview/1023x1023", "Floor/CopyWindow/1024x720", 0},
   });
   return qvbench::RunAndReport(argc, argv, reporter);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quorvelin needs to build, run and test, and
 # only those that are missing. With --packaging also the tools that build and
-# check the Debian package.
+# check the Debian package; with --web what the web build and its browser tests
+# need, with --windows what the Windows build needs (several may be given).
 set -euo pipefail
 
 packages=(
@@ -27,7 +28,31 @@ packaging=(
   # the Debian package: building it, and checking the package and its desktop files
   debhelper dpkg-dev lintian desktop-file-utils appstream
 )
-[ "${1:-}" = "--packaging" ] && packages+=("${packaging[@]}")
+cross=(
+  # the libraries of both, built from Debian's source packages by scripts/build-deps.sh
+  dpkg-dev xz-utils bzip2 ca-certificates
+)
+web=(
+  # emscripten's linker needs acorn; the browser tests drive Debian's chromium through npm's puppeteer-core;
+  # the page ships the same SoundFont and face as the desktop
+  emscripten node-acorn nodejs chromium
+)
+windows=(
+  # mingw-w64 (POSIX threads variant), tested under wine64 on a virtual display; nsis builds the installer
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 nsis
+)
+for option in "$@"; do
+  case "$option" in
+    --packaging) packages+=("${packaging[@]}") ;;
+    --web)
+      packages+=("${cross[@]}" "${web[@]}")
+      # npm only where no npm came with the installed Node (a Node of its own brings one)
+      command -v npm > /dev/null || packages+=(npm)
+      ;;
+    --windows) packages+=("${cross[@]}" "${windows[@]}") ;;
+    *) echo "usage: $0 [--packaging] [--web] [--windows]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

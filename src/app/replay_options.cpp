@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 #include "app/session_script.h"
@@ -50,15 +51,19 @@ const char* const kReplayUsage =
     "  --click B@T         button B pressed and released just before turn T's event pump\n"
     "  --wheel N@T         the wheel turned N steps (positive: away from the user) before turn T\n"
     "  --text STRING@T     text typed (UTF-8) before turn T, as from an input method\n"
+    "  --answer yes|no     the answer to the next yes-or-no question (a file changed on disk), in order; then no\n"
+    "  --save-as PATH      the path the next Save As writes to, in order; then it is cancelled\n"
+    "  --keep-recent       list the games opened in system/editor-recent.txt, as the editor's window does\n"
     "  --window W,H@T      the editor window resized to W x H before turn T\n";
 
 namespace {
 
 [[noreturn]] void Refuse(const std::string& problem) { throw UsageError(problem); }
 
-long ParseNumber(const std::string& text, const std::string& what, long least = std::numeric_limits<long>::min(),
-                 long most = std::numeric_limits<long>::max()) {
-  long v = 0;
+// 64 bits wide everywhere: a seed reaches 2^32 - 1, past a long where longs have 32 bits (the web build).
+int64_t ParseNumber(const std::string& text, const std::string& what, int64_t least = std::numeric_limits<int64_t>::min(),
+                    int64_t most = std::numeric_limits<int64_t>::max()) {
+  int64_t v = 0;
   const char* end = text.data() + text.size();
   auto [at, error] = std::from_chars(text.data(), end, v);
   if (text.empty() || error != std::errc() || at != end) Refuse("bad " + what + ": \"" + text + "\"");
@@ -223,6 +228,13 @@ const Option kOptions[] = {
        r.editorScript.wheels.push_back({static_cast<int>(ParseNumber(steps, "wheel steps", -1000000, 1000000)),
                                         ParseTurn(turn)});
      }},
+    {"--answer", true, false,
+     [](ReplayRun& r, const std::string& v, bool) {
+       if (v != "yes" && v != "no") Refuse("bad --answer: " + v + " (yes or no)");
+       r.editorScript.answers.push_back(v == "yes");
+     }},
+    {"--keep-recent", false, false, [](ReplayRun& r, const std::string&, bool) { r.editorScript.keepRecentGames = true; }},
+    {"--save-as", true, false, [](ReplayRun& r, const std::string& v, bool) { r.editorScript.saveAsPaths.push_back(v); }},
     {"--text", true, false,
      [](ReplayRun& r, const std::string& v, bool) {
        auto [text, turn] = SplitAt("--text", v);

@@ -1,6 +1,7 @@
 #include "app/session_script.h"
 
-#include <glib.h>
+#include <cstdint>
+#include <cstring>
 
 #include "app/json_text.h"
 #include "core/keys.h"
@@ -21,7 +22,7 @@ const std::map<std::string, int>& ReplayKeyNames() {
       {"Ctrl", kVkControl}, {"Shift", kVkShift}, {"Alt", kVkMenu}, {"Delete", kVkDelete},
       {"Backspace", kVkBack}, {"Tab", kVkTab}, {"Home", kVkHome}, {"End", kVkEnd},
       {"PageUp", kVkPrior}, {"PageDown", kVkNext}, {"LeftBracket", kVkOem4},
-      {"RightBracket", kVkOem6}};
+      {"RightBracket", kVkOem6}, {"Insert", kVkInsert}, {"Minus", kVkOemMinus}, {"Plus", kVkOemPlus}};
   return named;
 }
 
@@ -33,26 +34,51 @@ std::string ReplayKeyName(int vk) {
   return std::to_string(vk);
 }
 
+namespace {
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}
+
+// Base64 by hand rather than GLib's: the web and Windows builds have no GLib.
 std::string EncodeBase64(const std::string& bytes) {
-  gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string out = text;
-  g_free(text);
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kBase64[n >> 18];
+    out += kBase64[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
+  }
   return out;
 }
 
+// Strict: a mistyped script must not pass unnoticed, so anything but whole groups of the
+// 64 digits with padding only at the very end is refused.
 bool DecodeBase64(const std::string& text, std::string& bytes) {
-  // g_base64_decode skips what is not base64; a mistyped script must not pass unnoticed.
   if (text.size() % 4 != 0) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    bool digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-    bool pad = c == '=' && i + 2 >= text.size();
-    if (!digit && !pad) return false;
+  size_t pad = 0;
+  if (!text.empty() && text.back() == '=') pad = text[text.size() - 2] == '=' ? 2 : 1;
+  std::string out;
+  uint32_t n = 0;
+  for (size_t i = 0; i < text.size() - pad; ++i) {
+    const char* at = std::strchr(kBase64, text[i]);
+    if (!at || !*at) return false;
+    n = (n << 6) | static_cast<uint32_t>(at - kBase64);
+    if (i % 4 == 3) {
+      out += static_cast<char>(n >> 16);
+      out += static_cast<char>((n >> 8) & 0xFF);
+      out += static_cast<char>(n & 0xFF);
+      n = 0;
+    }
   }
-  gsize n = 0;
-  guchar* data = g_base64_decode(text.c_str(), &n);
-  bytes.assign(reinterpret_cast<const char*>(data), n);
-  g_free(data);
+  if (pad == 2) out += static_cast<char>(n >> 4);
+  if (pad == 1) {
+    out += static_cast<char>(n >> 10);
+    out += static_cast<char>((n >> 2) & 0xFF);
+  }
+  bytes = out;
   return true;
 }
 

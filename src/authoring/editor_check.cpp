@@ -1,5 +1,7 @@
 #include "authoring/editor_check.h"
 
+#include "authoring/editor_extension.h"
+
 #include <algorithm>
 
 #include "audio/sound.h"
@@ -56,6 +58,7 @@ std::vector<EditorWarning> EditorChecker::Check(const GameDocument& doc, uint64_
   // The model keeps starts within the record's limits; a file read with more is the loader's to report.
   (void)InstallMapRows(*game_, rows, cols, [&](int row) { return doc.RowCells(row); });
   TakeHeaderItems(g, doc);
+  TakeExtensionItems(g, doc);
 
   // The header as a save would write it; the extension block moves with the map's rows.
   MapLayout layout = base_;

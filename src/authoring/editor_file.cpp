@@ -6,6 +6,7 @@
 #include "data/game_file.h"
 #include "data/item_text.h"
 #include "data/map_cells.h"
+#include "data/program_files.h"
 
 namespace qv {
 
@@ -21,6 +22,24 @@ int RoundedInteger(const std::string& text) {
 std::string Positions(const std::string& bytes, TextEncoding encoding) {
   if (IsAscii(bytes)) return bytes;
   return NarrowToPositions(encoding == TextEncoding::Utf8 ? bytes : Cp932ToUtf8(bytes));
+}
+
+// The bytes of `line` after its first `characters` characters, counted as the
+// loader counts them (a code page 932 or UTF-8 character is one): what follows the cells.
+std::string AfterCharacters(const std::string& line, size_t characters, TextEncoding encoding) {
+  size_t at = 0;
+  for (size_t n = 0; n < characters && at < line.size(); ++n) {
+    const auto b = static_cast<unsigned char>(line[at]);
+    if (b < 0x80 || encoding == TextEncoding::Ascii) {
+      at += 1;
+    } else if (encoding == TextEncoding::Cp932) {
+      at += ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
+    } else {
+      at += 1;
+      while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) ++at;
+    }
+  }
+  return at < line.size() ? line.substr(at) : std::string();
 }
 
 }  // namespace
@@ -92,6 +111,7 @@ std::optional<GameDocument> GameDocument::Parse(const std::string& bytes, std::s
       line.codes[static_cast<size_t>(c)] =
           static_cast<int8_t>(std::clamp<int>(CellCode(positions, c), kMinCode, kMaxCode));
     }
+    line.tail = AfterCharacters(line.bytes, 2 * static_cast<size_t>(cols), doc.encoding_);
     doc.rows_.push_back(Row{line.codes, r});
     doc.originalLines_.push_back(std::move(line));
   }
@@ -137,11 +157,8 @@ std::string GameDocument::FormatRow(const Row& row) const {
       out += static_cast<char>('0' + code % 10);
     }
   }
-  // Whatever an unchanged-width line held after its cells stays.
-  if (row.original >= 0 && cols_ == originalCols_) {
-    const std::string& was = originalLines_[static_cast<size_t>(row.original)].bytes;
-    if (IsAscii(was) && was.size() > 2 * static_cast<size_t>(cols_)) out += was.substr(2 * static_cast<size_t>(cols_));
-  }
+  // Whatever the line held after its cells (a comment) stays after them, whatever the edit.
+  if (row.original >= 0) out += originalLines_[static_cast<size_t>(row.original)].tail;
   return out;
 }
 
@@ -246,6 +263,42 @@ void TakeHeaderItems(GameGlobals& g, const GameDocument& doc) {
   g.stompSound = doc.Item(kItemStompSound);
   g.clearSound = doc.Item(kItemClearSound);
   g.missSound = doc.Item(kItemMissSound);
+}
+
+FileStamp FileStamp::Of(const std::string& bytes) {
+  // FNV-1a over every byte, 64 bits: a change anywhere changes it.
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char ch : bytes) h = (h ^ ch) * 1099511628211ull;
+  return FileStamp{true, bytes.size(), h};
+}
+
+std::vector<std::string> RecentGames(Platform& platform) {
+  std::string bytes;
+  std::vector<std::string> games;
+  if (platform.files.ReadFile(RecentGamesPath(platform), 64u << 10, bytes) != 0) return games;
+  size_t from = 0;
+  while (from < bytes.size() && games.size() < kRecentGames) {
+    size_t end = bytes.find('\n', from);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(from, end - from);
+    if (!line.empty() && line[0] == '/' && std::find(games.begin(), games.end(), line) == games.end())
+      games.push_back(std::move(line));
+    from = end + 1;
+  }
+  return games;
+}
+
+void RememberRecentGame(Platform& platform, const std::string& path) {
+  if (path.empty() || path[0] != '/' || path.find('\n') != std::string::npos) return;
+  if (!platform.files.IsFolder(SystemFolderPath(platform))) return;
+  std::vector<std::string> games = RecentGames(platform);
+  games.erase(std::remove(games.begin(), games.end(), path), games.end());
+  games.insert(games.begin(), path);
+  if (games.size() > kRecentGames) games.resize(kRecentGames);
+  std::string bytes;
+  for (const std::string& g : games) bytes += g + "\n";
+  // A list that cannot be written costs nothing but the list.
+  platform.files.WriteFileAtomically(RecentGamesPath(platform), bytes);
 }
 
 bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes) {

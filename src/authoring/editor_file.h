@@ -13,6 +13,7 @@
 #include "data/header_items.h"
 #include "data/item_text.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 
 namespace qv {
 
@@ -58,6 +59,11 @@ class GameDocument {
   TextEncoding encoding() const { return encoding_; }
   const std::string& lineEnd() const { return lineEnd_; }
   bool hasExtension() const { return !rest_.empty(); }
+  // Everything after the map lines, as the file holds it (the extension block and what follows).
+  const std::string& Rest() const { return rest_; }
+  void SetRest(std::string bytes) { rest_ = std::move(bytes); }
+  // A text in the file's encoding, as a header item is written.
+  std::string EncodeText(const std::string& utf8) const;
 
  private:
   struct HeaderSlot {
@@ -73,9 +79,9 @@ class GameDocument {
     std::string bytes;  // without the line end
     std::string end;    // "\r\n", "\n", "\r" or "" for a last line without one
     std::vector<int8_t> codes;  // the cells as read
+    std::string tail;           // the bytes after the cells, in the file's encoding
   };
   void AppendHeader(std::string& out, std::array<size_t, kHeaderItems>* begins) const;
-  std::string EncodeText(const std::string& utf8) const;
   std::string FormatItem(int item) const;
   std::string FormatRow(const Row& row) const;
 
@@ -92,10 +98,27 @@ class GameDocument {
   bool zeroPadded_ = false;  // cells written "02" rather than " 2"
 };
 
+// What a file held when the editor read or wrote it, to tell whether
+// something else wrote it since: its presence, size and a digest of its bytes.
+struct FileStamp {
+  bool present = false;
+  size_t size = 0;
+  uint64_t digest = 0;
+  static FileStamp Of(const std::string& bytes);
+  bool operator==(const FileStamp& o) const { return present == o.present && size == o.size && digest == o.digest; }
+  bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+
 // File access of the editor, in one place each.
 // The edited header items a game record plays with: title, time limit, walk
 // period and the four effects. Raises RuntimeFailure for a number too large for its field.
 void TakeHeaderItems(GameGlobals& g, const GameDocument& doc);
+
+// The games last edited, the latest first; `path` put first when given. The
+// list lives in the system folder and is kept only where that folder exists.
+inline constexpr size_t kRecentGames = 10;
+std::vector<std::string> RecentGames(Platform& platform);
+void RememberRecentGame(Platform& platform, const std::string& path);
 
 bool ReadEditedFile(Files& files, const std::string& path, std::string& bytes);
 void WriteEditedFile(Files& files, const std::string& path, const std::string& bytes);  // atomic; raises RuntimeFailure

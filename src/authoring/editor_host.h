@@ -24,6 +24,7 @@ struct EditorInput {
   std::string text;              // typed text, UTF-8
   std::vector<int> keys;         // virtual-key codes pressed (repeats included)
   bool ctrl = false, shift = false, alt = false;
+  bool space = false;            // the space bar held now (Space+drag pans)
   int width = 0, height = 0;     // the window's size now
   int closeRequests = 0;
   bool hungUp = false;  // the session went away: no one is left to answer a question
@@ -44,6 +45,12 @@ class EditorHost {
   virtual SaveAnswer AskSaveChanges(const std::string& fileName) = 0;
   // Whether to open the unsaved edits that `recoveredName` kept of `fileName` when the editor last failed.
   virtual bool AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) = 0;
+  // A yes-or-no question (a file changed on disk: save over it, reload it); false when not answered.
+  virtual bool AskYesNo(const std::string& question) = 0;
+  // Where Save As writes the game: a path chosen in `startFolder` offering `fileName`, or empty.
+  virtual std::string AskSaveAsPath(const std::string& startFolder, const std::string& fileName) = 0;
+  // Whether the games opened go into the recent list of the program folder (a scripted run keeps it only when asked).
+  virtual bool KeepsRecentGames() { return true; }
   virtual void SetTextInput(bool on) { (void)on; }
   virtual void SetWindowTitle(const std::string& utf8) { platform().window.SetCaption(utf8); }
   // Told after every turn (the replay tool prints the state here).

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "authoring/editor_extension.h"
 #include "core/rules.h"
+#include "platform/text_codec.h"
 
 namespace qv {
 
@@ -15,12 +17,12 @@ const char* ToolName(Tool tool) {
     case Tool::Fill: return "fill";
     case Tool::Pick: return "pick";
     case Tool::Select: return "select";
+    case Tool::Flood: return "flood";
+    case Tool::Line: return "line";
+    case Tool::Rect: return "rect";
+    case Tool::Stamp: return "stamp";
   }
   return "?";
-}
-
-CellRect CellRect::Spanning(int r0, int c0, int r1, int c1) {
-  return CellRect{std::min(r0, r1), std::min(c0, c1), std::max(r0, r1), std::max(c0, c1)};
 }
 
 EditorModel::EditorModel(GameDocument doc) : doc_(std::move(doc)) {
@@ -30,11 +32,44 @@ EditorModel::EditorModel(GameDocument doc) : doc_(std::move(doc)) {
   }
 }
 
-bool EditorModel::dirty() const { return !savedReachable_ || undo_.size() != savedDepth_ || stroke_.has_value(); }
+bool EditorModel::dirty() const {
+  return !savedReachable_ || undo_.size() != savedDepth_ || (stroke_ && !stroke_->cells.empty());
+}
+
+void EditorModel::SetUndoBudget(size_t bytes) {
+  undoBudget_ = bytes;
+  KeepWithinBudget();
+}
+
+size_t EditorModel::BytesOf(const Change& change) {
+  size_t bytes = sizeof(Change) + change.cells.capacity() * sizeof(CellChange) + change.line.capacity() +
+                 change.before.capacity() + change.after.capacity();
+  for (const Change& part : change.parts) bytes += BytesOf(part);
+  return bytes;
+}
+
+void EditorModel::KeepWithinBudget() {
+  // Redo steps go first: they are the furthest from what the user sees.
+  while (historyBytes_ > undoBudget_ && !redo_.empty()) {
+    if (savedDepth_ >= undo_.size() + redo_.size()) savedReachable_ = false;  // it was the step dropped
+    historyBytes_ -= BytesOf(redo_.front());
+    redo_.pop_front();
+    ++droppedSteps_;
+  }
+  while (historyBytes_ > undoBudget_ && undo_.size() > 1) {
+    historyBytes_ -= BytesOf(undo_.front());
+    undo_.pop_front();
+    ++droppedSteps_;
+    // The saved state lay before the dropped step: it can no longer be reached.
+    if (savedDepth_ == 0) savedReachable_ = false;
+    else --savedDepth_;
+  }
+}
 
 void EditorModel::MarkUnsaved() { savedReachable_ = false; }
 
 void EditorModel::MarkSaved() {
+  EndStroke();  // the cells saved are one step of their own, so undoing them makes the map differ from the file
   savedDepth_ = undo_.size();
   savedReachable_ = true;
 }
@@ -85,8 +120,11 @@ bool EditorModel::SetCellTracked(int row, int col, int8_t code, std::vector<Cell
 void EditorModel::Push(Change change) {
   // A new change after undoing past the saved state makes it unreachable.
   if (undo_.size() < savedDepth_) savedReachable_ = false;
-  undo_.push_back(std::move(change));
+  for (const Change& undone : redo_) historyBytes_ -= BytesOf(undone);
   redo_.clear();
+  historyBytes_ += BytesOf(change);
+  undo_.push_back(std::move(change));
+  KeepWithinBudget();
 }
 
 void EditorModel::BeginStroke() {
@@ -112,76 +150,188 @@ bool EditorModel::Paint(int row, int col, int code) {
 
 bool EditorModel::Fill(const CellRect& rect, int code) {
   problem_.clear();
-  EndStroke();
-  Change change;
+  if (code < kMinCode || code > kMaxCode) return Refuse("no such tile code");
   CellRect r = rect;
+  r.row0 = std::max(0, r.row0);
+  r.col0 = std::max(0, r.col0);
   r.row1 = std::min(r.row1, doc_.rows() - 1);
   r.col1 = std::min(r.col1, doc_.cols() - 1);
-  for (int row = std::max(0, r.row0); row <= r.row1; ++row)
-    for (int col = std::max(0, r.col0); col <= r.col1; ++col)
-      if (!SetCellTracked(row, col, static_cast<int8_t>(code), change.cells) && !problem_.empty()) break;
-  if (change.cells.empty()) return false;
-  Push(std::move(change));
-  return true;
+  if (r.row0 > r.row1 || r.col0 > r.col1) return false;
+  return Apply(RectCells(r, code, true));
 }
 
-Clip EditorModel::Copy(const CellRect& rect) const {
-  Clip clip;
-  clip.rows = rect.rows();
-  clip.cols = rect.cols();
-  clip.codes.reserve(static_cast<size_t>(clip.rows) * clip.cols);
-  for (int r = rect.row0; r <= rect.row1; ++r)
-    for (int c = rect.col0; c <= rect.col1; ++c)
-      clip.codes.push_back(r < doc_.rows() && c < doc_.cols() ? doc_.Cell(r, c) : int8_t(0));
-  return clip;
-}
+Clip EditorModel::Copy(const CellRect& rect) const { return CopyCells(doc_, Selection{rect, {}}); }
 
-bool EditorModel::Paste(const Clip& clip, int row, int col) {
+bool EditorModel::Paste(const Clip& clip, int row, int col) { return Apply(StampCells(doc_, clip, row, col)); }
+
+bool EditorModel::Apply(const std::vector<CellEdit>& edits) {
   problem_.clear();
-  EndStroke();
+  // Within a stroke the cells join it; each call is still all or nothing.
   Change change;
-  for (int r = 0; r < clip.rows; ++r)
-    for (int c = 0; c < clip.cols; ++c)
-      SetCellTracked(row + r, col + c, clip.codes[static_cast<size_t>(r) * clip.cols + c], change.cells);
-  if (change.cells.empty()) return false;
-  Push(std::move(change));
+  std::vector<CellChange>& into = stroke_ ? stroke_->cells : change.cells;
+  const size_t mark = into.size();
+  for (const CellEdit& e : edits) {
+    if (SetCellTracked(e.row, e.col, e.code, into) || problem_.empty()) continue;
+    // Refused: the cells set so far are put back, newest first.
+    for (size_t i = into.size(); i-- > mark;) {
+      Count(into[i].after, -1);
+      Count(into[i].before, 1);
+      doc_.SetCell(into[i].row, into[i].col, into[i].before);
+    }
+    into.resize(mark);
+    ++revision_;
+    return false;
+  }
+  if (into.size() == mark) return false;
+  if (!stroke_) Push(std::move(change));
   return true;
 }
 
 bool EditorModel::AddLine(Edge edge) {
+  switch (edge) {
+    case Edge::Top: return InsertRow(0);
+    case Edge::Bottom: return InsertRow(doc_.rows());
+    case Edge::Left: return InsertCol(0);
+    case Edge::Right: return InsertCol(doc_.cols());
+  }
+  return false;
+}
+
+bool EditorModel::RemoveLine(Edge edge) {
+  switch (edge) {
+    case Edge::Top: return RemoveRow(0);
+    case Edge::Bottom: return RemoveRow(doc_.rows() - 1);
+    case Edge::Left: return RemoveCol(0);
+    case Edge::Right: return RemoveCol(doc_.cols() - 1);
+  }
+  return false;
+}
+
+bool EditorModel::RefuseStartPushedDown(int at) {
+  if (at > kLastStartRow || doc_.rows() <= kLastStartRow) return false;
+  const int8_t* cells = doc_.RowCells(kLastStartRow);
+  for (int c = 0; c < doc_.cols(); ++c)
+    if (cells[c] == kTilePlayerStart || cells[c] == kTileBouncerStart || cells[c] == kTileWalkerStart)
+      return !Refuse("a start in row " + std::to_string(kLastStartRow) + " would be pushed past the last row starts may use");
+  return false;
+}
+
+bool EditorModel::InsertRow(int at) {
   problem_.clear();
   EndStroke();
+  if (at < 0 || at > doc_.rows()) return Refuse("no such row");
+  if (doc_.rows() >= kMaxRows) return Refuse("a map has at most " + std::to_string(kMaxRows) + " rows");
+  if (RefuseStartPushedDown(at)) return false;
   Change change;
-  if (edge == Edge::Top || edge == Edge::Bottom) {
-    if (doc_.rows() >= kMaxRows) return Refuse("a map has at most " + std::to_string(kMaxRows) + " rows");
-    change.kind = Change::AddRow;
-    change.at = edge == Edge::Top ? 0 : doc_.rows();
-  } else {
-    if (doc_.cols() >= kMaxMapColumns) return Refuse("a map has at most " + std::to_string(kMaxMapColumns) + " columns");
-    change.kind = Change::AddCol;
-    change.at = edge == Edge::Left ? 0 : doc_.cols();
-  }
-  change.line.assign(static_cast<size_t>(change.kind == Change::AddRow ? doc_.cols() : doc_.rows()), 0);
+  change.kind = Change::AddRow;
+  change.at = at;
+  change.line.assign(static_cast<size_t>(doc_.cols()), 0);
   Apply(change, true);
   Push(std::move(change));
   return true;
 }
 
-bool EditorModel::RemoveLine(Edge edge) {
+bool EditorModel::InsertCol(int at) {
   problem_.clear();
   EndStroke();
+  if (at < 0 || at > doc_.cols()) return Refuse("no such column");
+  if (doc_.cols() >= kMaxMapColumns) return Refuse("a map has at most " + std::to_string(kMaxMapColumns) + " columns");
   Change change;
-  if (edge == Edge::Top || edge == Edge::Bottom) {
-    if (doc_.rows() <= 1) return Refuse("a map has at least one row");
-    change.kind = Change::RemoveRow;
-    change.at = edge == Edge::Top ? 0 : doc_.rows() - 1;
-  } else {
-    if (doc_.cols() <= 1) return Refuse("a map has at least one column");
-    change.kind = Change::RemoveCol;
-    change.at = edge == Edge::Left ? 0 : doc_.cols() - 1;
-  }
+  change.kind = Change::AddCol;
+  change.at = at;
+  change.line.assign(static_cast<size_t>(doc_.rows()), 0);
   Apply(change, true);
   Push(std::move(change));
+  return true;
+}
+
+bool EditorModel::RemoveRow(int at) {
+  problem_.clear();
+  EndStroke();
+  if (doc_.rows() <= 1) return Refuse("a map has at least one row");
+  if (at < 0 || at >= doc_.rows()) return Refuse("no such row");
+  Change change;
+  change.kind = Change::RemoveRow;
+  change.at = at;
+  Apply(change, true);
+  Push(std::move(change));
+  return true;
+}
+
+bool EditorModel::RemoveCol(int at) {
+  problem_.clear();
+  EndStroke();
+  if (doc_.cols() <= 1) return Refuse("a map has at least one column");
+  if (at < 0 || at >= doc_.cols()) return Refuse("no such column");
+  Change change;
+  change.kind = Change::RemoveCol;
+  change.at = at;
+  Apply(change, true);
+  Push(std::move(change));
+  return true;
+}
+
+bool EditorModel::BorderIsWalls() const {
+  const int rows = doc_.rows(), cols = doc_.cols();
+  for (int c = 0; c < cols; ++c)
+    if (doc_.Cell(0, c) != kTileWall || doc_.Cell(rows - 1, c) != kTileWall) return false;
+  for (int r = 0; r < rows; ++r)
+    if (doc_.Cell(r, 0) != kTileWall || doc_.Cell(r, cols - 1) != kTileWall) return false;
+  return true;
+}
+
+bool EditorModel::Resize(int rows, int cols) {
+  problem_.clear();
+  EndStroke();
+  if (rows < 1 || cols < 1) return Refuse("a map has at least one row and one column");
+  if (rows > kMaxRows) return Refuse("a map has at most " + std::to_string(kMaxRows) + " rows");
+  if (cols > kMaxMapColumns) return Refuse("a map has at most " + std::to_string(kMaxMapColumns) + " columns");
+  if (rows == doc_.rows() && cols == doc_.cols()) return false;
+  const bool walled = BorderIsWalls();
+  // The parts are applied as they are made, and undone at once should none be wanted.
+  Change group;
+  group.kind = Change::Group;
+  auto step = [&](Change part) {
+    Apply(part, true);
+    group.parts.push_back(std::move(part));
+  };
+  while (doc_.rows() > rows) {
+    Change part;
+    part.kind = Change::RemoveRow;
+    part.at = doc_.rows() - 1;
+    step(std::move(part));
+  }
+  while (doc_.cols() > cols) {
+    Change part;
+    part.kind = Change::RemoveCol;
+    part.at = doc_.cols() - 1;
+    step(std::move(part));
+  }
+  if (doc_.cols() < cols) {
+    // Whole columns at once: one pass over the rows each.
+    while (doc_.cols() < cols) {
+      Change part;
+      part.kind = Change::AddCol;
+      part.at = doc_.cols();
+      part.line.assign(static_cast<size_t>(doc_.rows()), 0);
+      step(std::move(part));
+    }
+  }
+  while (doc_.rows() < rows) {
+    Change part;
+    part.kind = Change::AddRow;
+    part.at = doc_.rows();
+    part.line.assign(static_cast<size_t>(doc_.cols()), 0);
+    step(std::move(part));
+  }
+  if (walled) {
+    Change border;
+    std::vector<CellEdit> ring = RectCells(CellRect{0, 0, rows - 1, cols - 1}, kTileWall, false);
+    for (const CellEdit& e : ring) SetCellTracked(e.row, e.col, e.code, border.cells);
+    if (!border.cells.empty()) group.parts.push_back(std::move(border));
+  }
+  ++revision_;
+  Push(std::move(group));
   return true;
 }
 
@@ -202,6 +352,9 @@ bool EditorModel::SetItem(int item, const std::string& utf8) {
       return Refuse(std::string(HeaderItemOf(item).title) + " must be a whole number from -32768 to 32767");
   }
   if (value == doc_.Item(item)) return false;
+  std::string encoded;
+  if (doc_.encoding() == TextEncoding::Cp932 && !Utf8ToCp932(value, encoded))
+    return Refuse(std::string(HeaderItemOf(item).title) + " holds a character code page 932 lacks, which this file is written in");
   Change change;
   change.kind = Change::Item;
   change.item = item;
@@ -212,9 +365,25 @@ bool EditorModel::SetItem(int item, const std::string& utf8) {
   return true;
 }
 
+bool EditorModel::SetExtensionField(int index, const std::string& utf8) {
+  problem_.clear();
+  EndStroke();
+  std::optional<std::string> rest = WithExtensionField(doc_, index, utf8, problem_);
+  if (!rest) return false;
+  if (*rest == doc_.Rest()) return false;
+  Change change;
+  change.kind = Change::Rest;
+  change.before = doc_.Rest();
+  change.after = std::move(*rest);
+  Apply(change, true);
+  Push(std::move(change));
+  return true;
+}
+
 void EditorModel::Apply(Change& change, bool forward) {
   ++revision_;
-  if (change.kind == Change::Item) ++headerRevision_;
+  // The checker reads the extension block with the header.
+  if (change.kind == Change::Item || change.kind == Change::Rest) ++headerRevision_;
   switch (change.kind) {
     case Change::Cells:
       if (forward) {
@@ -252,6 +421,13 @@ void EditorModel::Apply(Change& change, bool forward) {
       }
       break;
     case Change::Item: doc_.SetItem(change.item, forward ? change.after : change.before); break;
+    case Change::Rest: doc_.SetRest(forward ? change.after : change.before); break;
+    case Change::Group:
+      if (forward)
+        for (Change& part : change.parts) Apply(part, true);
+      else
+        for (auto it = change.parts.rbegin(); it != change.parts.rend(); ++it) Apply(*it, false);
+      break;
   }
 }
 
@@ -260,8 +436,11 @@ bool EditorModel::Undo() {
   if (undo_.empty()) return false;
   Change change = std::move(undo_.back());
   undo_.pop_back();
-  Apply(change, false);
+  historyBytes_ -= BytesOf(change);
+  Apply(change, false);  // a removed line comes back into the change
+  historyBytes_ += BytesOf(change);
   redo_.push_back(std::move(change));
+  KeepWithinBudget();
   return true;
 }
 
@@ -270,8 +449,11 @@ bool EditorModel::Redo() {
   if (redo_.empty()) return false;
   Change change = std::move(redo_.back());
   redo_.pop_back();
+  historyBytes_ -= BytesOf(change);
   Apply(change, true);
+  historyBytes_ += BytesOf(change);
   undo_.push_back(std::move(change));
+  KeepWithinBudget();
   return true;
 }
 

@@ -1,32 +1,24 @@
-// The map being edited and every change made to it, undoable without limit.
-// Changes are kept as the cells they altered, so a large map stays cheap.
+// The map being edited and every change made to it, undoable within a memory
+// budget. Changes are kept as the cells they altered, so a large map stays cheap.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "authoring/editor_file.h"
+#include "authoring/editor_tools.h"
 
 namespace qv {
 
-enum class Tool { Paint, Erase, Fill, Pick, Select };
-const char* ToolName(Tool tool);  // "paint", "erase", "fill", "pick", "select"
+// Fill is the filled rectangle, Flood the bucket, Rect the rectangle's edge.
+enum class Tool { Paint, Erase, Fill, Pick, Select, Flood, Line, Rect, Stamp };
+constexpr int kToolCount = 9;
+const char* ToolName(Tool tool);  // "paint", "erase", "fill", "pick", "select", "flood", "line", "rect", "stamp"
 
 enum class Edge { Top, Bottom, Left, Right };
-
-struct CellRect {
-  int row0 = 0, col0 = 0, row1 = 0, col1 = 0;  // inclusive corners, row0 <= row1, col0 <= col1
-  static CellRect Spanning(int r0, int c0, int r1, int c1);
-  int rows() const { return row1 - row0 + 1; }
-  int cols() const { return col1 - col0 + 1; }
-};
-
-struct Clip {
-  int rows = 0, cols = 0;
-  std::vector<int8_t> codes;  // row-major
-};
 
 class EditorModel {
  public:
@@ -44,11 +36,30 @@ class EditorModel {
   void EndStroke();
   bool Fill(const CellRect& rect, int code);
   bool Paste(const Clip& clip, int row, int col);
+  // Cells set in one step (or added to the open stroke), all or nothing:
+  // refused whole when any cell would break a limit.
+  bool Apply(const std::vector<CellEdit>& edits);
   bool AddLine(Edge edge);
   bool RemoveLine(Edge edge);
+  // A row or column of empty cells before row or column `at` (0..count), or that one removed.
+  bool InsertRow(int at);
+  bool InsertCol(int at);
+  bool RemoveRow(int at);
+  bool RemoveCol(int at);
+  // The map made rows x cols, cut or grown at the bottom and the right; when
+  // every outer cell was a wall, the new outer cells are walls too.
+  bool Resize(int rows, int cols);
   bool SetItem(int item, const std::string& utf8);
+  // Item `index` of ReadExtension(doc()) set, its bytes alone rewritten.
+  bool SetExtensionField(int index, const std::string& utf8);
   bool Undo();
   bool Redo();
+  // The history's memory: past `bytes`, the oldest steps are dropped (the newest always stays).
+  static constexpr size_t kDefaultUndoBudget = size_t{256} << 20;
+  void SetUndoBudget(size_t bytes);
+  size_t undoBudget() const { return undoBudget_; }
+  size_t undoBytes() const { return historyBytes_; }
+  uint64_t droppedSteps() const { return droppedSteps_; }  // how many were dropped so far
   size_t undoDepth() const { return undo_.size(); }
   size_t redoDepth() const { return redo_.size(); }
   Clip Copy(const CellRect& rect) const;
@@ -64,23 +75,31 @@ class EditorModel {
     int8_t before, after;
   };
   struct Change {
-    enum Kind { Cells, AddRow, RemoveRow, AddCol, RemoveCol, Item } kind = Cells;
+    enum Kind { Cells, AddRow, RemoveRow, AddCol, RemoveCol, Item, Rest, Group } kind = Cells;
     std::vector<CellChange> cells;
     int at = 0;                  // the row or column added or removed
     std::vector<int8_t> line;    // the cells of a removed row or column
     int origin = -1;             // the file line a removed row came from
     int item = 0;
-    std::string before, after;   // a header item
+    std::string before, after;   // a header item, or the bytes after the map
+    std::vector<Change> parts;   // a group, applied in order and undone in reverse
   };
+  bool RefuseStartPushedDown(int at);  // a row inserted above a start in the last row starts may use
+  bool BorderIsWalls() const;
   bool Refuse(const std::string& why);
   bool CanHold(int code, int extra);  // the loader's limits on starts
   bool SetCellTracked(int row, int col, int8_t code, std::vector<CellChange>& into);
   void Apply(Change& change, bool forward);
   void Count(int8_t code, int delta);
   void Push(Change change);
+  static size_t BytesOf(const Change& change);
+  void KeepWithinBudget();
 
   GameDocument doc_;
-  std::vector<Change> undo_, redo_;
+  std::deque<Change> undo_, redo_;
+  size_t historyBytes_ = 0;  // of undo_ and redo_
+  size_t undoBudget_ = kDefaultUndoBudget;
+  uint64_t droppedSteps_ = 0;
   std::optional<Change> stroke_;
   std::string problem_;
   size_t savedDepth_ = 0;       // undo depth when last saved

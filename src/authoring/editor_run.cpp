@@ -124,19 +124,11 @@ void KeepUnsaved(EditorHost& host, const EditorSession& session) {
 
 }  // namespace
 
-int RunEditor(EditorHost& host, const std::string& givenPath, bool makeNew) {
-  std::string path = givenPath, error, bytes;
-  // Started without a file, as the desktop's Edit action starts it: the user picks one.
-  if (path.empty() && !makeNew) {
-    Platform p = host.platform();
-    path = p.dialogs.AskOpenFile("Open a Game to Edit", "Quorvelin games (*.qvg)", "*.qvg", p.host.SampleGamesFolder(),
-                                 "", "");
-    if (path.empty()) return 0;
-  }
-  if (makeNew && !CreateNewGame(host, path, error)) {
-    host.platform().dialogs.ShowMessage(error, kCaption, MessageIcon::Warning);
-    return 1;
-  }
+namespace {
+
+// One file's session; `next` is set to the game chosen with Open, if any.
+int EditOne(EditorHost& host, const std::string& path, std::string& next) {
+  std::string error, bytes;
   if (!ReadEditedFile(host.platform().files, path, bytes)) {
     host.platform().dialogs.ShowMessage("cannot read " + path, kCaption, MessageIcon::Warning);
     return 1;
@@ -151,6 +143,8 @@ int RunEditor(EditorHost& host, const std::string& givenPath, bool makeNew) {
   EditorModel model(std::move(recovered ? *recovered : *doc));
   if (recovered) model.MarkUnsaved();
   EditorSession session(host, path, std::move(model));
+  Platform p = host.platform();
+  if (host.KeepsRecentGames()) RememberRecentGame(p, p.files.AbsolutePath(path));
   EditorInput input;
   try {
     while (host.NextTurn(input, session.playTesting())) {
@@ -161,7 +155,7 @@ int RunEditor(EditorHost& host, const std::string& givenPath, bool makeNew) {
       bool goOn = true;
       if (std::optional<RuntimeFailure> f = RunGuardedTurn([&] { goOn = session.Turn(input); }))
         RunGuardedTurn([&] { session.ShowFailure(*f); });
-      host.PresentWindow(session.window());
+      if (session.drawn()) host.PresentWindow(session.window());
       host.AfterTurn(session);
       if (!goOn) break;
       host.platform().host.Sleep(kTurnMs);
@@ -172,7 +166,39 @@ int RunEditor(EditorHost& host, const std::string& givenPath, bool makeNew) {
   }
   // Taken in and saved: the kept copy has served.
   if (recovered && !session.model().dirty()) host.platform().files.RemoveFile(RecoveryPath(path));
+  next = session.openNext();
   return 0;
+}
+
+}  // namespace
+
+int RunEditor(EditorHost& host, const std::string& givenPath, bool makeNew) {
+  std::string path = givenPath, error;
+  // Started without a file, as the desktop's Edit action starts it: the user picks one.
+  if (path.empty() && !makeNew) {
+    Platform p = host.platform();
+    path = p.dialogs.AskOpenFile("Open a Game to Edit", "Quorvelin games (*.qvg)", "*.qvg", p.host.SampleGamesFolder(),
+                                 "", "");
+    if (path.empty()) return 0;
+  }
+  if (makeNew && !CreateNewGame(host, path, error)) {
+    host.platform().dialogs.ShowMessage(error, kCaption, MessageIcon::Warning);
+    return 1;
+  }
+  std::string current = path, previous;
+  for (;;) {
+    std::string next;
+    const int status = EditOne(host, current, next);
+    // A game chosen with Open that cannot be read: its message was shown, the one before opens again.
+    if (status != 0 && !previous.empty()) {
+      current = previous;
+      previous.clear();
+      continue;
+    }
+    if (next.empty()) return status;
+    previous = current;
+    current = next;
+  }
 }
 
 }  // namespace qv

@@ -10,6 +10,8 @@ std::string SystemFolderPath(Platform& platform) {
 
 std::string ConfigFilePath(Platform& platform) { return SystemFolderPath(platform) + kConfigFileName; }
 
+std::string RecentGamesPath(Platform& platform) { return SystemFolderPath(platform) + kRecentGamesFileName; }
+
 bool IsUsableSaveTitle(const std::string& title) {
   // Differs #5: the title becomes a file name: nothing in it may lead out of the system folder.
   if (title == "." || title == "..") return false;

@@ -12,9 +12,11 @@ namespace qv {
 inline constexpr const char* kSystemFolderName = "system";  // in the program folder
 inline constexpr const char* kSaveExtension = ".sav";
 inline constexpr const char* kConfigFileName = "config.dat";
+inline constexpr const char* kRecentGamesFileName = "editor-recent.txt";  // the editor's recent games, one a line
 
 std::string SystemFolderPath(Platform& platform);  // program folder + "/system/", with the trailing '/'
 std::string ConfigFilePath(Platform& platform);    // program folder + "/system/config.dat"
+std::string RecentGamesPath(Platform& platform);   // program folder + "/system/editor-recent.txt"
 inline std::string SystemFolderPath(Game& game) { return SystemFolderPath(game.platform); }
 inline std::string ConfigFilePath(Game& game) { return ConfigFilePath(game.platform); }
 

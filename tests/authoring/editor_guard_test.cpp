@@ -56,9 +56,9 @@ class FaultyHost : public HeadlessEditorHost {
  public:
   FaultyHost(HeadlessPlatform& p, HeadlessEditorScript s, long failAt)
       : HeadlessEditorHost(p, std::move(s)), platform_(p), failAt_(failAt) {}
-  void PresentWindow(const Surface& window) override {
+  void AfterTurn(const EditorSession& session) override {
     if (platform_.turn() == failAt_) throw std::logic_error("injected fault");
-    HeadlessEditorHost::PresentWindow(window);
+    HeadlessEditorHost::AfterTurn(session);
   }
 
  private:

@@ -280,3 +280,78 @@ TEST(EditorReplay, NewGameWhereverTheAuthorIs) {
 }
 
 }  // namespace
+
+// The tools' keys and buttons as a script names them: a typed code, the line
+// tool dragged, the bucket, a row inserted at the cursor (the bucket's cell)
+// and a negative code typed.
+TEST(EditorReplay, ToolsAnswerTheScriptsKeysAndButtons) {
+  const std::string game = MakeRoom();
+  const std::string first = StateAt(RunEditor({"--turns", "1", "--state", "1"}, game), 1);
+  auto at = [&](int r, int c) { return CellPoint(first, r, c); };
+  auto lines = RunEditor({"--turns", "120", "--state-map", "--state", "119",
+                          "--tap", "3@2", "--tap", "L@3", "--mouse", at(1, 1) + "@4", "--button", "left@4-6",
+                          "--mouse", at(2, 4) + "@5",
+                          "--tap", "6@60", "--tap", "K@61", "--mouse", at(3, 5) + "@62", "--click", "left@62",
+                          "--tap", "Insert@64", "--tap", "1@110", "--tap", "Minus@111"},
+                         game);
+  const std::string s = StateAt(lines, 119);
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(Member(s, "tileMap"),
+            "[[2,2,2,2,2,2,2,2],[2,3,3,6,6,6,6,2],[2,6,6,3,3,6,6,2],[0,0,0,0,0,0,0,0],[2,6,6,6,6,6,6,2],"
+            "[2,1,6,6,6,6,6,2],[2,2,2,2,2,2,2,2]]");
+  EXPECT_EQ(Member(s, "tool"), "\"flood\"");
+  EXPECT_EQ(Member(s, "undo"), "3");
+  EXPECT_EQ(Member(s, "code"), "-1");
+}
+
+// Save As through the driver: Ctrl+Shift+S writes the game and its files into the given folder.
+TEST(EditorReplay, SaveAsWritesTheGameAndItsFilesIntoAnotherFolder) {
+  const std::string game = MakeRoom();
+  const std::string other = qvtest::MakeTempDir() + "/copy.qvg";
+  int status = -1;
+  std::vector<std::string> lines =
+      RunEditor({"--turns", "6", "--state", "5", "--save-as", other, "--hold", "Ctrl@2-2", "--hold", "Shift@2-2",
+                 "--tap", "S@2"},
+                game, &status);
+  EXPECT_EQ(status, 0);
+  const std::string state = StateAt(lines, 5);
+  EXPECT_NE(Member(Member(state, "editor"), "file").find("copy.qvg"), std::string::npos) << state;
+  EXPECT_EQ(qvtest::ReadFile(other), qvtest::ReadFile(game));
+  EXPECT_EQ(qvtest::ReadFile(std::filesystem::path(other).parent_path() / "tiles.png"),
+            qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png"));
+  EXPECT_TRUE(qvtest::FileExists(std::filesystem::path(other).parent_path() / "miss.wav"));
+}
+
+// Ctrl+O opens the game the dialog gives; one that cannot be read leaves the game before it open.
+TEST(EditorReplay, CtrlOOpensAnotherGame) {
+  const std::string first = MakeRoom(), second = MakeRoom();
+  const std::string junk = qvtest::MakeTempDir() + "/junk.qvg";
+  qvtest::WriteFile(junk, "no game");
+  int status = -1;
+  std::vector<std::string> lines = RunEditor({"--turns", "12", "--state", "5", "--state", "11", "--open", second,
+                                              "--open", junk, "--hold", "Ctrl@2-2", "--tap", "O@2", "--hold",
+                                              "Ctrl@7-7", "--tap", "O@7"},
+                                             first, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Member(Member(StateAt(lines, 5), "editor"), "file"), "\"" + second + "\"");
+  EXPECT_EQ(Member(Member(StateAt(lines, 11), "editor"), "file"), "\"" + second + "\"");
+}
+
+// The games edited lately are kept in the system folder; Ctrl+Shift+O lists them, the latest first, and opens the one chosen.
+TEST(EditorReplay, CtrlShiftOOpensARecentGame) {
+  const std::string program = qvtest::MakeTempDir();
+  qvtest::WriteFile(program + "/system/placeholder", "");
+  const std::string first = MakeRoom(), second = MakeRoom();
+  int status = -1;
+  RunEditor({"--program-dir", program, "--turns", "3"}, first, &status);
+  EXPECT_FALSE(qvtest::FileExists(program + "/system/editor-recent.txt")) << "a script keeps no list unless asked";
+  RunEditor({"--program-dir", program, "--keep-recent", "--turns", "3"}, first, &status);
+  RunEditor({"--program-dir", program, "--keep-recent", "--turns", "3"}, second, &status);
+  EXPECT_EQ(qvtest::ReadFile(program + "/system/editor-recent.txt"), second + "\n" + first + "\n");
+  std::vector<std::string> lines = RunEditor({"--program-dir", program, "--keep-recent", "--turns", "8", "--state", "6", "--open", first,
+                                              "--hold", "Ctrl@2-2", "--hold", "Shift@2-2", "--tap", "O@2"},
+                                             second, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Member(Member(StateAt(lines, 6), "editor"), "file"), "\"" + first + "\"");
+  EXPECT_EQ(qvtest::ReadFile(program + "/system/editor-recent.txt"), first + "\n" + second + "\n");
+}

@@ -172,7 +172,9 @@ std::string ShellQuote(const std::string& s) {
 }
 
 std::vector<std::string> RunReplayTool(const std::vector<std::string>& args, int* status, bool withErrors) {
-  std::string cmd = ShellQuote(std::string(QV_BINARY_DIR) + "/quorvelin-replay");
+  // QV_REPLAY_TOOL runs another build of the tool through the same checks (e.g. the one for Node).
+  const char* other = std::getenv("QV_REPLAY_TOOL");
+  std::string cmd = other ? other : ShellQuote(std::string(QV_BINARY_DIR) + "/quorvelin-replay");
   for (const auto& a : args) cmd += " " + ShellQuote(a);
   if (withErrors) cmd += " 2>&1";
   std::vector<std::string> lines;

@@ -174,6 +174,29 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
   return path;
 }
 
+std::string GtkAskSaveFile(const std::string& title, const std::string& startFolder, const std::string& name,
+                           const WhileDialogOpen& whileOpen) {
+  if (!GtkReady()) return {};
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT,
+                                                  nullptr);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+  if (!startFolder.empty() && g_file_test(startFolder.c_str(), G_FILE_TEST_IS_DIR))
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), startFolder.c_str());
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), ValidUtf8(name).c_str());
+  std::string path;
+  if (RunDialog(dialog, whileOpen) == GTK_RESPONSE_ACCEPT) {
+    gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (chosen) path = chosen;
+    g_free(chosen);
+  }
+  CloseDialog(dialog);
+  return path;
+}
+
 std::string GtkAskChoice(const std::string& title, const std::string& text, const std::vector<std::string>& choices,
                          const WhileDialogOpen& whileOpen) {
   if (!GtkReady() || choices.empty()) return {};
@@ -253,6 +276,15 @@ std::string GtkDialogs::AskOpenFile(const std::string& title, const std::string&
   owner_.BeforeDialog();
   std::string path = GtkAskOpenFile(m.Translate(title), m.Translate(filterName), pattern, startFolder,
                                     [this] { owner_.WhileDialog(); }, m.Translate(secondName), secondPattern);
+  owner_.AfterDialog();
+  return path;
+}
+
+std::string GtkDialogs::AskSaveFile(const std::string& title, const std::string& startFolder,
+                                    const std::string& name) {
+  const UserMessages& m = Messages();
+  owner_.BeforeDialog();
+  std::string path = GtkAskSaveFile(m.Translate(title), startFolder, name, [this] { owner_.WhileDialog(); });
   owner_.AfterDialog();
   return path;
 }

@@ -32,6 +32,10 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
 std::string GtkAskChoice(const std::string& title, const std::string& text, const std::vector<std::string>& choices,
                          const WhileDialogOpen& whileOpen = {});
 
+// Modal save-file dialog in `startFolder` offering `name`; the chosen path (a replaced file confirmed), or empty.
+std::string GtkAskSaveFile(const std::string& title, const std::string& startFolder, const std::string& name,
+                           const WhileDialogOpen& whileOpen = {});
+
 // A question with Yes, No and Cancel: 1, 0 or -1 (also when the dialog is
 // closed); -2 when GTK cannot show it.
 int GtkAskYesNoCancel(const std::string& text, const std::string& caption, const WhileDialogOpen& whileOpen = {});
@@ -57,6 +61,8 @@ class GtkDialogs : public Dialogs {
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                           const std::string& startFolder, const std::string& secondName,
                           const std::string& secondPattern) override;
+  // As GtkAskSaveFile, over the owner's window.
+  std::string AskSaveFile(const std::string& title, const std::string& startFolder, const std::string& name);
   std::string AskChoice(const std::string& title, const std::string& text,
                         const std::vector<std::string>& choices) override;
   // As GtkAskYesNoCancel, over the owner's window.

@@ -58,6 +58,7 @@ bool HeadlessEditorHost::NextTurn(EditorInput& in, bool playTesting) {
   in.ctrl = down[kVkControl];
   in.shift = down[kVkShift];
   in.alt = down[kVkMenu];
+  in.space = down[kVkSpace];
   return true;
 }
 
@@ -67,6 +68,21 @@ SaveAnswer HeadlessEditorHost::AskSaveChanges(const std::string&) {
   SaveAnswer a = script_.saveAnswers.front();
   script_.saveAnswers.pop_front();
   return a;
+}
+
+bool HeadlessEditorHost::AskYesNo(const std::string& question) {
+  asked_.push_back(question);
+  if (script_.answers.empty()) return false;
+  bool yes = script_.answers.front();
+  script_.answers.pop_front();
+  return yes;
+}
+
+std::string HeadlessEditorHost::AskSaveAsPath(const std::string&, const std::string&) {
+  if (script_.saveAsPaths.empty()) return {};
+  std::string path = script_.saveAsPaths.front();
+  script_.saveAsPaths.pop_front();
+  return path;
 }
 
 bool HeadlessEditorHost::AskOpenRecovered(const std::string&, const std::string&) {

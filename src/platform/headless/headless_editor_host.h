@@ -28,6 +28,9 @@ struct HeadlessEditorScript {
   std::vector<Window> windows;
   std::deque<SaveAnswer> saveAnswers;  // answers to the save question, in order; then Cancel
   std::deque<bool> recoveredAnswers;   // answers to the offer of recovered edits, in order; then no
+  std::deque<bool> answers;            // answers to yes-or-no questions, in order; then no
+  std::deque<std::string> saveAsPaths; // paths Save As is given, in order; then cancelled
+  bool keepRecentGames = false;        // write the recent list into the program folder
 };
 
 class HeadlessEditorHost : public EditorHost {
@@ -39,6 +42,10 @@ class HeadlessEditorHost : public EditorHost {
   void PresentWindow(const Surface& window) override { platform_.Present(window); }
   SaveAnswer AskSaveChanges(const std::string& fileName) override;
   bool AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) override;
+  bool AskYesNo(const std::string& question) override;
+  std::string AskSaveAsPath(const std::string& startFolder, const std::string& fileName) override;
+  bool KeepsRecentGames() override { return script_.keepRecentGames; }
+  const std::vector<std::string>& questions() const { return asked_; }
   void AfterTurn(const EditorSession& session) override {
     if (afterTurn) afterTurn(session);
   }
@@ -54,6 +61,7 @@ class HeadlessEditorHost : public EditorHost {
   int mouseX_ = -1, mouseY_ = -1, width_ = 0, height_ = 0;
   int questions_ = 0;
   int recoveryOffers_ = 0;
+  std::vector<std::string> asked_;
 };
 
 }  // namespace qv

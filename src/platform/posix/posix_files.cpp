@@ -102,6 +102,10 @@ bool IsTempName(std::string_view name) {
 // would race with a thread creating a file, so the kernel's record is read
 // where it has one, and only at start up otherwise.
 mode_t ReadUmask() {
+#ifdef __EMSCRIPTEN__
+  // emscripten starts with a mask of 0777, which would leave every new file unreadable, saves too.
+  return 022;
+#endif
   if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
     char line[256];
     unsigned mask = 0;
@@ -133,7 +137,7 @@ bool ListingHasFile(const char* folder, std::string_view name) {
   alignas(8) char buffer[8192];
   bool found = false, isFile = false;
   for (;;) {
-    ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    ssize_t n = ::getdents64(fd, reinterpret_cast<dirent64*>(buffer), sizeof buffer);
     if (n <= 0) break;
     for (ssize_t at = 0; at < n && !found;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);

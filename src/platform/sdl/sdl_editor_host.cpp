@@ -5,6 +5,7 @@
 #include "core/keys.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/stop_signals.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace qv {
 
@@ -23,6 +24,7 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 SdlEditorWindow::SdlEditorWindow(SdlSound& sound) : sound_(sound) {
+  UseSoftwarePresentation();  // as the player's window: far less memory, threads and idle work than OpenGL
   // SIGTERM and SIGINT ask as a close request does; a hang-up keeps the edits in the recovery file.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   CatchStopSignals();
@@ -60,6 +62,12 @@ bool SdlEditorWindow::NextTurn(EditorInput& in, bool playTesting) {
       case SDL_QUIT: ++in.closeRequests; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+        // The editor draws only when something changed: an uncovered window shows its last picture again.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && texture_) {
+          SDL_RenderClear(renderer_);
+          SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+          SDL_RenderPresent(renderer_);
+        }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           focused_ = false;
           heldKeys_.ReleaseAll();
@@ -103,6 +111,7 @@ bool SdlEditorWindow::NextTurn(EditorInput& in, bool playTesting) {
   in.ctrl = (mod & KMOD_CTRL) != 0;
   in.shift = (mod & KMOD_SHIFT) != 0;
   in.alt = (mod & KMOD_ALT) != 0;
+  in.space = focused_ && SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_SPACE] != 0;
   return true;
 }
 
@@ -119,6 +128,7 @@ void SdlEditorWindow::PresentWindow(const Surface& window) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  firstFrameTrace_.FrameShown();
   sound_.StartRequestedEffect();
 }
 
@@ -140,6 +150,19 @@ SaveAnswer SdlEditorHost::AskSaveChanges(const std::string& fileName) {
     window_.AfterDialog();
   }
   return answer == 1 ? SaveAnswer::Save : answer == 0 ? SaveAnswer::Discard : SaveAnswer::Cancel;
+}
+
+bool SdlEditorHost::AskYesNo(const std::string& question) {
+  int answer = dialogs_.AskYesNoCancel(question, kCaption);
+  if (answer == -2) {
+    const SDL_MessageBoxButtonData buttons[] = {{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+                                                {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"}};
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_WARNING, window_.sdlWindow(), kCaption, question.c_str(), 2,
+                                    buttons, nullptr};
+    if (SDL_ShowMessageBox(&box, &answer) != 0) answer = 0;
+    window_.AfterDialog();
+  }
+  return answer == 1;
 }
 
 bool SdlEditorHost::AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) {

@@ -13,6 +13,7 @@
 #include "platform/gtk/gtk_dialogs.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_host.h"
+#include "platform/posix/startup_trace.h"
 #include "platform/sdl/sdl_dialog_guard.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_platform.h"
@@ -67,6 +68,7 @@ class SdlEditorWindow : public Window, public Input, public DialogOwner {
   KeyState keys_;
   HeldKeys heldKeys_{keys_};
   SdlDialogGuard dialogGuard_;
+  FirstFrameTrace firstFrameTrace_;
 };
 
 class SdlEditorHost : public EditorHost {
@@ -79,6 +81,10 @@ class SdlEditorHost : public EditorHost {
   void PresentWindow(const Surface& window) override { window_.PresentWindow(window); }
   SaveAnswer AskSaveChanges(const std::string& fileName) override;
   bool AskOpenRecovered(const std::string& fileName, const std::string& recoveredName) override;
+  bool AskYesNo(const std::string& question) override;
+  std::string AskSaveAsPath(const std::string& startFolder, const std::string& fileName) override {
+    return dialogs_.AskSaveFile("Save the game as", startFolder, fileName);
+  }
   void SetTextInput(bool on) override { window_.SetTextInput(on); }
   void SetWindowTitle(const std::string& utf8) override { window_.SetCaption(utf8); }
 

@@ -40,6 +40,13 @@ std::string WindowCaption(const std::string& utf8) {
   return utf8.substr(0, cut) + ellipsis;
 }
 
+void UseSoftwarePresentation() {
+  // The picture is small: SDL's own renderer draws it cheaply and starts without loading
+  // OpenGL, which takes longer than the whole start of the game. SDL_RENDER_DRIVER overrides.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 SdlWindow::SdlWindow(SdlWindowOptions options, SdlSound& sound)
     : sound_(sound),
       scaleOption_(options.scale),
@@ -54,10 +61,7 @@ SdlWindow::SdlWindow(SdlWindowOptions options, SdlSound& sound)
   // handlers would turn them into events that a dialog drops.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   CatchStopSignals();
-  // The picture is small: SDL's own renderer draws it cheaply and starts without loading
-  // OpenGL, which takes longer than the whole start of the game. SDL_RENDER_DRIVER overrides.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  UseSoftwarePresentation();
   // Pad events always reach us; whether they count is our own focus test, as for keys.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
 }

@@ -35,6 +35,9 @@ std::string WindowCaption(const std::string& utf8);
 // The player's window and what the user does in it: an SDL window showing
 // the 224x224 picture at a whole-number scale, keys, pads and dropped files
 // from its events. One event queue feeds both services, so one part serves both.
+// The presentation every window of the program uses: SDL's software renderer, no OpenGL.
+void UseSoftwarePresentation();
+
 class SdlWindow : public Window, public Input, public DialogOwner {
  public:
   // Starts nothing yet: the window (hidden) and `sound`'s device start with

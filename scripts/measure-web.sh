@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The web build's figures side by side, in one run: the site's transfer sizes (gzipped), the
+# first presented frame cold and warm on 127.0.0.1, a turn's work in the page against the
+# native headless turn and the Node tool's, and the idle CPU of the page against the native
+# program's (scripts/measure-idle.sh, at a window scale of 3 like the page's canvas here).
+# environment: QV_IDLE_SECONDS  measuring window (10)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+export QV_IDLE_SECONDS="${QV_IDLE_SECONDS:-10}"
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+export NODE_OPTIONS="${NODE_OPTIONS:+$NODE_OPTIONS }--no-experimental-fetch"
+"$here/scripts/build-web.sh" > /dev/null
+[ -x "$here/build/quorvelin-replay" ] || "$here/scripts/build.sh"
+site="$here/build-web/site"
+work="$(mktemp -d)"
+server=""
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+gz() { cat "$@" | gzip -9 | wc -c; }
+kb() { echo "$(( ($1 + 512) / 1024 )) KB"; }
+player=$(gz "$site/quorvelin.wasm")
+player_js=$(gz "$site/quorvelin.js" "$site/page.js" "$site/index.html" "$site/page.css")
+synth=$(gz "$site"/synth/*.js)
+echo "transfer, gzipped: player wasm $(kb "$player") + its JavaScript and page $(kb "$player_js") = $(kb $((player + player_js))) (target: 3 MB)"
+echo "transfer, gzipped: synthesiser $(kb "$synth"), SoundFont $(kb "$(gz "$site/synth/default-GM.sf2")"), face $(kb "$(gz "$site/fonts/ipagp.ttf")"), the meadow sample game $(kb "$(gz "$site"/games/meadow/*)")"
+
+# The native headless turn and the Node tool's, on the same recorded session.
+per_turn() {  # COMMAND...: milliseconds per turn of the recorded meadow session
+  local turns start end
+  turns=$(grep -m1 '^--turns' "$here/tests/recordings/meadow.args" | cut -d' ' -f2)
+  start=$(date +%s%N)
+  (cd "$here" && "$@" --program-dir "$work/p$RANDOM" tests/recordings/meadow.args > /dev/null)
+  end=$(date +%s%N)
+  python3 -c "print(f'{($end - $start) / 1e6 / $turns:.3f}')"
+}
+mkdir -p "$work"
+echo "a turn natively (headless replay tool, start-up included): $(per_turn build/quorvelin-replay) ms; under Node: $(per_turn node build-web/cmake/quorvelin-replay.js) ms"
+
+root="$work/root"
+cp -r "$site" "$root"
+mkdir -p "$root/replays"
+cp "$here"/tests/recordings/*.args "$root/replays/"
+port=$((20000 + RANDOM % 20000))
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root" > "$work/server.log" 2>&1 &
+server=$!
+for _ in $(seq 50); do
+  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
+  sleep 0.1
+done
+(cd "$here/web" && node test/measure.mjs "http://127.0.0.1:$port/")
+QV_SCREEN=1920x1080x24 "$here/scripts/measure-idle.sh" 2>/dev/null | tail -1 | sed "s/^/native: /"

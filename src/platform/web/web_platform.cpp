@@ -1,0 +1,243 @@
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "platform/posix/clock.h"
+
+namespace qv {
+
+namespace {
+
+// The page's side of each service is in web/page.js, as Module.qv* functions.
+
+EM_ASYNC_JS(void, PageShowMessage, (const char* text, const char* caption, int warning), {
+  await Module.qvShowMessage(UTF8ToString(text), UTF8ToString(caption), warning != 0);
+});
+
+// The chosen file's path in the page's file system, or an empty text; the caller frees it.
+EM_ASYNC_JS(char*, PageAskOpenFile, (const char* title), {
+  const path = await Module.qvAskOpenFile(UTF8ToString(title));
+  return allocateUTF8(path || "");
+});
+
+EM_ASYNC_JS(int, PageAnotherInstance, (), { return (await Module.qvAnotherInstance()) ? 1 : 0; });
+
+// Written files reach IndexedDB before the game goes on, so a reload finds them.
+EM_ASYNC_JS(void, PageSyncFiles, (), { await Module.qvSyncFiles(); });
+
+EM_JS(void, PageSetCaption, (const char* utf8), { document.title = UTF8ToString(utf8); });
+
+EM_JS(void, PageTurnDone, (), { if (Module.qvTurnDone) Module.qvTurnDone(); });
+
+// The 224x224 frame put on the canvas as it is (0x00BBGGRR pixels are the canvas's RGBA bytes
+// once their alpha is set): one copy, no renderer in between.
+EM_JS(void, PagePresent, (const uint32_t* pixels), {
+  if (!Module.qvFrame) {
+    const context = Module.canvas.getContext('2d');
+    const image = context.createImageData(224, 224);
+    Module.qvFrame = { context, image, words: new Uint32Array(image.data.buffer) };
+  }
+  const started = performance.now();
+  const frame = Module.qvFrame;
+  const first = pixels >> 2;
+  const source = HEAPU32.subarray(first, first + 224 * 224);
+  const words = frame.words;
+  for (let i = 0; i < words.length; ++i) words[i] = source[i] | 0xFF000000;
+  frame.context.putImageData(frame.image, 0, 0);
+  Module.qvPresentMs += performance.now() - started;
+});
+
+// The time the turn took between waking and sleeping again, for the page's figures.
+EM_JS(void, PageTurnWork, (double ms), { Module.qvWorkMs += ms; ++Module.qvWorkTurns; });
+
+// One channel message of the tune to the page's synthesiser; the notes of every channel silenced.
+EM_JS(void, PageMidi, (int status, int data1, int data2), { if (Module.qvMidi) Module.qvMidi(status, data1, data2); });
+EM_JS(void, PageMidiSilence, (int reset), { if (Module.qvMidiSilence) Module.qvMidiSilence(reset != 0); });
+
+// A file the page's Open button or a drop put into the file system, or empty.
+EM_JS(char*, PageTakeOpenedFile, (), {
+  const path = Module.qvOpened && Module.qvOpened.shift();
+  return path ? allocateUTF8(path) : 0;
+});
+
+}  // namespace
+
+// The page shows the texts in English for an English browser, from the same catalogue (page.js).
+WebPlatform::WebPlatform(HeadlessScript script, bool scripted) : HeadlessPlatform(std::move(script)), scripted_(scripted) {}
+
+// The canvas keeps the last picture once the program has ended, as the page stays open.
+WebPlatform::~WebPlatform() = default;
+
+void WebPlatform::ShowWindow() {
+  HeadlessPlatform::ShowWindow();
+  if (window_) return;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  // The window gives the canvas its size and the page's keys and focus as events; the frames
+  // go onto the canvas directly (PagePresent), exactly the desktop's pixels.
+  window_ = SDL_CreateWindow("Quorvelin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 224, 224, 0);
+}
+
+void WebPlatform::SetCaption(const std::string& utf8) {
+  HeadlessPlatform::SetCaption(utf8);
+  PageSetCaption(utf8.c_str());
+}
+
+bool WebPlatform::IsWindowActive() { return scripted_ ? HeadlessPlatform::IsWindowActive() : focused_; }
+
+int WebPlatform::PumpEvents() {
+  int closes = HeadlessPlatform::PumpEvents();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (scripted_) continue;  // the script alone decides what the game sees
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (focused_) held_.Handle(e.key);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+          focused_ = false;
+          held_.ReleaseAll();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+          focused_ = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  SendDueNotes();
+  if (!scripted_) {
+    while (char* path = PageTakeOpenedFile()) {
+      DropFile(path);
+      std::free(path);
+    }
+  }
+  return closes;
+}
+
+void WebPlatform::Present(const Surface& backBuffer) {
+  HeadlessPlatform::Present(backBuffer);
+  if (window_ && backBuffer.width == 224 && backBuffer.height == 224) PagePresent(backBuffer.pixels.data());
+  PageTurnDone();
+}
+
+void WebPlatform::Sleep(int ms) {
+  HeadlessPlatform::Sleep(ms);
+  const double now = emscripten_get_now();
+  if (wokeAt_ > 0) PageTurnWork(now - wokeAt_);
+  emscripten_sleep(ms);
+  wokeAt_ = emscripten_get_now();
+}
+
+bool WebPlatform::QueryKey(int vk) {
+  if (scripted_) return HeadlessPlatform::QueryKey(vk);
+  return focused_ && keys_.Query(vk);
+}
+
+void WebPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+  HeadlessPlatform::ShowMessage(text, caption, icon);
+  if (!scripted_)
+    PageShowMessage(text.c_str(), caption.c_str(), icon == MessageIcon::Warning);
+}
+
+std::string WebPlatform::AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                                     const std::string& startFolder, const std::string& secondName,
+                                     const std::string& secondPattern) {
+  if (scripted_)
+    return HeadlessPlatform::AskOpenFile(title, filterName, pattern, startFolder, secondName, secondPattern);
+  char* chosen = PageAskOpenFile(title.c_str());
+  std::string path = chosen ? chosen : "";
+  std::free(chosen);
+  return path;
+}
+
+bool WebPlatform::AnotherInstanceRunning() {
+  if (scripted_) return HeadlessPlatform::AnotherInstanceRunning();
+  return PageAnotherInstance() != 0;
+}
+
+uint32_t WebPlatform::TimeOfDaySeed() {
+  if (scripted_) return HeadlessPlatform::TimeOfDaySeed();
+  return qv::TimeOfDaySeed();
+}
+
+void WebPlatform::NoteFile(const char* op, const std::string& path) {
+  HeadlessPlatform::NoteFile(op, path);
+  if (!scripted_) PageSyncFiles();
+}
+
+void WebPlatform::PlayEffect(const std::string& path) {
+  HeadlessPlatform::PlayEffect(path);
+  if (!audio_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!audio_) return;
+    audioRate_ = have.freq;
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+  std::string why;
+  auto clip = effects_.Get(files(), path, audioRate_, why);
+  SDL_ClearQueuedAudio(audio_);  // a new effect cuts off the one playing
+  if (clip) SDL_QueueAudio(audio_, clip->data(), static_cast<Uint32>(clip->size() * sizeof(float)));
+}
+
+bool WebPlatform::MusicOpen(const std::string& path) {
+  bool opened = HeadlessPlatform::MusicOpen(path);
+  song_ = {};
+  if (opened && !ReadMidiFile(files(), path, song_)) song_ = {};
+  nextEvent_ = 0;
+  tunePlaying_ = false;
+  PageMidiSilence(1);
+  return opened;
+}
+
+void WebPlatform::MusicSeekToStart() {
+  HeadlessPlatform::MusicSeekToStart();
+  nextEvent_ = 0;
+  PageMidiSilence(1);
+}
+
+void WebPlatform::MusicPlay() {
+  HeadlessPlatform::MusicPlay();
+  tunePlaying_ = true;
+  SendDueNotes();
+}
+
+void WebPlatform::MusicPause() {
+  HeadlessPlatform::MusicPause();
+  tunePlaying_ = false;
+  PageMidiSilence(0);
+}
+
+void WebPlatform::MusicStop() {
+  HeadlessPlatform::MusicStop();
+  tunePlaying_ = false;
+  PageMidiSilence(0);
+}
+
+void WebPlatform::MusicClose() {
+  HeadlessPlatform::MusicClose();
+  song_ = {};
+  nextEvent_ = 0;
+  tunePlaying_ = false;
+  PageMidiSilence(1);
+}
+
+void WebPlatform::SendDueNotes() {
+  if (!tunePlaying_) return;
+  const double now = static_cast<double>(MusicPositionMs());
+  for (; nextEvent_ < song_.events.size() && song_.events[nextEvent_].timeMs <= now; ++nextEvent_) {
+    const MidiEvent& e = song_.events[nextEvent_];
+    if (e.status >= 0x80 && e.status < 0xF0) PageMidi(e.status, e.data1, e.data2);
+  }
+}
+
+}  // namespace qv

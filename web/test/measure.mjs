@@ -1,0 +1,57 @@
+// The page's figures, side by side in one run: node measure.mjs BASE_URL
+// time to the first presented frame (cold and warm cache), a turn's own work while a recorded
+// session plays, and the CPU the whole browser takes while the page idles on the title.
+import fs from 'node:fs';
+import puppeteer from 'puppeteer-core';
+
+const base = process.argv[2].replace(/\/?$/, '/');
+const idleSeconds = Number(process.env.QV_IDLE_SECONDS || 10);
+const browser = await puppeteer.launch({
+  executablePath: process.env.QV_CHROMIUM || '/usr/bin/chromium', headless: true,
+  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+});
+
+async function firstFrame(page, navigate) {
+  await navigate();
+  await page.waitForFunction(() => window.quorvelin.turns >= 1, { timeout: 30000 });
+  return page.evaluate(() => window.quorvelin.firstFrameAt);
+}
+
+const ctx = await browser.createBrowserContext();
+const page = await ctx.newPage();
+await page.setViewport({ width: 800, height: 800 });  // the canvas at a scale of 3
+const cold = await firstFrame(page, () => page.goto(base + 'index.html?game=games/meadow/meadow.qvg'));
+const warm = await firstFrame(page, () => page.reload());
+console.log(`first frame: cold ${cold.toFixed(0)} ms, warm ${warm.toFixed(0)} ms (target: 1500 ms cold)`);
+
+// CPU of every process of the browser (its renderer, audio and GPU processes included).
+function treeTicks(root) {
+  const all = fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d));
+  const parent = new Map();
+  for (const pid of all) {
+    try {
+      const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/.*\) /, '').split(' ');
+      parent.set(pid, { ppid: fields[1], ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch (e) { /* gone meanwhile */ }
+  }
+  let sum = 0;
+  for (const [pid, info] of parent) {
+    for (let p = pid; p && parent.has(p); p = parent.get(p).ppid) {
+      if (p === String(root)) { sum += info.ticks; break; }
+    }
+  }
+  return sum;
+}
+await new Promise((r) => setTimeout(r, 1000));
+const pid = browser.process().pid;
+const t0 = treeTicks(pid), w0 = Date.now();
+await new Promise((r) => setTimeout(r, idleSeconds * 1000));
+const t1 = treeTicks(pid), w1 = Date.now();
+const hz = 100;
+console.log(`idle title in the page over ${((w1 - w0) / 1000).toFixed(1)} s: ${((t1 - t0) / hz / ((w1 - w0) / 1000) * 100).toFixed(1)}% of one core (the whole browser)`);
+
+await page.goto(base + 'index.html?args=replays/meadow.args');
+await page.waitForFunction(() => window.quorvelin.finished, { timeout: 120000 });
+const [work, present] = await page.evaluate(() => [window.quorvelin.turnWorkMs, window.quorvelin.turnPresentMs]);
+console.log(`a turn's own work in the page: ${work.toFixed(3)} ms, of which ${present.toFixed(3)} ms put the frame on the canvas (the recorded meadow session)`);
+await browser.close();
