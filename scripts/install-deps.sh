@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config gettext
+  # build: objects already compiled with the same flags are reused (CI builds the tree several times)
+  ccache
   libsdl2-dev libsdl2-image-dev libfluidsynth-dev libfreetype-dev libfontconfig-dev libgtk-3-dev libx11-dev libgif-dev
   libarchive-dev libsamplerate0-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -182,7 +182,7 @@ la_int64_t SkipOver(archive*, void* data, la_int64_t request) {
   return static_cast<la_int64_t>(skip);
 }
 
-// A reader of one format: ZIPs only through their member list at the end
+// Differs #29: a reader of one format: ZIPs only through their member list at the end
 // (never inflated front to back), LZH header by header; no outer compression.
 Reader OpenReader(ArchiveSource& source, bool zip, std::string& error) {
   Reader r;
