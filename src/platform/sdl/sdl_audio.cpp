@@ -4,16 +4,14 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "core/escaped_text.h"
-#include "platform/common/effects.h"
 #include "platform/common/midi.h"
+#include "platform/sdl/sdl_effect_device.h"
 
 namespace fs = std::filesystem;
 
@@ -21,35 +19,25 @@ namespace qv {
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
-constexpr int kBufferFrames = 1024;
+constexpr int kChannels = SdlEffectDevice::kChannels;
 constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/default-GM.sf2";
 
 }  // namespace
 
 struct SdlAudio::Impl {
-  explicit Impl(Files& f) : files(f) {}
+  explicit Impl(Files& f) : files(f), device(f) {}
   Files& files;
+  SdlEffectDevice device;
 
   // Set up by Start, then only read.
   bool started = false;
-  bool sdlAudioInitialised = false;
-  SDL_AudioDeviceID device = 0;
-  int rate = kRate;
   std::thread soundFontLoader;
 
   // Game thread only.
-  bool reportFailures = false;
-  EffectCache effects;
-  std::shared_ptr<const EffectClip> requested;  // decoded, waiting for StartRequestedEffect
-  bool effectRequested = false;
   long lengthMs = 0;
 
   // Shared with the audio callback and the SoundFont loader: guarded by `lock`.
   std::mutex lock;
-  std::shared_ptr<const EffectClip> effect;
-  size_t effectFrame = 0;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;  // null until the SoundFont has loaded
   MidiSong song;
@@ -65,43 +53,21 @@ struct SdlAudio::Impl {
 
   ~Impl() {
     if (soundFontLoader.joinable()) soundFontLoader.join();
-    if (device) SDL_CloseAudioDevice(device);
+    device.Close();  // the callback renders with the synthesiser
     if (synth) delete_fluid_synth(synth);
     if (settings) delete_fluid_settings(settings);
-    if (sdlAudioInitialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  void Report(const std::string& path, const char* why) {
-    if (reportFailures)
-      std::fprintf(stderr, "sound file could not be played: %s (%s)\n", EscapedText(path).c_str(),
-                   EscapedText(why).c_str());
-  }
+  int rate() const { return device.rate(); }
 
   // --- start-up ---
-
-  void OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    sdlAudioInitialised = true;
-    SDL_AudioSpec want{};
-    want.freq = kRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = kChannels;
-    want.samples = kBufferFrames;
-    want.callback = &Impl::Callback;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    // No allowed changes: SDL converts to the hardware for us, so the mix is
-    // always float stereo at our rate.
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device) rate = have.freq;
-  }
 
   void LoadSoundFont() {
     std::error_code ec;
     if (!fs::exists(kSoundFontPath, ec)) return;
     fluid_settings_t* newSettings = new_fluid_settings();
     if (!newSettings) return;
-    fluid_settings_setnum(newSettings, "synth.sample-rate", rate);
+    fluid_settings_setnum(newSettings, "synth.sample-rate", rate());
     // Samples are read from the file as notes need them: the title never plays
     // a tune, and a large SoundFont loaded whole takes over a hundred megabytes.
     fluid_settings_setint(newSettings, "synth.dynamic-sample-loading", 1);
@@ -124,15 +90,6 @@ struct SdlAudio::Impl {
       uint8_t kind = song.events[i].status & 0xF0;
       if (kind != 0x80 && kind != 0x90 && kind != 0xA0) Send(song.events[i]);
     }
-  }
-
-  // --- effects ---
-
-  std::shared_ptr<const EffectClip> ClipFor(const std::string& path) {
-    std::string why;
-    std::shared_ptr<const EffectClip> clip = effects.Get(files, path, rate, why);
-    if (!clip) Report(path, why.c_str());
-    return clip;
   }
 
   // --- music, called with `lock` held ---
@@ -166,9 +123,9 @@ struct SdlAudio::Impl {
 
   // Without a device the callback never runs: move the position by the clock.
   void FollowClock() {
-    if (device || !playing) return;
+    if (device.open() || !playing) return;
     uint64_t elapsed = SDL_GetTicks64() - clockStartTicks;
-    framesPlayed = std::min(endFrame, clockStartFrame + elapsed * static_cast<uint64_t>(rate) / 1000);
+    framesPlayed = std::min(endFrame, clockStartFrame + elapsed * static_cast<uint64_t>(rate()) / 1000);
     if (framesPlayed >= endFrame) playing = false;
   }
 
@@ -206,25 +163,6 @@ struct SdlAudio::Impl {
       done += piece;
     }
   }
-
-  void MixEffect(float* out, int frames) {
-    if (!effect) return;
-    size_t samples = std::min(static_cast<size_t>(frames) * kChannels, effect->size() - effectFrame * kChannels);
-    const float* from = effect->data() + effectFrame * kChannels;
-    for (size_t i = 0; i < samples; ++i) out[i] += from[i];
-    effectFrame += samples / kChannels;
-    if (effectFrame * kChannels >= effect->size()) effect.reset();
-  }
-
-  static void Callback(void* user, Uint8* stream, int bytes) {
-    Impl& self = *static_cast<Impl*>(user);
-    float* out = reinterpret_cast<float*>(stream);
-    int frames = bytes / static_cast<int>(sizeof(float) * kChannels);
-    std::lock_guard<std::mutex> guard(self.lock);
-    self.RenderMusic(out, frames);
-    self.MixEffect(out, frames);
-    for (int i = 0; i < frames * kChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
-  }
 };
 
 SdlAudio::SdlAudio(Files& files) : impl_(std::make_unique<Impl>(files)) {}
@@ -234,13 +172,16 @@ void SdlAudio::Start() {
   Impl& a = *impl_;
   if (a.started) return;
   a.started = true;
-  a.OpenDevice();
-  if (!a.device) return;  // silent: no SoundFont needed
+  a.device.Open([&a](float* out, int frames) {
+    std::lock_guard<std::mutex> guard(a.lock);
+    a.RenderMusic(out, frames);
+  });
+  if (!a.device.open()) return;  // silent: no SoundFont needed
   a.soundFontLoader = std::thread([&a] { a.LoadSoundFont(); });
-  SDL_PauseAudioDevice(a.device, 0);
+  a.device.Resume();
 }
 
-void SdlAudio::SetReportFailures(bool on) { impl_->reportFailures = on; }
+void SdlAudio::SetReportFailures(bool on) { impl_->device.SetReportFailures(on); }
 
 bool SdlAudio::SoundFontLoaded() {
   std::lock_guard<std::mutex> guard(impl_->lock);
@@ -252,23 +193,8 @@ void SdlAudio::PlayEffect(const std::string& path) {
   StartRequestedEffect();
 }
 
-void SdlAudio::RequestEffect(const std::string& path) {
-  Impl& a = *impl_;
-  if (!a.device) return;
-  a.requested = a.ClipFor(path);
-  a.effectRequested = true;
-}
-
-void SdlAudio::StartRequestedEffect() {
-  Impl& a = *impl_;
-  if (!a.effectRequested) return;
-  a.effectRequested = false;
-  // Differs #11: an unplayable file is silent; it still cuts off the effect playing, as a new request does.
-  std::shared_ptr<const EffectClip> clip = std::move(a.requested);
-  std::lock_guard<std::mutex> guard(a.lock);
-  a.effect.swap(clip);
-  a.effectFrame = 0;
-}
+void SdlAudio::RequestEffect(const std::string& path) { impl_->device.RequestEffect(path); }
+void SdlAudio::StartRequestedEffect() { impl_->device.StartRequestedEffect(); }
 
 bool SdlAudio::MusicOpen(const std::string& path) {
   Impl& a = *impl_;
@@ -276,16 +202,16 @@ bool SdlAudio::MusicOpen(const std::string& path) {
   MidiSong song;
   std::string error;
   if (!ReadMidiFile(a.files, path, song, &error)) {
-    a.Report(path, error.c_str());
+    a.device.Report(path, error.c_str());
     return false;
   }
   long length = MidiLengthMs(song);
   // The end is the first frame whose whole-millisecond position is the length.
-  uint64_t end = (static_cast<uint64_t>(length) * static_cast<uint64_t>(a.rate) + 999) / 1000;
+  uint64_t end = (static_cast<uint64_t>(length) * static_cast<uint64_t>(a.rate()) + 999) / 1000;
   std::vector<uint64_t> frames;
   frames.reserve(song.events.size());
   for (const MidiEvent& e : song.events) {
-    double frame = e.timeMs * a.rate / 1000.0 + 0.5;
+    double frame = e.timeMs * a.rate() / 1000.0 + 0.5;
     // Events past the end are never reached; capping them keeps the conversion in range.
     frames.push_back(frame <= static_cast<double>(end) ? static_cast<uint64_t>(frame) : end + 1);
   }
@@ -357,7 +283,7 @@ long SdlAudio::MusicPositionMs() {
   Impl& a = *impl_;
   std::lock_guard<std::mutex> guard(a.lock);
   a.FollowClock();
-  return static_cast<long>(a.framesPlayed * 1000 / static_cast<uint64_t>(a.rate));
+  return static_cast<long>(a.framesPlayed * 1000 / static_cast<uint64_t>(a.rate()));
 }
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-// Sound through one SDL audio device: one effect voice mixed with the tune,
+// Sound through one SDL audio device (SdlEffectDevice): one effect voice mixed with the tune,
 // which FluidSynth renders in the audio callback from our own MIDI sequencer.
 #pragma once
 
