@@ -7,18 +7,10 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 export QV_IDLE_SECONDS="${QV_IDLE_SECONDS:-10}"
-export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-export NODE_OPTIONS="${NODE_OPTIONS:+$NODE_OPTIONS }--no-experimental-fetch"
+. "$here/scripts/web-common.sh"
 "$here/scripts/build-web.sh" > /dev/null
 [ -x "$here/build/quorvelin-replay" ] || "$here/scripts/build.sh"
 site="$here/build-web/site"
-work="$(mktemp -d)"
-server=""
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 gz() { cat "$@" | gzip -9 | wc -c; }
 kb() { echo "$(( ($1 + 512) / 1024 )) KB"; }
@@ -44,12 +36,6 @@ root="$work/root"
 cp -r "$site" "$root"
 mkdir -p "$root/replays"
 cp "$here"/tests/recordings/*.args "$root/replays/"
-port=$((20000 + RANDOM % 20000))
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root" > "$work/server.log" 2>&1 &
-server=$!
-for _ in $(seq 50); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
-  sleep 0.1
-done
+serve_site "$root"
 (cd "$here/web" && node test/measure.mjs "http://127.0.0.1:$port/")
 QV_SCREEN=1920x1080x24 "$here/scripts/measure-idle.sh" 2>/dev/null | tail -1 | sed "s/^/native: /"

@@ -6,21 +6,12 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build-web"
-export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-export NODE_OPTIONS="${NODE_OPTIONS:+$NODE_OPTIONS }--no-experimental-fetch"
+. "$here/scripts/web-common.sh"
 
 "$here/scripts/install-deps.sh" --web
 "$here/scripts/build-web.sh"
 [ -x "$here/build/quorvelin-replay" ] || "$here/scripts/build.sh"
 (cd "$here/web" && npm ci --no-audit --no-fund --silent)
-
-work="$(mktemp -d)"
-server=""
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # The Node tool against the native one, byte for byte, on every recorded session.
 node_tool="node $build/cmake/quorvelin-replay.js"
@@ -51,11 +42,5 @@ mkdir -p "$work/title"
 (cd "$here" && build/quorvelin-replay --program-dir "$work/title" --turns 40 --shot "40:$root/replays/title.png" -- games/meadow/meadow.qvg > /dev/null)
 python3 "$here/web/test/make-cp932-zip.py" "$here/games/meadow" "$root/fixtures/cp932.zip"
 
-port=$((20000 + RANDOM % 20000))
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root" > "$work/server.log" 2>&1 &
-server=$!
-for _ in $(seq 50); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
-  sleep 0.1
-done
+serve_site "$root"
 node "$here/web/test/run.mjs" "http://127.0.0.1:$port/"
