@@ -29,19 +29,11 @@ add_library(quorvelin_posix STATIC ${QV_POSIX_SOURCES})
 target_include_directories(quorvelin_posix PUBLIC src)
 target_link_libraries(quorvelin_posix PUBLIC quorvelin_text_codec)
 
-file(GLOB QV_LOGIC_SOURCES CONFIGURE_DEPENDS
-  src/core/*.cpp src/data/*.cpp src/play/*.cpp src/screens/*.cpp src/gfx/*.cpp src/audio/*.cpp src/loop/*.cpp
-  src/authoring/*.cpp)
-add_library(quorvelin_logic STATIC ${QV_LOGIC_SOURCES})
-configure_file(src/core/version.h.in ${CMAKE_BINARY_DIR}/generated/core/version.h @ONLY)
-target_include_directories(quorvelin_logic PUBLIC src ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(quorvelin_logic PUBLIC quorvelin_text_codec)
+qv_logic_library(quorvelin_text_codec)
 
-file(GLOB QV_ARCHIVE_SOURCES CONFIGURE_DEPENDS src/platform/archive/*.cpp)
 add_library(quorvelin_archive STATIC ${QV_ARCHIVE_SOURCES})
 target_link_libraries(quorvelin_archive PUBLIC quorvelin_posix qv_web_deps)
 
-file(GLOB QV_COMMON_SOURCES CONFIGURE_DEPENDS src/platform/common/*.cpp)
 list(FILTER QV_COMMON_SOURCES EXCLUDE REGEX "/face_lookup\\.cpp$")
 add_library(quorvelin_common STATIC ${QV_COMMON_SOURCES} src/platform/web/bundled_face.cpp)
 target_link_libraries(quorvelin_common PUBLIC quorvelin_logic qv_web_deps)
@@ -50,10 +42,7 @@ file(GLOB QV_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp src/
 add_library(quorvelin_headless STATIC ${QV_HEADLESS_SOURCES})
 target_link_libraries(quorvelin_headless PUBLIC quorvelin_common quorvelin_logic quorvelin_archive quorvelin_posix)
 
-add_library(quorvelin_json STATIC src/app/json_text.cpp src/app/state_json.cpp src/app/editor_json.cpp)
-target_link_libraries(quorvelin_json PUBLIC quorvelin_headless quorvelin_logic)
-add_library(quorvelin_record STATIC src/app/session_recorder.cpp src/app/session_script.cpp src/app/replay_options.cpp)
-target_link_libraries(quorvelin_record PUBLIC quorvelin_json quorvelin_logic)
+qv_session_libraries()
 
 # The replay tool for Node: the real file system through Node's, the exit status kept.
 add_executable(quorvelin-replay src/app/replay.cpp)

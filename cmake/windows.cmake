@@ -67,25 +67,17 @@ target_include_directories(quorvelin_win32 PUBLIC src ${CMAKE_BINARY_DIR}/genera
 target_link_libraries(quorvelin_win32 PUBLIC winmm shell32 ole32 comdlg32 user32)
 
 # Game logic, exactly as on Linux; the text codec is the Win32 one.
-file(GLOB QV_LOGIC_SOURCES CONFIGURE_DEPENDS
-  src/core/*.cpp src/data/*.cpp src/play/*.cpp src/screens/*.cpp src/gfx/*.cpp src/audio/*.cpp src/loop/*.cpp
-  src/authoring/*.cpp)
-add_library(quorvelin_logic STATIC ${QV_LOGIC_SOURCES})
-configure_file(src/core/version.h.in ${CMAKE_BINARY_DIR}/generated/core/version.h @ONLY)
-target_include_directories(quorvelin_logic PUBLIC src ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(quorvelin_logic PUBLIC quorvelin_win32)
+qv_logic_library(quorvelin_win32)
 
 # Files in memory, for the tests.
 add_library(quorvelin_memory STATIC src/platform/memory/memory_files.cpp src/platform/posix/errno_failures.cpp)
 target_link_libraries(quorvelin_memory PUBLIC quorvelin_logic)
 
 # The disk with its ZIP and LZH archives opened as read-only folders.
-file(GLOB QV_ARCHIVE_SOURCES CONFIGURE_DEPENDS src/platform/archive/*.cpp)
 add_library(quorvelin_archive STATIC ${QV_ARCHIVE_SOURCES})
 target_link_libraries(quorvelin_archive PUBLIC quorvelin_logic qv::archive)
 
 # Pictures, text and the tune reader, as on Linux; the face is the one beside the program.
-file(GLOB QV_COMMON_SOURCES CONFIGURE_DEPENDS src/platform/common/*.cpp)
 list(FILTER QV_COMMON_SOURCES EXCLUDE REGEX "(face_lookup|midi)\\.cpp$")
 add_library(quorvelin_common STATIC ${QV_COMMON_SOURCES})
 target_link_libraries(quorvelin_common PUBLIC quorvelin_logic qv::sdl2image qv::sdl2 qv::freetype qv::gif qv::samplerate qv::z)
@@ -95,10 +87,7 @@ file(GLOB QV_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
 add_library(quorvelin_headless STATIC ${QV_HEADLESS_SOURCES})
 target_link_libraries(quorvelin_headless PUBLIC quorvelin_common quorvelin_archive quorvelin_memory quorvelin_logic)
 
-add_library(quorvelin_json STATIC src/app/json_text.cpp src/app/state_json.cpp src/app/editor_json.cpp)
-target_link_libraries(quorvelin_json PUBLIC quorvelin_headless quorvelin_logic)
-add_library(quorvelin_record STATIC src/app/session_recorder.cpp src/app/session_script.cpp src/app/replay_options.cpp)
-target_link_libraries(quorvelin_record PUBLIC quorvelin_json quorvelin_logic)
+qv_session_libraries()
 
 # A console program, as on Linux: its JSON lines go to standard output.
 add_executable(quorvelin-replay src/app/replay.cpp)
