@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/values.h"
+#include "platform/common/piece_reader.h"
 #include "platform/posix/folder_trust.h"
 
 namespace qv {
@@ -179,23 +180,13 @@ int PosixFiles::ReadFile(const std::string& path, size_t maxBytes, std::string& 
   const size_t total = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   if (total > maxBytes) return kErrOutOfMemory;
   if (total == 0) return 0;
-  // Read a piece at a time into a buffer that stays in the processor's
-  // cache, where the sink scans it, then appended: the file's own storage is
-  // written once and never cleared first.
-  constexpr size_t kPiece = 64 * 1024;
-  out.reserve(total);
-  std::unique_ptr<char[]> piece(new char[std::min(kPiece, total)]);
-  while (out.size() < total) {
-    ssize_t n = ::read(file.fd, piece.get(), std::min(kPiece, total - out.size()));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return kErrDeviceIo;
-    }
-    if (n == 0) break;
-    if (onPiece) onPiece(piece.get(), static_cast<size_t>(n));
-    out.append(piece.get(), static_cast<size_t>(n));
-  }
-  return 0;
+  const bool read = ReadInPieces(total, out, onPiece, [&file](char* buffer, size_t most) -> long long {
+    ssize_t n;
+    do n = ::read(file.fd, buffer, most);
+    while (n < 0 && errno == EINTR);
+    return n;
+  });
+  return read ? 0 : kErrDeviceIo;
 }
 
 namespace {

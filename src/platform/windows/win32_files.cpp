@@ -1,5 +1,6 @@
 #include "platform/windows/win32_files.h"
 
+#include "platform/common/piece_reader.h"
 #include "platform/windows/win32_api.h"
 
 #include <algorithm>
@@ -217,20 +218,13 @@ int Win32Files::ReadFile(const std::string& path, size_t maxBytes, std::string& 
   const size_t total = size.QuadPart > 0 ? static_cast<size_t>(size.QuadPart) : 0;
   if (total > maxBytes) return kErrOutOfMemory;
   if (total == 0) return 0;
-  constexpr size_t kPiece = 64 * 1024;
-  out.reserve(total);
-  std::unique_ptr<char[]> piece(new char[std::min(kPiece, total)]);
-  while (out.size() < total) {
+  const bool read = ReadInPieces(total, out, onPiece, [&file](char* buffer, size_t most) -> long long {
     DWORD n = 0;
-    if (!::ReadFile(file.h, piece.get(), static_cast<DWORD>(std::min(kPiece, total - out.size())), &n, nullptr)) {
-      out.clear();
-      return kErrDeviceIo;
-    }
-    if (n == 0) break;
-    if (onPiece) onPiece(piece.get(), n);
-    out.append(piece.get(), n);
-  }
-  return 0;
+    return ::ReadFile(file.h, buffer, static_cast<DWORD>(most), &n, nullptr) ? static_cast<long long>(n) : -1;
+  });
+  if (read) return 0;
+  out.clear();
+  return kErrDeviceIo;
 }
 
 int Win32Files::WriteFileAtomically(const std::string& path, const std::string& bytes) {
