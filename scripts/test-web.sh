@@ -11,7 +11,7 @@ export NODE_OPTIONS="${NODE_OPTIONS:+$NODE_OPTIONS }--no-experimental-fetch"
 
 "$here/scripts/install-deps.sh" --web
 "$here/scripts/build-web.sh"
-[ -x "$here/build/quorvelin-replay" ] || "$here/scripts/build.sh"
+[ -x "$here/build/quorvelin-replay" ] && [ -x "$here/build/quorvelin" ] || "$here/scripts/build.sh"
 (cd "$here/web" && npm ci --no-audit --no-fund --silent)
 
 work="$(mktemp -d)"
@@ -50,6 +50,9 @@ printf '%s\n' '--turns 40' 'games/meadow/meadow.qvg' > "$root/replays/title.args
 mkdir -p "$work/title"
 (cd "$here" && build/quorvelin-replay --program-dir "$work/title" --turns 40 --shot "40:$root/replays/title.png" -- games/meadow/meadow.qvg > /dev/null)
 python3 "$here/web/test/make-cp932-zip.py" "$here/games/meadow" "$root/fixtures/cp932.zip"
+# Sites exported by the desktop program: a sample game, and the ZIP with code page 932 names.
+"$here/build/quorvelin" --export-web "$here/games/meadow/meadow.qvg" "$root/exported/meadow"
+"$here/build/quorvelin" --export-web "$root/fixtures/cp932.zip" "$root/exported/cp932"
 
 port=$((20000 + RANDOM % 20000))
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root" > "$work/server.log" 2>&1 &
