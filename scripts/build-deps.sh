@@ -189,8 +189,9 @@ build_all() {
   step freetype cmake_build freetype "$s/freetype" "${zlib_args[@]}" -DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON \
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   step libarchive archive_build
+  # The effects' resampler, as the desktop build has it.
   step libsamplerate cmake_build libsamplerate "$s/libsamplerate" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
-    -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
+    -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON -DCMAKE_INSTALL_LIBDIR=lib
   # The Windows program ships SDL2.dll beside it, as SDL is usually shipped there.
   if [ "$target" = web ]; then sdl_kind=(-DSDL_SHARED=OFF -DSDL_STATIC=ON); else sdl_kind=(-DSDL_SHARED=ON -DSDL_STATIC=OFF); fi
   step SDL2 cmake_build SDL2 "$s/libsdl2" "${sdl_kind[@]}" -DSDL_TEST=OFF
@@ -200,7 +201,7 @@ build_all() {
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=OFF \
     -DSDL2IMAGE_BACKEND_WIC=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_GIF=ON \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF \
-    -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_PNG_SAVE=ON
+    -DSDL2IMAGE_JPG_SAVE=ON -DSDL2IMAGE_PNG_SAVE=ON
   rm -rf "$s" "$work/build"
 }
 

@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config gettext
+  # build: objects already compiled with the same flags are reused (CI builds the tree several times)
+  ccache
   libsdl2-dev libsdl2-image-dev libfluidsynth-dev libfreetype-dev libfontconfig-dev libgtk-3-dev libx11-dev libgif-dev
   libarchive-dev libsamplerate0-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -37,7 +39,7 @@ web=(
 )
 windows=(
   # mingw-w64 (POSIX threads variant), tested under wine64 on a virtual display; nsis builds the installer
-  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 nsis
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 nsis zip unzip
 )
 for option in "$@"; do
   case "$option" in

@@ -18,6 +18,8 @@ else
   tar -C "$here" --exclude='./build*' -cf - . | tar -C "$src" -xf -
 fi
 
+# debhelper gives the build a HOME of its own inside the tree: ccache keeps the usual cache.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 (cd "$src" && dpkg-buildpackage -us -uc -b -J"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}") >"$out/build.log" 2>&1 || {
   tail -n 15 "$out/build.log" >&2
   echo "package.sh: the package build failed; the whole log is $out/build.log" >&2

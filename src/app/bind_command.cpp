@@ -8,7 +8,7 @@
 #include "data/config_file.h"
 #include "data/save_file.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/posix/instance_lock.h"
+#include "platform/desktop_parts.h"
 #include "platform/posix/user_folders.h"
 #include "platform/sdl/sdl_key_names.h"
 
@@ -86,7 +86,7 @@ int RunBindCommand(const std::vector<std::string>& words, std::FILE* out, std::F
   }
 
   const ProgramFolders folders = FindProgramFolders();
-  InstanceLock lock;
+  DesktopInstanceLock lock;
   if (!requests.empty() && lock.AnotherInstanceRunning(folders)) {
     // It writes its own bindings when it closes, which would undo these.
     std::fprintf(err, "quorvelin: --bind: the program is running; close it first\n");

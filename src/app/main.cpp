@@ -181,6 +181,7 @@ Arguments ParseArguments(int argc, char** argv) {
       if (ParseScale(value.c_str(), args.platform.window.scale)) continue;
       return Refuse("bad scale: \"" + value + "\"");
     }
+    // Differs #1: a word beginning with '-' is an option, so a mistyped one is never taken for a game.
     return Refuse("unknown option: " + arg);
   }
   // The rest is the command line the game sees, as one text.

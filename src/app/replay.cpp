@@ -2,6 +2,9 @@
 // headless platform as fast as the machine allows, and prints what happened
 // as JSON lines.
 #include <SDL.h>
+#ifdef _WIN32
+#include <process.h>
+#endif
 #include <SDL_image.h>
 
 #include <cstdio>
@@ -41,7 +44,8 @@ void WritePng(const qv::Surface& s, const std::string& path) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
     for (int x = 0; x < s.width; ++x) row[x] = s.At(x, y) | 0xFF000000u;
   }
-  if (IMG_SavePNG(out, path.c_str()) != 0) std::cerr << "quorvelin-replay: cannot write " << path << "\n";
+  if (IMG_SavePNG(out, path.c_str()) != 0)
+    std::cerr << "quorvelin-replay: cannot write " << path << " (" << IMG_GetError() << ")\n";
   SDL_FreeSurface(out);
 }
 
@@ -73,8 +77,16 @@ struct TemporaryFolder {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) base = "/tmp";
+#ifdef _WIN32
+    // No mkdtemp: a name of this process's own, made anew until one is free.
+    for (int n = 0; n < 100 && path.empty(); ++n) {
+      std::filesystem::path made = base / ("quorvelin-replay-" + std::to_string(::_getpid()) + "-" + std::to_string(n));
+      if (std::filesystem::create_directory(made, ec)) path = made.generic_string();
+    }
+#else
     std::string pattern = (base / "quorvelin-replay-XXXXXX").string();
     if (char* made = ::mkdtemp(pattern.data())) path = made;
+#endif
   }
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;

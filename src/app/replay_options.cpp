@@ -8,7 +8,7 @@
 #include "app/session_script.h"
 #include "core/keys.h"
 #include "data/program_files.h"
-#include "platform/posix/posix_files.h"
+#include "platform/disk_files.h"
 
 namespace qv {
 
@@ -262,7 +262,7 @@ struct Given {
 // The recording's lines applied to `run`; a line that is not part of a session is refused by its number.
 void ApplyRecording(ReplayRun& run) {
   std::string text;
-  PosixFiles files;
+  DiskFiles files;
   if (files.ReadFile(run.recordingPath, kAnyLength, text) != 0) Refuse("cannot read " + run.recordingPath);
   SessionScript session = ParseSessionScript(text);
   auto where = [&](int line) { return run.recordingPath + ":" + std::to_string(line) + ": "; };

@@ -1,15 +1,13 @@
 #include "app/session_script.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "app/json_text.h"
 #include "core/keys.h"
 #include "data/program_files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -225,9 +223,11 @@ std::string ReplaceFolder(const std::string& stateJson, const std::string& folde
 
 std::string StateRelativeToFolders(const std::string& stateJson, const std::string& programFolder) {
   std::string out = programFolder.empty() ? stateJson : ReplaceFolder(stateJson, programFolder + "/system", kSystemFolderMark);
-  char buffer[4096];
-  if (!::getcwd(buffer, sizeof buffer)) return out;
-  return ReplaceFolder(out, buffer, "");
+  std::error_code ec;
+  // In the program's form of paths, '/' also on Windows.
+  const std::string current = std::filesystem::current_path(ec).generic_string();
+  if (ec || current.empty()) return out;
+  return ReplaceFolder(out, current, "");
 }
 
 }  // namespace qv

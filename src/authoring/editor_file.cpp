@@ -281,7 +281,7 @@ std::vector<std::string> RecentGames(Platform& platform) {
     size_t end = bytes.find('\n', from);
     if (end == std::string::npos) end = bytes.size();
     std::string line = bytes.substr(from, end - from);
-    if (!line.empty() && line[0] == '/' && std::find(games.begin(), games.end(), line) == games.end())
+    if (IsAbsolutePath(line) && std::find(games.begin(), games.end(), line) == games.end())
       games.push_back(std::move(line));
     from = end + 1;
   }
@@ -289,7 +289,7 @@ std::vector<std::string> RecentGames(Platform& platform) {
 }
 
 void RememberRecentGame(Platform& platform, const std::string& path) {
-  if (path.empty() || path[0] != '/' || path.find('\n') != std::string::npos) return;
+  if (!IsAbsolutePath(path) || path.find('\n') != std::string::npos) return;
   if (!platform.files.IsFolder(SystemFolderPath(platform))) return;
   std::vector<std::string> games = RecentGames(platform);
   games.erase(std::remove(games.begin(), games.end(), path), games.end());

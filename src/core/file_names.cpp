@@ -98,6 +98,7 @@ std::string FoldLetterCase(const std::string& utf8) {
   return out;
 }
 
+// Differs #1: '/' separates; a '\' of a name made on Windows is a separator where it is a whole character.
 std::string SlashedPath(const std::string& path) {
   std::string slashed = path;
   for (size_t start = 0; start < slashed.size();) {

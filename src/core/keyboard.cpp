@@ -6,7 +6,7 @@ bool KeyDown(Game& game, int vk) { return game.platform.input.QueryKey(vk); }
 
 void RefreshKeyLock(Game& game, long long vk) {
   Byte key = vk;  // a binding outside 0..255 fails here, every frame
-  // Frame 1 would read as the armed mark and confirm a row by itself; 0 is as free.
+  // Differs #12: frame 1 would read as the armed mark and confirm a row by itself; 0 is as free.
   if (!KeyDown(game, key)) game.g.keyReadyFrame[key] = game.g.frameCount == 1 ? Long(0) : game.g.frameCount;
 }
 

@@ -42,7 +42,7 @@ void FillBox(Surface& s, int x1, int y1, int x2, int y2, Colour c);
 // Filled circle: edge in `edge`, interior in the surface's fill colour.
 void FillCircle(Surface& s, int cx, int cy, int radius, Colour edge);
 
-// The map canvas: it records the tile index drawn at each cell instead of
+// Differs #9: the map canvas records the tile index drawn at each cell instead of
 // its pixels and has the outer size the loader gave it.
 struct MapCanvas {
   Integer outerWidth = 0;

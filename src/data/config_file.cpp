@@ -22,7 +22,7 @@ void ReadConfigFile(Game& game, const std::string& bytes) {
     for (Integer* binding : {&g.keyJump, &g.keySpare, &g.keyLeft, &g.keyRight, &g.keyDown, &g.keyUp,
                              &g.keyPause, &g.keySave}) {
       Integer code = in.ReadInteger();
-      // A code that is no key would fail every menu frame; the binding keeps its default instead.
+      // Differs #14: a code that is no key would fail every menu frame; the binding keeps its default instead.
       if (code >= 0 && code <= kLastKeyCode) {
         *binding = code;
       } else {
@@ -64,7 +64,7 @@ void WriteConfigFile(Game& game) {
   out.Bool(g.bgmOn);
   for (Integer binding : {g.keyJump, g.keySpare, g.keyLeft, g.keyRight, g.keyDown, g.keyUp, g.keyPause, g.keySave})
     out.Number(binding);
-  // A name written as read opens the same game at the next start, whatever its bytes.
+  // Differs #7: a name written as read opens the same game at the next start, whatever its bytes.
   const ItemAsRead& read = game.startGameAsRead;
   if (g.autoStartGame == read.text) out.TextBytes(read.bytes, read.text);
   else out.Text(g.autoStartGame);

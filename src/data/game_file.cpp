@@ -45,7 +45,7 @@ Variant LessOne(const Variant& v) {
   return Variant::OfDouble(n);
 }
 
-// Reads one game file into a staging copy of the game; nothing of the real
+// Differs #3: reads one game file into a staging copy of the game; nothing of the real
 // game changes until Commit, so a failed load leaves the loaded game whole.
 class GameFileLoad {
  public:
@@ -497,7 +497,7 @@ std::optional<LoadFailure> LoadGameFileQuietly(Game& game, const std::string& pa
 std::string AskGameFile(Game& game) {
   Dialogs& dialogs = game.platform.dialogs;
   Files& files = game.platform.files;
-  // The dialog opens where the last game came from, or on the sample games before any was loaded.
+  // Differs #16: the dialog opens where the last game came from, or on the sample games before any was loaded.
   const std::string& last = game.g.gameFolder;
   std::string start = last.empty() ? game.platform.host.SampleGamesFolder() : last.substr(0, last.size() - 1);
   const char* const games[] = {"Quorvelinゲーム(*.qvg)", "*.qvg"};

@@ -65,6 +65,7 @@ std::string CountAdvice(const LoadFailure& f, const char* what) {
 
 std::string MegabytesText(size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
+// Differs #8: the English description and where it happened, so the author can find the fault.
 std::string LoadFailureText(const LoadFailure& f) {
   std::string text = NumberText(f.number) + " ： " + f.description;
   if (!f.where.empty()) text += " (" + f.where + ")";

@@ -40,7 +40,7 @@ enum class LoadOrigin { User, Configuration };
 
 // "NUMBER ： Description (where)", the message a failed load shows.
 std::string LoadFailureText(const LoadFailure& f);
-// What the author should do about it, in plain words.
+// Differs #26: what the author should do about it, in plain words, the message's second line.
 std::string LoadFailureAdvice(const LoadFailure& f, LoadOrigin origin = LoadOrigin::User);
 
 // "64 MB", for the limits in messages.

@@ -13,7 +13,7 @@ std::string ConfigFilePath(Platform& platform) { return SystemFolderPath(platfor
 std::string RecentGamesPath(Platform& platform) { return SystemFolderPath(platform) + kRecentGamesFileName; }
 
 bool IsUsableSaveTitle(const std::string& title) {
-  // The title becomes a file name: nothing in it may lead out of the system folder.
+  // Differs #5: the title becomes a file name: nothing in it may lead out of the system folder.
   if (title == "." || title == "..") return false;
   for (size_t i = 0; i < title.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(title[i]);
@@ -38,7 +38,7 @@ std::string SaveFilePath(Game& game) { return SystemFolderPath(game) + SaveFileN
 int ReadStartingConfig(Platform& platform, std::string& bytes, std::string& path) {
   path = ConfigFilePath(platform);
   int failure = platform.files.ReadFile(path, kMaxConfigFileBytes, bytes);
-  // Linux adaptation: a program kept per user starts from the configuration beside it until it has its own.
+  // Differs #25: a program kept per user starts from the configuration beside it until it has its own.
   const std::string beside = platform.host.ConfigBesideProgram();
   if ((failure == kErrFileNotFound || failure == kErrPathNotFound) && !beside.empty()) {
     path = beside;

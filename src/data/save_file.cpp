@@ -177,7 +177,8 @@ void WriteSaveFile(Game& game) {
   slot[6] = Variant::OfInteger(g.mapLastCol);
   slot[7] = g.mapLastRow;
   slot[8] = Variant::OfInteger(NewCheckRow(game));
-  Long sum = g.playerX + g.playerY;  // wide, so a save at the far right or bottom of a large map is written
+  // Differs #13: wide, so a save at the far right or bottom of a large map is written
+  Long sum = g.playerX + g.playerY;
   slot[9] = Variant::OfString(SaveDigest(game, static_cast<long long>(slot[8].number), sum));
 
   EnsureSystemFolder(game);

@@ -78,7 +78,7 @@ void SetStartValues(Game& game) {
 void Main(Game& game) {
   Platform& p = game.platform;
   if (p.host.AnotherInstanceRunning()) return;
-  // Linux adaptation: writes killed half-way leave temporary files; the one running copy removes them.
+  // Differs #21: writes killed half-way leave temporary files; the one running copy removes them.
   p.files.RemoveLeftovers(SystemFolderPath(game));
   game.random.Seed(p.input.TimeOfDaySeed());
   SetStartValues(game);
@@ -101,7 +101,7 @@ void Main(Game& game) {
   }
 
   p.input.SetPadBindings(BindingsOf(game.g));
-  // Linux adaptation: a display that goes away ends the program as a close does, configuration written.
+  // Differs #23: a display that goes away ends the program as a close does, configuration written.
   p.window.OnDisplayLost([&game] { WriteConfigurationAtClose(game); });
   p.window.ShowWindow();
   while (RunTurn(game)) {

@@ -35,6 +35,13 @@ inline bool JoinPath(char (&out)[kPathRoom], std::initializer_list<std::string_v
   return true;
 }
 
+// Whether `path` names its place from the top: "/..." or, on Windows, "C:/...".
+inline bool IsAbsolutePath(std::string_view path) {
+  if (!path.empty() && path[0] == '/') return true;
+  const bool letter = path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z');
+  return letter && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+}
+
 // Whether a file name is one of the archives that stand in as folders: *.zip,
 // *.lzh or *.lha, letter case ignored.
 inline bool IsArchiveName(std::string_view name) {

@@ -82,7 +82,7 @@ void FlipWalker(GameGlobals& g, int i) {
 
 // Turns when the box enters a wall on either side or a bottom corner overhangs an empty cell.
 bool WalkerMustTurn(Game& game, int x, int y) {
-  // Wide lookup points: a walker in row 1023 looks below 32767 without overflow.
+  // Differs #13: wide lookup points: a walker in row 1023 looks below 32767 without overflow.
   const long long right = x + kEdge, below = y + kEdge, under = y + 2 * kEdge;
   const bool wallRight = IsWall(game, right, y);
   const bool wallLeft = IsWall(game, x, below);

@@ -15,7 +15,7 @@ constexpr int kDyingLineRise = 96;
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // Both points are looked up before deciding: an outside point fails the frame
-// even when the other one is already a wall. The points are wide, so a box in
+// even when the other one is already a wall. Differs #13: the points are wide, so a box in
 // row 1023 or below does not overflow where its position itself does not.
 bool EitherIsWall(Game& game, long long x1, long long y1, long long x2, long long y2) {
   const bool first = TileAt(game, x1, y1) == kTileWall;

@@ -7,7 +7,7 @@
 namespace qv {
 
 namespace {
-// One point below the menus' 14: at 14 points "Return Main" runs past the
+// Differs #15: one point below the menus' 14: at 14 points "Return Main" runs past the
 // window's right edge in the proportional gothic face.
 constexpr int kHintSize = 13;
 }  // namespace
@@ -24,6 +24,7 @@ void PauseFrame(Game& game) {
     if ((g.bgmOn.value() & g.bgmLoaded) != 0) ResumeBgm(game);
     PlayMenuSound(game, g.decideSound);
   }
+  // Kept: refreshed after a resume too, so the hold-off of a resume holds only while the pause key stays down.
   RefreshKeyLock(game, g.keyPause);
   RefreshKeyLock(game, g.keyJump);
 

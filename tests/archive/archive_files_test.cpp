@@ -9,7 +9,7 @@
 #include "archive/archive_maker.h"
 #include "core/file_names.h"
 #include "platform/archive/mounted_files.h"
-#include "platform/posix/posix_files.h"
+#include "platform/disk_files.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +19,7 @@ using archivetest::Member;
 namespace {
 
 struct Mount {
-  qv::PosixFiles disk;
+  qv::DiskFiles disk;
   qv::MountedFiles files{disk};
   std::vector<std::string> problems;
   std::string dir = qvtest::MakeTempDir();
@@ -257,7 +257,7 @@ TEST(ArchiveFolders, AnLzhNameOutsideCodePage932DoesNotRefuseTheArchive) {
 // A folder extracted with raw code page 932 names still plays: the names the
 // game file gives in UTF-8 find their byte forms.
 TEST(ExtractedFolders, RawCodePage932NamesAreFoundInAnyLetterCase) {
-  qv::PosixFiles disk;
+  qv::DiskFiles disk;
   std::string dir = qvtest::MakeTempDir();
   qvtest::WriteFile(dir + "/" + Cp932("マップ") + "/" + Cp932("タイル.bmp"), "t");
   qvtest::WriteFile(dir + "/" + Cp932("ｔｉｌｅｓ.bmp"), "f");

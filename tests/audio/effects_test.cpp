@@ -10,7 +10,7 @@
 #include <numbers>
 
 #include "platform/memory/memory_files.h"
-#include "platform/posix/posix_files.h"
+#include "platform/disk_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -117,7 +117,7 @@ TEST(Effects, AFileOverItsLimitIsNotRead) {
   std::string path = qvtest::MakeTempDir() + "/long.wav";
   qvtest::WriteFile(path, Wav(8000, 800));
   ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(qv::kMaxEffectFileBytes) + 1), 0);
-  qv::PosixFiles files;
+  qv::DiskFiles files;
   qv::EffectCache cache;
   std::string result = qvtest::RunLimited([&] {
     std::string reason;

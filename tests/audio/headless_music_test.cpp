@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/midi_bytes.h"
-#include "platform/posix/posix_files.h"
+#include "platform/disk_files.h"
 #include "support/test_support.h"
 
 using namespace qvtest;
@@ -21,7 +21,7 @@ std::string HalfSecondTune() {
 TEST(HeadlessMusic, PositionFollowsTheClockWhilePlaying) {
   std::string path = MakeTempDir() + "/tune.mid";
   WriteFile(path, HalfSecondTune());
-  qv::PosixFiles files;
+  qv::DiskFiles files;
   qv::HeadlessMusic music;
   ASSERT_TRUE(music.Open(files, path));
   EXPECT_EQ(music.LengthMs(), 500);
@@ -58,7 +58,7 @@ TEST(HeadlessMusic, AFileThatIsNoTuneIsNotOpen) {
   WriteFile(dir + "/text.mid", "this is not a tune");
   for (const char* name : {"/missing.mid", "/text.mid", ""}) {
     SCOPED_TRACE(name);
-    qv::PosixFiles files;
+    qv::DiskFiles files;
     qv::HeadlessMusic music;
     ASSERT_TRUE(music.Open(files, dir + "/tune.mid"));
     EXPECT_FALSE(music.Open(files, dir + name));  // and the tune open before is closed

@@ -10,6 +10,9 @@
 namespace {
 
 TEST(AssetToolsRules, ReadTheLimitsThePlayerUses) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the asset tools are Python programs run on the build machine, not under Wine";
+#endif
   const std::string command = "cd " QV_SOURCE_DIR "/tools && python3 -c 'from qvassets import rules as r; "
                               "print(r.MAX_BOUNCERS, r.MAX_WALKERS, r.MAX_MAP_COLUMNS, r.LAST_START_ROW, "
                               "r.NO_TUNE_NAME, r.TILE_WALKER_START, r.TILE_GOAL)' 2>&1";

@@ -11,7 +11,7 @@
 #include "audio/midi_bytes.h"
 #include "gfx/drawing.h"
 #include "platform/memory/memory_files.h"
-#include "platform/posix/posix_files.h"
+#include "platform/disk_files.h"
 
 namespace fs = std::filesystem;
 using datatest::Header;
@@ -113,7 +113,12 @@ TEST(LoadGameFile, CastleFixtureFillsEveryPart) {
   auto music = t.platform->EventsOf(qv::EventKind::Music);
   ASSERT_EQ(music.size(), 1u);
   EXPECT_EQ(music[0].Text("op"), "open");
+#ifdef _WIN32
+  // The file system finds it in any letter case, as the game file names it.
+  EXPECT_EQ(music[0].Text("path"), dir + "/Music\\Theme.MID");
+#else
   EXPECT_EQ(music[0].Text("path"), dir + "/music/theme.mid");
+#endif
   EXPECT_EQ(g.bgmLoaded, -1);
   EXPECT_EQ(t.platform->caption(), "Castle");
 }
@@ -452,7 +457,7 @@ TEST(LoadGameFile, QuotedRelativeAndAskedPaths) {
   }
   {
     qvtest::TestGame t;
-    std::string cwd = fs::current_path();
+    std::string cwd = fs::current_path().generic_string();
     fs::current_path(dir);
     qv::LoadGameFile(*t.game, "t.qvg");
     fs::current_path(cwd);
@@ -560,11 +565,14 @@ TEST(LoadGameFile, CancelFailureShowsNoMessage) {
 }
 
 TEST(ResolveGamePath, ExactFirstThenIgnoringCase) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Jump.WAV and jump.wav side by side need a file system that tells letter case apart";
+#endif
   std::string dir = qvtest::MakeTempDir();
   qvtest::WriteFile(dir + "/Sounds/Jump.WAV", "x");
   qvtest::WriteFile(dir + "/Sounds/jump.wav", "y");
   qvtest::WriteFile(dir + "/Sounds/Stomp.wav", "z");
-  qv::PosixFiles files;
+  qv::DiskFiles files;
   EXPECT_EQ(qv::ResolveGamePath(files, dir + "/Sounds/jump.wav"), dir + "/Sounds/jump.wav");
   EXPECT_EQ(qv::ResolveGamePath(files, dir + "/sounds\\stomp.WAV"), dir + "/Sounds/Stomp.wav");
   EXPECT_EQ(qv::ResolveGamePath(files, dir + "/SOUNDS\\JUMP.wav"), dir + "/Sounds/Jump.WAV");  // first in name order

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -241,12 +242,23 @@ TEST(SaveFile, ExistsComparesNamesExactly) {
   qv::EnsureSystemFolder(*s.t.game);
   qvtest::WriteFile(s.t.programDir() + "/system/test.sav", "x");
   EXPECT_FALSE(qv::SaveFileExists(*s.t.game));
+#ifndef _WIN32  // beside test.sav only where the file system tells letter case apart
   fs::create_directory(s.t.programDir() + "/system/Test.sav");
   EXPECT_FALSE(qv::SaveFileExists(*s.t.game));  // a folder is no save
+#endif
 }
 
+// Titles no Windows file name can hold.
+#ifdef _WIN32
+const std::vector<std::string> kWindowsForbiddenTitles = {"a:b", "what?", "a*b", "a|b", "<b>"};
+#else
+const std::vector<std::string> kWindowsForbiddenTitles;
+#endif
+
 TEST(SaveFile, TitlesThatWouldLeaveTheSystemFolder) {
-  for (const char* title : {"../x", "a/b", "a\\b", ".", "..", "tab\there"}) {
+  std::vector<std::string> titles = {"../x", "a/b", "a\\b", ".", "..", "tab\there"};
+  titles.insert(titles.end(), kWindowsForbiddenTitles.begin(), kWindowsForbiddenTitles.end());
+  for (const std::string& title : titles) {
     SCOPED_TRACE(title);
     SaveGame s("Plain");
     s.g().gameTitle = title;
@@ -266,6 +278,8 @@ TEST(SaveFile, TitlesThatWouldLeaveTheSystemFolder) {
 TEST(SaveFile, EveryTitleThePlayerSavesNamesASaveFile) {
   for (const char* title : {"Plain", ".hidden", "", "a:b", "森の中", "x.sav"}) {
     SCOPED_TRACE(title);
+    if (std::find(kWindowsForbiddenTitles.begin(), kWindowsForbiddenTitles.end(), title) != kWindowsForbiddenTitles.end())
+      continue;  // refused on Windows, as the test above has it
     SaveGame s("Plain");
     s.g().gameTitle = title;
     s.Place(100, 64, 900, true, 3);

@@ -14,7 +14,7 @@
 #include "data/save_file.h"
 #include "platform/common/effects.h"
 #include "platform/common/midi.h"
-#include "platform/posix/posix_files.h"
+#include "platform/disk_files.h"
 #include "support/test_game.h"
 
 namespace fs = std::filesystem;
@@ -282,7 +282,7 @@ TEST(HostileFiles, EffectsAndTunes) {
   for (const Sound& s : kEffects) {
     SCOPED_TRACE(s.name);
     EXPECT_EQ(qvtest::RunLimited([&] {
-      qv::PosixFiles files;
+      qv::DiskFiles files;
       qv::EffectCache effects;
       std::string why;
       auto clip = effects.Get(files, p.dir + "/" + s.name, 44100, why);
@@ -290,7 +290,7 @@ TEST(HostileFiles, EffectsAndTunes) {
     }, kHeadroom), s.why);
   }
   {
-    qv::PosixFiles files;
+    qv::DiskFiles files;
     qv::EffectCache effects;
     std::string why;
     EXPECT_FALSE(effects.Get(files, p.dir + "/cut.wav", 44100, why));
@@ -307,7 +307,7 @@ TEST(HostileFiles, EffectsAndTunes) {
   for (const Sound& s : kTunes) {
     SCOPED_TRACE(s.name);
     EXPECT_EQ(qvtest::RunLimited([&] {
-      qv::PosixFiles files;
+      qv::DiskFiles files;
       qv::MidiSong song;
       std::string why;
       return qv::ReadMidiFile(files, p.dir + "/" + s.name, song, &why) ? std::string("plays") : why;

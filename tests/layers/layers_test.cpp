@@ -11,19 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "support/layers.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Lowest first: a folder may include the folders before it.
-const std::vector<std::string> kLayers = {"core", "gfx", "audio", "data", "play", "screens", "loop", "authoring"};
-
-// The headers of platform/ that are the services' interfaces, not parts.
-const std::set<std::string> kServiceHeaders = {
-    "platform/platform.h", "platform/window.h", "platform/input.h", "platform/dialogs.h", "platform/sound.h",
-    "platform/pictures.h", "platform/files.h",  "platform/host.h",  "platform/text_codec.h", "platform/quiet.h"};
+using qvtest::kLayers;
+using qvtest::kServiceHeaders;
 
 struct Include {
   std::string file;
@@ -71,7 +67,7 @@ std::vector<std::string> Breaches(const fs::path& src) {
       for (const Include& inc : IncludesOf(entry.path())) {
         std::string why = Breach(layer, inc);
         if (!why.empty())
-          out.push_back(fs::path(inc.file).lexically_relative(src).string() + ":" + std::to_string(inc.line) + ": " + why);
+          out.push_back(fs::path(inc.file).lexically_relative(src).generic_string() + ":" + std::to_string(inc.line) + ": " + why);
       }
     }
   }

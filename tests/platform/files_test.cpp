@@ -2,10 +2,12 @@
 // failure numbers for the same situations, whole files piece by piece,
 // atomic writes that leave nothing behind.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +18,14 @@
 #include <memory>
 
 #include "platform/memory/memory_files.h"
-#include "platform/posix/posix_files.h"
 #include "support/test_support.h"
+#ifdef _WIN32
+#include "platform/windows/win32_files.h"
+using DiskFiles = qv::Win32Files;
+#else
+#include "platform/posix/posix_files.h"
+using DiskFiles = qv::PosixFiles;
+#endif
 
 namespace fs = std::filesystem;
 using qv::Files;
@@ -33,7 +41,7 @@ struct Place {
 };
 
 Place OnDisk() {
-  Place p{std::make_unique<qv::PosixFiles>(), qvtest::MakeTempDir(), nullptr, nullptr};
+  Place p{std::make_unique<DiskFiles>(), qvtest::MakeTempDir(), nullptr, nullptr};
   p.putFile = [](const std::string& path, const std::string& bytes) { qvtest::WriteFile(path, bytes); };
   p.putFolder = [](const std::string& path) { fs::create_directories(path); };
   return p;
@@ -140,6 +148,7 @@ TEST_P(BothFiles, FoldersNamesAndRemoval) {
 INSTANTIATE_TEST_SUITE_P(Files, BothFiles, ::testing::Values(&OnDisk, &InMemory),
                          [](const auto& info) { return info.index == 0 ? "OnDisk" : "InMemory"; });
 
+#ifndef _WIN32  // the rights, links and special files of a POSIX system
 TEST(PosixFiles, FailureNumbersOfErrno) {
   struct Case {
     int err;
@@ -339,6 +348,8 @@ TEST(PosixFiles, RelativePathsStartAtTheCurrentFolder) {
   EXPECT_EQ(files.AbsolutePath("sub/game.qvg"), fs::current_path().string() + "/sub/game.qvg");
 }
 
+#endif
+
 TEST(MemoryFiles, InjectedFailuresHitTheirOperationAndPath) {
   qv::MemoryFiles files;
   files.PutFile("/a/one.dat", "1");
@@ -357,6 +368,7 @@ TEST(MemoryFiles, InjectedFailuresHitTheirOperationAndPath) {
 
 }  // namespace
 
+#ifndef _WIN32
 // Only a file is replaced: a named pipe standing as the target, or at the end
 // of a link, stays what it is and the write fails (as root it would otherwise
 // swap a device such as /dev/zero for a file).
@@ -374,3 +386,4 @@ TEST(PosixFiles, WhatIsNoFileIsNotReplacedByAWrite) {
   EXPECT_TRUE(fs::is_symlink(dir + "/config.dat"));
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"config.dat", "pipe"}));
 }
+#endif

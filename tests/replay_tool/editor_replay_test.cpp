@@ -1,6 +1,5 @@
 // The editor driven through the replay tool, as an author's script would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -250,6 +249,7 @@ TEST(EditorReplay, NewGameFromTheTemplate) {
   EXPECT_EQ(status, 1);
 }
 
+#ifndef _WIN32  // run from a shell with its own current folder and exit status
 // Run from a folder of its own, as an author would: the template comes with the
 // tool, whatever the current folder holds; a tool without its sample games
 // says so and leaves no folder behind.
@@ -278,6 +278,7 @@ TEST(EditorReplay, NewGameWhereverTheAuthorIs) {
     }
   }
 }
+#endif
 
 }  // namespace
 
@@ -317,9 +318,9 @@ TEST(EditorReplay, SaveAsWritesTheGameAndItsFilesIntoAnotherFolder) {
   const std::string state = StateAt(lines, 5);
   EXPECT_NE(Member(Member(state, "editor"), "file").find("copy.qvg"), std::string::npos) << state;
   EXPECT_EQ(qvtest::ReadFile(other), qvtest::ReadFile(game));
-  EXPECT_EQ(qvtest::ReadFile(std::filesystem::path(other).parent_path() / "tiles.png"),
+  EXPECT_EQ(qvtest::ReadFile((std::filesystem::path(other).parent_path() / "tiles.png").generic_string()),
             qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png"));
-  EXPECT_TRUE(qvtest::FileExists(std::filesystem::path(other).parent_path() / "miss.wav"));
+  EXPECT_TRUE(qvtest::FileExists((std::filesystem::path(other).parent_path() / "miss.wav").generic_string()));
 }
 
 // Ctrl+O opens the game the dialog gives; one that cannot be read leaves the game before it open.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -169,7 +171,7 @@ TEST(Replay, RecordedSampleGameSolutions) {
       if (item.hasValue) args.push_back(item.value);
     }
     std::vector<std::string> commandLine;
-    for (const std::string& word : session.words) commandLine.push_back((fs::path(qvtest::SourceDir()) / word).string());
+    for (const std::string& word : session.words) commandLine.push_back((fs::path(qvtest::SourceDir()) / word).generic_string());
     args.push_back("--");
     args.insert(args.end(), commandLine.begin(), commandLine.end());
     int status = -1;
@@ -239,6 +241,7 @@ TEST(Replay, RefusesBadTurnsCountsAndRanges) {
   EXPECT_EQ(status, 0) << "a range of one turn";
 }
 
+#ifndef _WIN32  // a pipe watched with poll() on a forked child
 // A program reading the output sees each line when it is written, long before the run ends.
 TEST(Replay, EachLineIsOutAsSoonAsItIsWritten) {
   int out[2];
@@ -266,13 +269,18 @@ TEST(Replay, EachLineIsOutAsSoonAsItIsWritten) {
   close(out[0]);
   EXPECT_NE(got.find("{\"turn\":1,\"state\":true"), std::string::npos) << got;
 }
+#endif
 
 // The committed solutions are recorded sessions: each verifies against its own
 // final state from the source folder, wherever that folder lies.
 TEST(Replay, RecordedSampleGameSolutionsVerify) {
+  const fs::path before = fs::current_path();
+  fs::current_path(qvtest::SourceDir());
   for (const char* name : {"meadow", "caverns", "skyfort"}) {
-    std::string command = "cd '" + qvtest::SourceDir() + "' && '" QV_BINARY_DIR "/quorvelin-replay' --program-dir '" +
-                          qvtest::MakeTempDir() + "' --verify tests/recordings/" + name + ".args >/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    int status = -1;
+    qvtest::RunReplayTool(
+        {"--program-dir", qvtest::MakeTempDir(), "--verify", std::string("tests/recordings/") + name + ".args"}, &status);
+    EXPECT_EQ(status, 0) << name;
   }
+  fs::current_path(before);
 }

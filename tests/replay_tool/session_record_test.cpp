@@ -1,7 +1,6 @@
 // Recorded sessions: what the recorder writes while the game plays replays to
 // the same turns, and the replay tool writes a session's files where it may.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -118,7 +117,10 @@ TEST(SessionRecord, TheSessionsFilesAreWrittenIntoSystemOnly) {
   std::vector<std::string> args = {"--program-dir", dir, "--turns", "2", "--state", "2", "--config-record",
                                    qv::EncodeBase64(config)};
   // Any title the player can save under: a leading dot, none at all, a colon.
-  const std::vector<std::string> names = {"Play Run.sav", ".x.sav", ".sav", "a:b.sav"};
+  std::vector<std::string> names = {"Play Run.sav", ".x.sav", ".sav", "a:b.sav"};
+#ifdef _WIN32
+  names.pop_back();  // no Windows file name holds a colon
+#endif
   for (const std::string& name : names) args.insert(args.end(), {"--save-file", name + ":" + qv::EncodeBase64(name)});
   ReplayRun run = Replay(args);
   ASSERT_EQ(run.status, 0) << run.all;
@@ -181,6 +183,7 @@ TEST(SessionRecord, TheUsersOptionsWinOverTheRecordings) {
   EXPECT_NE(run.states[0].find("\"caption\":\"Play Run\""), std::string::npos) << run.states[0];
 }
 
+#ifndef _WIN32  // run from a shell in the recording's folder
 // A session that started without a configuration or a save says so: it
 // verifies again and again in fresh folders, and a folder that has them since
 // is refused rather than taken for the start.
@@ -209,11 +212,16 @@ TEST(SessionRecord, FilesAbsentAtTheStartAreRecordedAsAbsent) {
   EXPECT_EQ(again.status, 2) << again.all;
   EXPECT_NE(again.all.find("is not the one the session started with"), std::string::npos) << again.all;
 }
+#endif
 
 // Saves under any title the player writes are part of the start, a colon or a leading dot included.
 TEST(SessionRecord, SavesOfEveryUsableTitleAreRecorded) {
   const std::string recordDir = qvtest::MakeTempDir();
+#ifdef _WIN32
+  const std::vector<std::string> names = {".sav", ".x.sav", "Play Run.sav"};  // no Windows file name holds a colon
+#else
   const std::vector<std::string> names = {".sav", ".x.sav", "a:b.sav", "Play Run.sav"};
+#endif
   for (const std::string& name : names) qvtest::WriteFile(recordDir + "/system/" + name, "bytes of " + name);
   qv::HeadlessScript s = PlayedRun(recordDir);
   s.maxTurns = 20;
@@ -260,6 +268,7 @@ TEST(SessionRecord, TheCommandLineReadsBackAsItWas) {
   }
 }
 
+#ifndef _WIN32  // owners of files and folders, a POSIX system's
 // A program folder someone else could have prepared is not used.
 TEST(SessionRecord, FoldersOthersControlAreRefused) {
   const struct {
@@ -299,6 +308,7 @@ TEST(SessionRecord, FoldersOthersControlAreRefused) {
     EXPECT_FALSE(fs::exists(dir + "/theirs/config.dat")) << c.name;
   }
 }
+#endif
 
 TEST(SessionRecord, TheFirstDifferingFieldIsNamed) {
   const std::string base = R"({"turn":9,"state":true,"mode":4,"bouncerX":[10,20,30],"keyReadyFrame":{"32":5},"caption":"A"})";

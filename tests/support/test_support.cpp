@@ -1,9 +1,14 @@
 #include "support/test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,19 +23,81 @@ namespace fs = std::filesystem;
 namespace qvtest {
 
 namespace {
+#ifdef _WIN32
+// Names the program makes through "\\?\" paths ("con.sav", "title.") that the
+// C run time's own calls would take for devices or trim: removed the same way.
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring inner = path + L"\\" + name;
+      SetFileAttributesW(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
+      const DWORD a = entry.dwFileAttributes;
+      if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveTree(inner);
+      else if (a & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(inner.c_str());  // a link: not what it leads to
+      else DeleteFileW(inner.c_str());
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+#endif
+
 struct TempDirs {
   std::vector<std::string> dirs;
   ~TempDirs() {
+#ifdef _WIN32
+    for (auto& d : dirs) {
+      std::wstring wide = fs::path(d).make_preferred().wstring();
+      RemoveTree(L"\\\\?\\" + wide);
+    }
+#else
     std::error_code ec;
     for (auto& d : dirs) fs::remove_all(d, ec);
+#endif
   }
 };
+// A path in the program's form as the file system takes it: on Windows its
+// UTF-8 (or, where it is none, code page 932) as wide characters.
+fs::path Native(const std::string& path) {
+#ifdef _WIN32
+  for (UINT codePage : {UINT{CP_UTF8}, UINT{932}}) {
+    DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    int n = MultiByteToWideChar(codePage, flags, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    if (n <= 0) continue;
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(codePage, flags, path.data(), static_cast<int>(path.size()), wide.data(), n);
+    return fs::path(wide);
+  }
+#endif
+  return fs::path(path);
+}
+
 TempDirs& Temps() {
   static TempDirs t;
   return t;
 }
 }  // namespace
 
+#ifdef _WIN32
+// In the program's form of paths ('/'), as the Windows platform gives them.
+std::string MakeTempDir() {
+  static unsigned counter = 0;
+  for (;;) {
+    fs::path dir = fs::temp_directory_path() /
+                   ("qvtest-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
+    std::error_code ec;
+    if (!fs::create_directory(dir, ec)) continue;
+    std::string made = dir.string();
+    std::replace(made.begin(), made.end(), '\\', '/');
+    Temps().dirs.push_back(made);
+    return made;
+  }
+}
+#else
 std::string MakeTempDir() {
   std::string pattern = (fs::temp_directory_path() / "qvtest-XXXXXX").string();
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -40,21 +107,22 @@ std::string MakeTempDir() {
   Temps().dirs.push_back(made);
   return made;
 }
+#endif
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  fs::create_directories(Native(path).parent_path());
+  std::ofstream out(Native(path), std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Native(path), std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
-bool FileExists(const std::string& path) { return fs::exists(path); }
+bool FileExists(const std::string& path) { return fs::exists(Native(path)); }
 
 std::string SourceDir() { return QV_SOURCE_DIR; }
 std::string FixturesDir() { return std::string(QV_SOURCE_DIR) + "/tests/fixtures"; }
@@ -89,7 +157,9 @@ std::string BmpBytes(const qv::Surface& picture) {
 }
 
 bool MemoryCanBeLimited() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(_WIN32)
+  return false;
+#elif defined(__SANITIZE_ADDRESS__)
   return false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
@@ -102,6 +172,7 @@ bool MemoryCanBeLimited() {
 #endif
 }
 
+#ifndef _WIN32
 namespace {
 size_t AddressSpaceNow() {
   std::ifstream in("/proc/self/status");
@@ -111,7 +182,20 @@ size_t AddressSpaceNow() {
   return 0;
 }
 }  // namespace
+#endif
 
+#ifdef _WIN32
+// No fork: the work runs in this process, unbounded (MemoryCanBeLimited says so).
+std::string RunLimited(const std::function<std::string()>& work, size_t memoryBytes, int seconds) {
+  (void)memoryBytes;
+  (void)seconds;
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    return std::string("exception: ") + e.what();
+  }
+}
+#else
 std::string RunLimited(const std::function<std::string()>& work, size_t memoryBytes, int seconds) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return "no pipe";
@@ -149,6 +233,7 @@ std::string RunLimited(const std::function<std::string()>& work, size_t memoryBy
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "exit " + std::to_string(WEXITSTATUS(status));
   return result;
 }
+#endif
 
 int FailureOf(const std::function<void()>& f) {
   try {
@@ -171,14 +256,45 @@ std::string ShellQuote(const std::string& s) {
   return out + "'";
 }
 
+#ifdef _WIN32
+namespace {
+// An argument as the C run time splits the command line again.
+std::string CommandQuote(const std::string& s) {
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : s) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');
+  return out + "\"";
+}
+}  // namespace
+#endif
+
 std::vector<std::string> RunReplayTool(const std::vector<std::string>& args, int* status, bool withErrors) {
+#ifdef _WIN32
+  // cmd.exe takes the whole line in one more pair of quotes.
+  std::string cmd = "\"" + CommandQuote(std::string(QV_BINARY_DIR) + "/quorvelin-replay.exe");
+  for (const auto& a : args) cmd += " " + CommandQuote(a);
+  if (withErrors) cmd += " 2>&1";
+  cmd += "\"";
+  // Wide, so that cmd.exe passes on every character, not only the ANSI code page's.
+  FILE* p = _wpopen(Native(cmd).wstring().c_str(), L"rb");
+#else
   // QV_REPLAY_TOOL runs another build of the tool through the same checks (e.g. the one for Node).
   const char* other = std::getenv("QV_REPLAY_TOOL");
   std::string cmd = other ? other : ShellQuote(std::string(QV_BINARY_DIR) + "/quorvelin-replay");
   for (const auto& a : args) cmd += " " + ShellQuote(a);
   if (withErrors) cmd += " 2>&1";
-  std::vector<std::string> lines;
   FILE* p = popen(cmd.c_str(), "r");
+#endif
+  std::vector<std::string> lines;
   if (!p) return lines;
   std::string line;
   char buf[1 << 16];
@@ -186,13 +302,19 @@ std::vector<std::string> RunReplayTool(const std::vector<std::string>& args, int
     line += buf;
     if (line.back() == '\n') {
       line.pop_back();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       lines.push_back(line);
       line.clear();
     }
   }
   if (!line.empty()) lines.push_back(line);
+#ifdef _WIN32
+  int rc = _pclose(p);
+  if (status) *status = rc;
+#else
   int rc = pclose(p);
   if (status) *status = WEXITSTATUS(rc);
+#endif
   return lines;
 }
 

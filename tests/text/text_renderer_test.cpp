@@ -192,6 +192,7 @@ TEST_F(TextRendererTest, MalformedUtf8StillShowsTheRest) {
   }
 }
 
+#ifndef _WIN32  // fontconfig chooses the face on the desktop only
 // Exits with 0 when two renderers painted nothing.
 [[noreturn]] void DrawWithFontconfigFileAndExit(const std::string& conf) {
   setenv("FONTCONFIG_FILE", conf.c_str(), 1);
@@ -212,6 +213,7 @@ TEST(TextRendererWithoutFonts, PaintsNothingAndKeepsGoing) {
   EXPECT_EXIT(DrawWithFontconfigFileAndExit(conf.string()), ::testing::ExitedWithCode(0), "");
   std::filesystem::remove(conf);
 }
+#endif
 
 TEST_F(TextRendererTest, WarmCacheDrawTime) {
   Surface s = Canvas();

@@ -5,7 +5,12 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include "platform/windows/win32_api.h"
+#include "platform/windows/win32_text.h"
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +31,13 @@ constexpr size_t kPiece = 64 * 1024;
 // libarchive decodes member names by the thread's locale. Under UTF-8 it
 // hands back names marked UTF-8 as UTF-8 and unmarked ZIP and LZH names as
 // their own bytes, whatever the program's locale is.
+#ifdef _WIN32
+// Windows' C run time has no UTF-8 locale; there the names are asked for as UTF-8 (below).
+class Utf8Locale {
+ public:
+  Utf8Locale() {}
+};
+#else
 class Utf8Locale {
  public:
   Utf8Locale() {
@@ -41,6 +53,7 @@ class Utf8Locale {
  private:
   locale_t old_ = nullptr;
 };
+#endif
 
 class MemorySource : public ArchiveSource {
  public:
@@ -57,6 +70,31 @@ class MemorySource : public ArchiveSource {
   std::string bytes_;
 };
 
+#ifdef _WIN32
+// An archive on the disk, read where the reader asks, through a Win32 handle.
+class FileSource : public ArchiveSource {
+ public:
+  FileSource(HANDLE file, uint64_t size) : file_(file), size_(size) {}
+  ~FileSource() override { CloseHandle(file_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  uint64_t Size() const override { return size_; }
+  long ReadAt(void* out, size_t n, uint64_t offset) override {
+    if (offset >= size_) return 0;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<uint64_t>({n, size_ - offset, 1u << 30}));
+    if (!::ReadFile(file_, out, want, &got, &at)) return -1;
+    return static_cast<long>(got);
+  }
+
+ private:
+  HANDLE file_;
+  uint64_t size_;
+};
+#else
 class FileSource : public ArchiveSource {
  public:
   FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
@@ -76,6 +114,7 @@ class FileSource : public ArchiveSource {
   int fd_;
   uint64_t size_;
 };
+#endif
 
 // Exactly `n` bytes at `offset`, or false.
 bool ReadExactly(ArchiveSource& source, void* out, size_t n, uint64_t offset) {
@@ -143,15 +182,21 @@ la_int64_t SkipOver(archive*, void* data, la_int64_t request) {
   return static_cast<la_int64_t>(skip);
 }
 
-// A reader of one format: ZIPs only through their member list at the end
+// Differs #29: a reader of one format: ZIPs only through their member list at the end
 // (never inflated front to back), LZH header by header; no outer compression.
 Reader OpenReader(ArchiveSource& source, bool zip, std::string& error) {
   Reader r;
   r.state = std::make_unique<ReaderState>();
   r.state->source = &source;
   r.a.reset(archive_read_new());
-  if (zip) archive_read_support_format_zip_seekable(r.get());
-  else {
+  if (zip) {
+    archive_read_support_format_zip_seekable(r.get());
+#ifdef _WIN32
+    // Windows' libarchive hands back no raw bytes: unmarked names come through
+    // as Latin-1, byte for byte, as the LZH names do.
+    archive_read_set_format_option(r.get(), "zip", "hdrcharset", "ISO-8859-1");
+#endif
+  } else {
     archive_read_support_format_lha(r.get());
     // Names come through as Latin-1, byte for byte, so a name that is no
     // valid code page 932 is read as a ZIP's is, not refused with the archive.
@@ -329,6 +374,27 @@ int CheckZipList(ArchiveSource& source, bool& found, std::string& problem) {
 
 }  // namespace
 
+#ifdef _WIN32
+std::unique_ptr<ArchiveFiles> ArchiveFiles::OpenFile(const std::string& path, int& failure, std::string& problem) {
+  HANDLE file = CreateFileW(Win32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    failure = error == ERROR_ACCESS_DENIED ? kErrPermissionDenied
+              : error == ERROR_FILE_NOT_FOUND ? kErrFileNotFound : kErrPathFileAccess;
+    problem = "the archive cannot be opened (error " + std::to_string(error) + ")";
+    return nullptr;
+  }
+  LARGE_INTEGER size{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+    CloseHandle(file);
+    failure = kErrPathFileAccess;
+    problem = "the archive is not a plain file";
+    return nullptr;
+  }
+  return Read(std::make_unique<FileSource>(file, static_cast<uint64_t>(size.QuadPart)), failure, problem);
+}
+#else
 std::unique_ptr<ArchiveFiles> ArchiveFiles::OpenFile(const std::string& path, int& failure, std::string& problem) {
   // Never blocks on what is no regular file, and never follows a link out of it.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -346,6 +412,7 @@ std::unique_ptr<ArchiveFiles> ArchiveFiles::OpenFile(const std::string& path, in
   }
   return Read(std::make_unique<FileSource>(fd, static_cast<uint64_t>(st.st_size)), failure, problem);
 }
+#endif
 
 std::unique_ptr<ArchiveFiles> ArchiveFiles::Open(std::string bytes, int& failure, std::string& problem) {
   return Read(std::make_unique<MemorySource>(std::move(bytes)), failure, problem);
@@ -392,10 +459,18 @@ std::unique_ptr<ArchiveFiles> ArchiveFiles::Read(std::unique_ptr<ArchiveSource> 
     if (r < ARCHIVE_WARN) return refuse(kErrPathFileAccess, kUnreadable + ErrorOf(a.get(), "a damaged member list"));
     if (static_cast<size_t>(ordinal) >= ArchiveLimits::kMembers)
       return refuse(kErrOutOfMemory, "the archive holds more than " + std::to_string(ArchiveLimits::kMembers) + " members");
+#ifdef _WIN32
+    const char* rawName = archive_entry_pathname_utf8(entry);
+#else
     const char* rawName = archive_entry_pathname(entry);
+#endif
     if (!rawName || !*rawName)
       return refuse(kErrPathFileAccess, "the archive's member " + std::to_string(ordinal + 1) + " has a name that cannot be read");
+#ifdef _WIN32
+    std::string name = LzhNameBytes(rawName);  // every name came as the LZH names do
+#else
     std::string name = zip ? std::string(rawName) : LzhNameBytes(rawName);
+#endif
     nameBytes += name.size();
     if (nameBytes > ArchiveLimits::kNameBytes)
       return refuse(kErrOutOfMemory, "the archive's member names take more than " +

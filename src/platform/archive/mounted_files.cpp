@@ -1,6 +1,11 @@
 #include "platform/archive/mounted_files.h"
 
+#ifdef _WIN32
+#include "platform/windows/win32_api.h"
+#include "platform/windows/win32_text.h"
+#else
 #include <sys/stat.h>
+#endif
 
 #include "core/values.h"
 
@@ -11,12 +16,21 @@ namespace {
 constexpr size_t kKeptOpen = 2;
 
 // What tells a changed archive file from the one that was read.
+#ifdef _WIN32
+std::string StampOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Win32Path(path).c_str(), GetFileExInfoStandard, &data)) return {};
+  return std::to_string(data.nFileSizeHigh) + ":" + std::to_string(data.nFileSizeLow) + ":" +
+         std::to_string(data.ftLastWriteTime.dwHighDateTime) + "." + std::to_string(data.ftLastWriteTime.dwLowDateTime);
+}
+#else
 std::string StampOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
+#endif
 
 }  // namespace
 

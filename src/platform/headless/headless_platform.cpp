@@ -225,7 +225,8 @@ const std::string& HeadlessPlatform::ProgramFolderRef() {
   const bool absolute = !script_.programDir.empty() && script_.programDir[0] == '/';
   if (!absolute || programFolder_.empty() || programFolderFrom_ != script_.programDir) {
     std::error_code ec;
-    std::string dir = std::filesystem::absolute(script_.programDir, ec).lexically_normal().string();
+    // In the program's form of paths: '/' on Windows too.
+    std::string dir = std::filesystem::absolute(script_.programDir, ec).lexically_normal().generic_string();
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     programFolder_ = dir;
     programFolderFrom_ = script_.programDir;

@@ -17,7 +17,7 @@
 #include "platform/common/sound_check.h"
 #include "platform/platform.h"
 #include "platform/archive/mounted_files.h"
-#include "platform/posix/posix_files.h"
+#include "platform/disk_files.h"
 
 namespace qv {
 
@@ -203,7 +203,7 @@ class HeadlessPlatform : public Window, public Input, public Dialogs, public Sou
   long presentCount_ = 0;
   std::unique_ptr<HeadlessMusic> music_;
   EffectCache effects_;  // decoded as the desktop decodes them, so their cost and faults show here too
-  PosixFiles diskFiles_;
+  DiskFiles diskFiles_;
   MountedFiles mountedFiles_{diskFiles_};  // the disk with its archives as folders
   SwitchedFiles files_{&mountedFiles_};
   CommonPictures pictures_{files_};

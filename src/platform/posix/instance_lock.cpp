@@ -134,7 +134,7 @@ std::string InstanceFolder() {
   return PrivateFolderOfOurs(folder) ? folder : std::string();
 }
 
-// The lock is a file lock on a file in the user's private folder: no other user
+// Differs #24: the lock is a file lock on a file in the user's private folder: no other user
 // can take it or reach the socket, and it is the same in every network namespace.
 bool InstanceLock::AnotherInstanceRunning(const ProgramFolders& folders, const std::optional<std::string>& handOver) {
   if (lockFd_ >= 0) return false;

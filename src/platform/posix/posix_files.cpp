@@ -20,25 +20,11 @@
 
 namespace qv {
 
-int FailureNumberForErrno(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR: return kErrPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return kErrPermissionDenied;
-    case ENOSPC:
-    case EDQUOT: return 61;  // Disk full
-    case EIO: return 57;     // Device I/O error
-    default: return kErrPathFileAccess;
-  }
-}
-
 namespace {
 
 constexpr int kErrDeviceIo = 57;
 
-// Closes the descriptor on every way out.
+// Differs #2: closes the descriptor on every way out, failures too.
 struct Descriptor {
   int fd;
   ~Descriptor() {
@@ -180,7 +166,7 @@ bool LookupIsExact(const char* path, size_t nameStart, const struct stat& found)
 
 int PosixFiles::ReadFile(const std::string& path, size_t maxBytes, std::string& out, const PieceSink& onPiece) {
   out.clear();
-  // Only a regular file is read. A named pipe would block the open or the
+  // Differs #30: only a regular file is read, up to its kind's limit. A named pipe would block the open or the
   // read for ever, a device may never end, and opening some devices acts on
   // them: they are refused by a look before the open, and by the open
   // itself, which cannot block, should one have taken the file's place since.
@@ -214,7 +200,7 @@ int PosixFiles::ReadFile(const std::string& path, size_t maxBytes, std::string& 
 
 namespace {
 
-// The file a write at `path` replaces: through a symbolic link its final
+// Differs #20: the file a write at `path` replaces: through a symbolic link its final
 // target, so the link stays a link; `path` itself otherwise.
 std::string ReplacedFile(const std::string& path) {
   struct stat st {};
@@ -230,9 +216,10 @@ std::string ReplacedFile(const std::string& path) {
 
 }  // namespace
 
+// Differs #4: a temporary file renamed over the old one, so a crash or a full disk never damages it.
 int PosixFiles::WriteFileAtomically(const std::string& path, const std::string& bytes) {
   const std::string target = ReplacedFile(path);
-  // A file the user may not write is not replaced, though its folder would allow the rename.
+  // Differs #19: a file the user may not write is not replaced, though its folder would allow the rename.
   struct stat old {};
   const bool hadOld = ::stat(target.c_str(), &old) == 0;
   // Only a file is replaced: a device, a named pipe or a socket standing there (or at the
@@ -241,7 +228,7 @@ int PosixFiles::WriteFileAtomically(const std::string& path, const std::string& 
   if (hadOld && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return FailureNumberForErrno(errno);
 
   const std::string folder = FolderOf(target);
-  // A short name of our own beside the target, whatever the target's name is long,
+  // Differs #21: a short name of our own beside the target, whatever the target's name is long,
   // so the rename stays within one file system.
   std::string pattern = folder + "/" + kTempPrefix + "XXXXXX" + kTempSuffix;
   std::vector<char> temp(pattern.begin(), pattern.end());

@@ -57,6 +57,7 @@ void PosixHost::SetDevelopMode(bool on) {
   if (onDevelopModeChange) onDevelopModeChange(on);
 }
 
+// Differs #10: under /develop every frame failure is told on standard error.
 void PosixHost::ReportFrameFailure(const char* routine, const RuntimeFailure& f) {
   if (!develop_) return;
   std::fprintf(stderr, "frame failure in %s: %d %s\n", routine, f.number, EscapedText(f.description).c_str());

@@ -9,6 +9,7 @@ namespace {
 
 volatile sig_atomic_t stopRequested = 0, hangUpSeen = 0;
 
+// Differs #23: a hang-up is a stop request as SIGTERM and SIGINT are; the editor tells it apart.
 void OnStopSignal(int signal) {
   if (signal == SIGHUP) hangUpSeen = 1;
   stopRequested = 1;

@@ -18,6 +18,7 @@ bool IsCLocale(const char* name) {
 
 }  // namespace
 
+// Differs #17: the messages and the dialogs' texts are English where the locale asks for it.
 bool LocaleAsksForEnglish(const std::function<const char*(const char*)>& lookup) {
   for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = lookup(variable);

@@ -263,7 +263,7 @@ void SdlAudio::StartRequestedEffect() {
   Impl& a = *impl_;
   if (!a.effectRequested) return;
   a.effectRequested = false;
-  // An unplayable file still cuts off the effect playing, as a new request does.
+  // Differs #11: an unplayable file is silent; it still cuts off the effect playing, as a new request does.
   std::shared_ptr<const EffectClip> clip = std::move(a.requested);
   std::lock_guard<std::mutex> guard(a.lock);
   a.effect.swap(clip);

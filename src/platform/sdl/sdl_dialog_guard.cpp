@@ -4,7 +4,7 @@ namespace qv {
 
 namespace {
 
-// Keeps every event except the close requests queued after the dialog opened.
+// Differs #27: keeps every event except the close requests queued after the dialog opened.
 int KeepAllButLaterCloseRequests(void* dialogOpened, SDL_Event* e) {
   bool close = e->type == SDL_QUIT || (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE);
   return close && e->common.timestamp > *static_cast<const Uint32*>(dialogOpened) ? 0 : 1;

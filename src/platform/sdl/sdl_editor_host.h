@@ -10,9 +10,7 @@
 #include "authoring/editor_host.h"
 #include "platform/archive/mounted_files.h"
 #include "platform/common/common_pictures.h"
-#include "platform/gtk/gtk_dialogs.h"
-#include "platform/posix/posix_files.h"
-#include "platform/posix/posix_host.h"
+#include "platform/desktop_parts.h"
 #include "platform/posix/startup_trace.h"
 #include "platform/sdl/sdl_dialog_guard.h"
 #include "platform/sdl/sdl_keys.h"
@@ -90,13 +88,13 @@ class SdlEditorHost : public EditorHost {
 
  private:
   SdlSession session_;
-  PosixFiles disk_;
+  DiskFiles disk_;
   MountedFiles files_{disk_};  // games inside archives open read-only
-  PosixHost host_;
+  DesktopHost host_;
   SdlSound sound_{files_};
   CommonPictures pictures_{files_};
   SdlEditorWindow window_{sound_};
-  GtkDialogs dialogs_{window_};
+  DesktopDialogs dialogs_{window_};
 };
 
 }  // namespace qv

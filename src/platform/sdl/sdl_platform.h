@@ -1,16 +1,15 @@
-// The real platform, assembled from its parts: the SDL window and input, GTK
-// dialogs over it, SDL sound, the common pictures and text, the disk's files
-// with archives mounted, and the POSIX host.
+// The real platform, assembled from its parts: the SDL window and input, the
+// desktop's dialogs over it (GTK, or Windows' own), SDL sound, the common
+// pictures and text, the disk's files with archives mounted, and the host of
+// the system (POSIX or Win32).
 #pragma once
 
 #include <string>
 
 #include "platform/archive/mounted_files.h"
 #include "platform/common/common_pictures.h"
-#include "platform/gtk/gtk_dialogs.h"
+#include "platform/desktop_parts.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_files.h"
-#include "platform/posix/posix_host.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -43,13 +42,13 @@ class SdlPlatform {
 
  private:
   SdlSession session_;
-  PosixFiles disk_;
+  DiskFiles disk_;
   MountedFiles files_{disk_};  // the disk with its archives as folders
-  PosixHost host_;
+  DesktopHost host_;
   SdlSound sound_{files_};
   CommonPictures pictures_{files_};
   SdlWindow window_;
-  GtkDialogs dialogs_{window_};
+  DesktopDialogs dialogs_{window_};
 };
 
 }  // namespace qv

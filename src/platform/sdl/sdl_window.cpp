@@ -52,7 +52,7 @@ SdlWindow::SdlWindow(SdlWindowOptions options, SdlSound& sound)
       scaleOption_(options.scale),
       fullscreenOption_(options.fullscreen),
       pads_(std::make_unique<GamePads>(keys_)) {
-  // Without a display SDL falls back to its offscreen driver, and the game would run unseen.
+  // Differs #28: without a display SDL falls back to its offscreen driver, and the game would run unseen.
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER"))
     throw std::runtime_error("no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
   // A click on the close box is then exactly one close request, not a close plus a quit.
@@ -250,7 +250,7 @@ void SdlWindow::ShowWindow() {
   ShowLastFrame();
 }
 
-// Linux adaptation: X refuses a caption of many megabytes and ends the program; the field keeps the whole title.
+// Differs #22: X refuses a caption of many megabytes and ends the program; the field keeps the whole title.
 void SdlWindow::SetCaption(const std::string& utf8) {
   caption_ = utf8;
   Start();
@@ -316,7 +316,7 @@ void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests) 
       focused_ = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      // Keys of other programs' windows are none of ours.
+      // Differs #6: keys of other programs' windows are none of ours.
       focused_ = false;
       heldKeys_.ReleaseAll();
       pads_->ForgetHeld();
@@ -328,7 +328,7 @@ void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& e, int& closeRequests) 
 
 void SdlWindow::HandleKey(const SDL_KeyboardEvent& e) {
   if (!focused_ || e.repeat) return;
-  // The screenshot key is the program's own: the game never sees it.
+  // Differs #18: the screenshot key is the program's own: the game never sees it.
   if (e.keysym.sym == SDLK_F12) {
     if (e.type == SDL_KEYDOWN) SaveScreenshot();
     return;

@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs and their tests and checks them under Wine
+# and Xvfb, in a Wine prefix of their own that goes at the end:
+#   1. every test program (tests that need what Wine cannot give skip, saying why);
+#   2. the recorded sessions verify with quorvelin-replay.exe --verify;
+#   3. the real quorvelin.exe shows the title exactly as the Linux replay tool's
+#      --shot draws it, takes keys, writes system\config.dat at close, and shows
+#      a message box for a game that is not there.
+# Screenshots are left in build-win/test-shots/.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${QV_WIN_BUILD_DIR:-$here/build-win}"
+"$here/scripts/build-windows.sh"
+cmake --build "$build" --target windows_tests
+[ -x "$here/build/quorvelin-replay" ] || "$here/scripts/build.sh"
+linux_replay="$here/build/quorvelin-replay"
+
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+work="$(mktemp -d "${TMPDIR:-/tmp}/quorvelin-wine.XXXXXX")"
+xvfb_pid=""
+cleanup() {
+  WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's sound layer complains on standard error when the machine has no sound card.
+quiet() { "$@" 2> >(grep -v '^ALSA lib' >&2); }
+failed=0
+fail() { echo "FAILED: $*" >&2; failed=1; }
+
+# A fresh prefix finishes starting its services in the background; let it, before the tests start programs.
+quiet "$wine" wineboot --init >/dev/null 2>&1 || true
+"$wineserver" -w || true
+
+echo "== the test programs"
+while read -r test; do
+  echo "-- $test"
+  (cd "$build/tests" && quiet "$wine" "$test" --gtest_brief=1 < /dev/null) || fail "$test"
+done < "$build/tests/test-programs.txt"
+
+echo "== the recorded sessions"
+for args in "$here"/tests/recordings/*.args; do
+  if (cd "$here" && quiet "$wine" "$build/quorvelin-replay.exe" --program-dir "$work/verify-program" \
+        --verify "tests/recordings/$(basename "$args")"); then
+    echo "$(basename "$args"): verified"
+  else
+    fail "$(basename "$args") does not verify"
+  fi
+done
+
+echo "== the player in a window"
+shots="$build/test-shots"
+rm -rf "$shots"
+mkdir -p "$shots"
+display=":$((100 + RANDOM % 800))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display"
+sleep 1
+# A program folder of its own: the programs and what they find beside them.
+program="$work/program"
+mkdir -p "$program"
+cp -r "$build/quorvelin.exe" "$build/SDL2.dll" "$build/fonts" "$program/"
+mkdir -p "$program/system"
+cp "$here/system/select.wav" "$program/system/"
+
+window_named() {  # NAME: the id of the first window with that exact name, waiting up to 30 s
+  local id="" i
+  for i in $(seq 1 60); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+press() {  # KEY...: each held 150 ms, as a player presses it
+  local k
+  for k in "$@"; do xdotool keydown "$k"; sleep 0.15; xdotool keyup "$k"; sleep 0.35; done
+}
+client_shot() {  # WINDOW FILE: the window's picture as it is on the screen
+  local geometry
+  geometry=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {printf "%dx%d+%d+%d", w, h, x, y}')
+  import -window root -crop "$geometry" +repage "$2"
+}
+wait_exit() {  # PID: true when it ends within 20 s
+  local i
+  for i in $(seq 1 40); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.5; done
+  return 1
+}
+
+(cd "$program" && quiet "$wine" quorvelin.exe --scale 2) &
+player=$!
+if id=$(window_named Quorvelin); then
+  sleep 2
+  timeout 5 xdotool windowfocus --sync "$id" || true
+  client_shot "$id" "$shots/title.png"
+  convert "$shots/title.png" -filter point -resize 50% "$shots/title-1x.png"
+  # The title's background moves by one pixel a frame and repeats after 32.
+  shot_args=()
+  for t in $(seq 1 32); do shot_args+=(--shot "$t:$work/linux-$t.png"); done
+  mkdir -p "$work/linux-program"
+  "$linux_replay" --program-dir "$work/linux-program" --turns 32 "${shot_args[@]}" >/dev/null
+  same=""
+  for t in $(seq 1 32); do
+    [ "$(compare -metric AE "$work/linux-$t.png" "$shots/title-1x.png" null: 2>&1)" = 0 ] && same=$t && break
+  done
+  if [ -n "$same" ]; then echo "the title is the Linux replay tool's picture of turn $same, pixel for pixel"
+  else fail "the title differs from every picture of the Linux replay tool"; fi
+  # Down twice, from Start past the greyed Load: Option; once more: Exit; the jump key confirms.
+  press Down Down
+  client_shot "$id" "$shots/option-row.png"
+  press Down
+  sleep 1  # the menu locks the keys for a few frames after the cursor moves
+  press space
+  wait_exit "$player" || fail "the player did not end after Exit"
+  record=$(od -An -c "$program/system/config.dat" 2>/dev/null | tr -s ' ' | tr -d '\n' || true)
+  if [ "$(cat "$program/system/config.dat" 2>/dev/null)" = $'#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,""\r' ]; then
+    echo "system\\config.dat written at close, as the Linux program writes it"
+  else
+    fail "system\\config.dat after Exit: $record"
+  fi
+else
+  fail "the player showed no window"
+fi
+kill "$player" 2>/dev/null || true
+
+(cd "$program" && quiet "$wine" quorvelin.exe --scale 2 'Z:\nowhere\missing.qvg') &
+player=$!
+box=$(window_named Error || window_named エラー || true)
+if [ -n "$box" ]; then
+  sleep 1
+  client_shot "$box" "$shots/missing-game.png"
+  echo "a message box for the missing game: $(xdotool getwindowname "$box")"
+  # Return presses OK. Without a window manager the keyboard reaches the box only once Wine has
+  # given it the focus, which can take a few tries.
+  for try in 1 2 3 4 5; do
+    timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null || true
+    sleep 0.5
+    xdotool key Return
+    sleep 1
+    xdotool search --name "^Error\$" >/dev/null 2>&1 || break
+  done
+  if xdotool search --name "^Error\$" >/dev/null 2>&1; then fail "the message box did not close on Return"; fi
+  if id=$(window_named Quorvelin); then client_shot "$id" "$shots/after-message.png"
+  else fail "no game window after the message"; fi
+else
+  fail "no message box for a missing game"
+fi
+kill "$player" 2>/dev/null || true
+
+echo "== the distributable"
+"$here/scripts/package-windows.sh" >/dev/null
+version=$(sed -n 's/^project(quorvelin VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+name="quorvelin-$version-win64"
+# The ZIP's folder runs as it stands.
+(cd "$work" && unzip -q "$build/$name.zip")
+if (cd "$here" && quiet "$wine" "$work/$name/quorvelin-replay.exe" --program-dir "$work/zip-program" \
+      --verify tests/recordings/meadow.args); then
+  echo "$name.zip: its replay tool verifies a recorded session"
+else
+  fail "the replay tool from $name.zip"
+fi
+# The installer, silently: programs, Start-menu entries and the association in; out again, saves kept.
+drive_c="$WINEPREFIX/drive_c"
+menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvelin"
+quiet "$wine" "$build/$name-setup.exe" /S '/D=C:\Quorvelin' || fail "the installer"
+for f in quorvelin.exe quorvelin-replay.exe SDL2.dll fonts/ipagp.ttf system/select.wav games/meadow/meadow.qvg \
+         uninstall.exe; do
+  [ -f "$drive_c/Quorvelin/$f" ] || fail "the installer did not install $f"
+done
+for f in "Quorvelin.lnk" "Quorvelin Editor.lnk" "Uninstall Quorvelin.lnk"; do
+  [ -f "$menu/$f" ] || fail "no Start-menu entry $f"
+done
+quiet "$wine" reg query 'HKLM\Software\Classes\.qvg' | grep -q Quorvelin.Game || fail "no .qvg association"
+if (cd "$here" && quiet "$wine" 'C:\Quorvelin\quorvelin-replay.exe' --program-dir "$work/installed-program" \
+      --verify tests/recordings/caverns.args); then
+  echo "installed silently; the installed replay tool verifies a recorded session"
+else
+  fail "the installed replay tool"
+fi
+echo saved > "$drive_c/Quorvelin/system/Meadow.sav"
+printf '#TRUE#,#TRUE#,32,88,37,39,40,38,81,82,""\r\n' > "$drive_c/Quorvelin/system/config.dat"
+# _?= keeps the uninstaller in place, so this waits for it (it cannot remove itself then).
+quiet "$wine" 'C:\Quorvelin\uninstall.exe' /S '_?=C:\Quorvelin' || fail "the uninstaller"
+left=$(cd "$drive_c/Quorvelin" && find . -type f ! -name uninstall.exe | sort | tr '\n' ' ')
+if [ "$left" = "./system/Meadow.sav ./system/config.dat " ] && [ ! -d "$menu" ] &&
+   ! quiet "$wine" reg query 'HKLM\Software\Classes\Quorvelin.Game' >/dev/null 2>&1; then
+  echo "uninstalled silently; the configuration and the save stay"
+else
+  fail "after uninstalling: files left: $left"
+fi
+
+exit $failed
