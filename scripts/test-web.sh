@@ -10,7 +10,7 @@ build="$here/build-web"
 
 "$here/scripts/install-deps.sh" --web
 "$here/scripts/build-web.sh"
-[ -x "$here/build/quorvelin-replay" ] || "$here/scripts/build.sh"
+[ -x "$here/build/quorvelin-replay" ] && [ -x "$here/build/quorvelin" ] || "$here/scripts/build.sh"
 (cd "$here/web" && npm ci --no-audit --no-fund --silent)
 
 # The Node tool against the native one, byte for byte, on every recorded session.
@@ -41,6 +41,9 @@ printf '%s\n' '--turns 40' 'games/meadow/meadow.qvg' > "$root/replays/title.args
 mkdir -p "$work/title"
 (cd "$here" && build/quorvelin-replay --program-dir "$work/title" --turns 40 --shot "40:$root/replays/title.png" -- games/meadow/meadow.qvg > /dev/null)
 python3 "$here/web/test/make-cp932-zip.py" "$here/games/meadow" "$root/fixtures/cp932.zip"
+# Sites exported by the desktop program: a sample game, and the ZIP with code page 932 names.
+"$here/build/quorvelin" --export-web "$here/games/meadow/meadow.qvg" "$root/exported/meadow"
+"$here/build/quorvelin" --export-web "$root/fixtures/cp932.zip" "$root/exported/cp932"
 
 serve_site "$root"
 node "$here/web/test/run.mjs" "http://127.0.0.1:$port/"

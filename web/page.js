@@ -11,7 +11,8 @@
 (function () {
   const params = new URLSearchParams(location.search);
   const argsUrl = params.get('args');
-  const gameUrl = params.get('game');
+  // An exported site names its game in the page; ?game= still picks another.
+  const gameUrl = params.get('game') || document.querySelector('meta[name=quorvelin-game]')?.content || null;
   const english = (navigator.language || '').toLowerCase().startsWith('en');
   const canvas = document.getElementById('canvas');
   const statusLine = document.getElementById('status');
@@ -265,7 +266,7 @@
       try {
         const list = await (await fetch(new URL('files.json', base))).json();
         for (const member of list.files || [])
-          if (member !== name) entries.push({ name: member, bytes: await fetchBytes(new URL(member, base).href) });
+          if (member !== name) entries.push({ name: member, bytes: await fetchBytes(new URL(member.split('/').map(encodeURIComponent).join('/'), base).href) });
       } catch (e) {
         // No list beside it: the game file alone, whose pictures and sounds then fail as missing.
       }

@@ -10,6 +10,7 @@
 
 #include "app/bind_command.h"
 #include "app/session_recorder.h"
+#include "app/web_export.h"
 #include "authoring/check.h"
 #include "authoring/editor_host.h"
 #include "core/escaped_text.h"
@@ -51,6 +52,9 @@ void PrintUsage(std::FILE* out) {
                "                 (an archive is checked by its first game file, named by its path inside)\n"
                "  --record FILE.args   play as usual and write the session, as quorvelin-replay runs it,\n"
                "                 to FILE.args when the program ends\n"
+               "  --export-web GAME.qvg|PACK.zip OUTDIR\n"
+               "                 write a static web site that plays the game into OUTDIR (new or\n"
+               "                 empty) and the same site as OUTDIR.zip, from the built web player\n"
                "  --version      print the version and exit\n"
                "  -h, --help     print this help and exit\n"
                "  --             end of options (a game path that begins with '-' comes after it)\n"
@@ -155,6 +159,12 @@ Arguments ParseArguments(int argc, char** argv) {
       for (const qv::NamedKey& key : qv::NamedKeys())
         if (key.name != "F12") std::printf("%d %s\n", key.vk, key.name.c_str());  // F12 is the screenshot key
       args.exitNow = true;
+      return args;
+    }
+    if (arg == "--export-web") {
+      args.exitNow = true;
+      if (argc - i != 3) return Refuse("--export-web needs a game and a new folder");
+      args.exitStatus = qv::ExportWebSite(argv[i + 1], argv[i + 2], qv::FindWebSite(), stderr);
       return args;
     }
     if (arg == "--record") {

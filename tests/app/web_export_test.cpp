@@ -1,0 +1,138 @@
+// quorvelin --export-web: what the site holds, and what it refuses to write.
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "app/web_export.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A built page in miniature, sample games and their list included as build-web/site has them.
+struct ExportTest : ::testing::Test {
+  fs::path root = qvtest::MakeTempDir();
+  fs::path site = root / "site";
+  std::string meadow = std::string(QV_SOURCE_DIR) + "/games/meadow/meadow.qvg";
+  void SetUp() override {
+    Put(site / "index.html", "<html><head><meta charset=\"utf-8\"></head></html>");
+    for (const char* name : {"page.js", "quorvelin.js", "quorvelin.wasm", "synth/default-GM.sf2", "fonts/ipagp.ttf"})
+      Put(site / name, name);
+    Put(site / "games/meadow/meadow.qvg", "sample");
+    Put(site / "files.json", "{}");
+  }
+  void TearDown() override { fs::remove_all(root); }
+  int Export(const std::string& game, const fs::path& out, std::string* said = nullptr) {
+    std::FILE* err = std::tmpfile();
+    int status = qv::ExportWebSite(game, out.string(), site.string(), err);
+    std::rewind(err);
+    std::string text;
+    for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
+    std::fclose(err);
+    if (said) *said = text;
+    return status;
+  }
+};
+
+std::set<std::string> FilesBelow(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) names.insert(fs::relative(e.path(), dir).generic_string());
+  return names;
+}
+
+std::set<std::string> ZipMembers(const fs::path& zip) {
+  std::set<std::string> names;
+  archive* a = archive_read_new();
+  archive_read_support_format_zip(a);
+  EXPECT_EQ(archive_read_open_filename(a, zip.c_str(), 1 << 16), ARCHIVE_OK);
+  archive_entry* entry;
+  while (archive_read_next_header(a, &entry) == ARCHIVE_OK) names.insert(archive_entry_pathname_utf8(entry));
+  archive_read_free(a);
+  return names;
+}
+
+TEST_F(ExportTest, WritesThePageTheGameItsNamedFilesAndTheSameAsZip) {
+  ASSERT_EQ(Export(meadow, root / "out"), 0);
+  const std::set<std::string> expected = {"index.html", "page.js", "quorvelin.js", "quorvelin.wasm",
+                                          "synth/default-GM.sf2", "fonts/ipagp.ttf", "files.json",
+                                          "game/meadow.qvg", "game/tiles.png", "game/jump.wav", "game/stomp.wav",
+                                          "game/clear.wav", "game/miss.wav", "game/tune.mid", "game/files.json"};
+  EXPECT_EQ(FilesBelow(root / "out"), expected);  // no sample games, nothing the game does not name
+  EXPECT_EQ(ZipMembers(root / "out.zip"), expected);
+  EXPECT_EQ(Slurp(root / "out/game/tiles.png"), Slurp(std::string(QV_SOURCE_DIR) + "/games/meadow/tiles.png"));
+  EXPECT_NE(Slurp(root / "out/index.html").find("<meta name=\"quorvelin-game\" content=\"game/meadow.qvg\">"),
+            std::string::npos);
+  const std::string list = Slurp(root / "out/game/files.json");
+  EXPECT_NE(list.find("\"tune.mid\""), std::string::npos);
+  EXPECT_EQ(list.find("meadow.qvg"), std::string::npos);
+}
+
+// An archive whose member names are code page 932: the site's files carry them as UTF-8.
+TEST_F(ExportTest, CodePage932NamesThroughAnArchiveBecomeUtf8) {
+  const fs::path zip = root / "pack.zip";
+  ASSERT_EQ(std::system(("python3 " + std::string(QV_SOURCE_DIR) + "/web/test/make-cp932-zip.py " + QV_SOURCE_DIR +
+                         "/games/meadow " + zip.string() + " > /dev/null")
+                            .c_str()),
+            0);
+  ASSERT_EQ(Export(zip.string(), root / "out"), 0);
+  std::set<std::string> game;
+  for (const std::string& name : FilesBelow(root / "out"))
+    if (name.rfind("game/", 0) == 0) game.insert(name);
+  EXPECT_EQ(game.size(), 8u) << ::testing::PrintToString(game);
+  EXPECT_TRUE(game.count("game/はらっぱ大冒険.qvg")) << ::testing::PrintToString(game);
+  EXPECT_NE(Slurp(root / "out/index.html").find("content=\"game/%E3%81%AF"), std::string::npos);
+}
+
+TEST_F(ExportTest, RefusesWhatWouldOverwriteOrReachOutside) {
+  Put(root / "full/keep.txt", "mine");
+  Put(root / "taken.zip", "mine too");
+  fs::create_directories(root / "taken");
+  // A game naming its tileset in the folder above its own.
+  fs::create_directories(root / "up/game");
+  std::string text = Slurp(meadow);
+  text.replace(text.find("\"tiles.png\""), 11, "\"..\\tiles.png\"");
+  Put(root / "up/game/g.qvg", text);
+  fs::copy_file(std::string(QV_SOURCE_DIR) + "/games/meadow/tiles.png", root / "up/tiles.png");
+  struct Case {
+    std::string game;
+    fs::path out;
+    std::string site;
+    const char* says;
+  } cases[] = {
+      {meadow, root / "full", site.string(), "is not an empty folder"},
+      {meadow, root / "taken", site.string(), "taken.zip is there already"},
+      {(root / "up/game/g.qvg").string(), root / "o1", site.string(), "lies outside the game's folder"},
+      {(root / "missing.qvg").string(), root / "o2", site.string(), "the game does not load"},
+      {meadow, root / "o3", (root / "nowhere").string(), "scripts/build-web.sh"},
+  };
+  for (const Case& c : cases) {
+    site = c.site;
+    std::string said;
+    EXPECT_EQ(Export(c.game, c.out, &said), 1) << c.says;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    site = root / "site";
+  }
+  EXPECT_EQ(Slurp(root / "full/keep.txt"), "mine");
+  EXPECT_EQ(Slurp(root / "taken.zip"), "mine too");
+  for (const char* made : {"o1", "o2", "o3", "o1.zip", "taken/index.html"}) EXPECT_FALSE(fs::exists(root / made)) << made;
+}
+
+}  // namespace
