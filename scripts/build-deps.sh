@@ -92,13 +92,16 @@ toolchain_setup() {
     cmake_wrap=(emcmake)
     # emcmake names Node with a flag that Node 20 refuses, which fails every configure probe.
     cmake_tc=(-DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node);--no-experimental-fetch")
-    compiler_id="$(emcc --version | head -1)"
+    # The whole output first: a pipe closed early by head fails emcc's write, and pipefail with it.
+    compiler_id="$(emcc --version)"
+    compiler_id="${compiler_id%%$'\n'*}"
     cflags="-O2"
   else
     CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar RANLIB=x86_64-w64-mingw32-ranlib
     cmake_wrap=()
     cmake_tc=(-DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake")
-    compiler_id="$($CC --version | head -1)"
+    compiler_id="$($CC --version)"
+    compiler_id="${compiler_id%%$'\n'*}"
     cflags="-O2"
   fi
 }
