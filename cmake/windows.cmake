@@ -145,8 +145,9 @@ if(QV_TESTS)
     # Tests of POSIX facilities the Windows build has no use for: access rights
     # and groups of files (the Win32 attributes are tested in windows/), and
     # processes killed by signals and their exit statuses; and the tests that make ZIPs through
-    # the C library's UTF-8 locale, which Windows' C run time has not.
-    list(FILTER sources EXCLUDE REGEX "/(atomic_write_test|kill_loop_test|check_status_test|check_test|editor_safety_test)\\.cpp$")
+    # the C library's UTF-8 locale, which Windows' C run time has not; and the web export, which
+    # the desktop build on Linux makes from the built page.
+    list(FILTER sources EXCLUDE REGEX "/(atomic_write_test|kill_loop_test|check_status_test|check_test|editor_safety_test|web_export_test)\\.cpp$")
     if(NOT sources)
       continue()
     endif()
