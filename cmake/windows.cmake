@@ -107,11 +107,15 @@ target_link_libraries(quorvelin_sdl PUBLIC quorvelin_common quorvelin_archive qu
 add_library(quorvelin_bind STATIC src/app/bind_command.cpp)
 target_link_libraries(quorvelin_bind PUBLIC quorvelin_sdl quorvelin_headless quorvelin_logic)
 
+# quorvelin --export-web: a game as a static site, from the built page.
+add_library(quorvelin_export STATIC src/app/web_export.cpp)
+target_link_libraries(quorvelin_export PUBLIC quorvelin_json quorvelin_headless quorvelin_logic)
+
 # The player: a Windows program without a console.
 add_executable(quorvelin WIN32 src/app/main.cpp)
 qv_program_resources(quorvelin quorvelin "Quorvelin, a player of side-view action games")
-target_link_libraries(quorvelin PRIVATE mingw32 qv::sdl2main quorvelin_bind quorvelin_record quorvelin_sdl
-  quorvelin_headless quorvelin_logic)
+target_link_libraries(quorvelin PRIVATE mingw32 qv::sdl2main quorvelin_export quorvelin_bind quorvelin_record
+  quorvelin_sdl quorvelin_headless quorvelin_logic)
 
 # What the programs find beside them: system\, the sample games, the text face and SDL2.dll.
 find_file(QV_TEXT_FACE ipagp.ttf PATHS /usr/share/fonts/opentype/ipafont-gothic NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
