@@ -136,6 +136,19 @@ int GtkAskYesNoCancel(const std::string& text, const std::string& caption, const
   return response == GTK_RESPONSE_YES ? 1 : response == GTK_RESPONSE_NO ? 0 : -1;
 }
 
+
+// Runs a file chooser to its end and closes it: the chosen file's path, or empty.
+static std::string RunFileChooser(GtkWidget* dialog, const WhileDialogOpen& whileOpen) {
+  std::string path;
+  if (RunDialog(dialog, whileOpen) == GTK_RESPONSE_ACCEPT) {
+    gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (chosen) path = chosen;
+    g_free(chosen);
+  }
+  CloseDialog(dialog);
+  return path;
+}
+
 std::string GtkAskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                            const std::string& startFolder, const WhileDialogOpen& whileOpen,
                            const std::string& secondName, const std::string& secondPattern) {
@@ -164,14 +177,7 @@ std::string GtkAskOpenFile(const std::string& title, const std::string& filterNa
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), second);
   }
 
-  std::string path;
-  if (RunDialog(dialog, whileOpen) == GTK_RESPONSE_ACCEPT) {
-    gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-    if (chosen) path = chosen;
-    g_free(chosen);
-  }
-  CloseDialog(dialog);
-  return path;
+  return RunFileChooser(dialog, whileOpen);
 }
 
 std::string GtkAskSaveFile(const std::string& title, const std::string& startFolder, const std::string& name,
@@ -187,14 +193,7 @@ std::string GtkAskSaveFile(const std::string& title, const std::string& startFol
   if (!startFolder.empty() && g_file_test(startFolder.c_str(), G_FILE_TEST_IS_DIR))
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), startFolder.c_str());
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), ValidUtf8(name).c_str());
-  std::string path;
-  if (RunDialog(dialog, whileOpen) == GTK_RESPONSE_ACCEPT) {
-    gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-    if (chosen) path = chosen;
-    g_free(chosen);
-  }
-  CloseDialog(dialog);
-  return path;
+  return RunFileChooser(dialog, whileOpen);
 }
 
 std::string GtkAskChoice(const std::string& title, const std::string& text, const std::vector<std::string>& choices,
