@@ -24,7 +24,7 @@ void RecordStart(GameGlobals& g, int code, long long row, int col) {
       g.bouncerStartY[g.bouncerLast] = row * kTileSize;
       break;
     case kTileWalkerStart:
-      // Its start is a Single and would fit, but its stage position is an Integer: refused as the others are.
+      // Differs #31: its start is a Single and would fit, but its stage position is an Integer: refused as the others are.
       if (row > kLastStartRow) Fail(kErrOverflow);
       g.walkerLast += 1;
       g.walkerState[g.walkerLast] = kWalkerActive;

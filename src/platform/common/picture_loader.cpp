@@ -168,7 +168,7 @@ void DecodePicture(const std::string& bytes, Surface& out) {
     std::string damage = DamagedPngChunk(bytes);
     if (!damage.empty()) Fail(kErrInvalidPicture, damage);
   }
-  // The picture library reads the four channels of a CMYK JPEG as RGB and alpha,
+  // Differs #32: the picture library reads the four channels of a CMYK JPEG as RGB and alpha,
   // which shows it in near-inverted colours.
   if (header.format == PictureFormat::Jpeg && header.components == 4)
     Fail(kErrInvalidPicture, "is a CMYK JPEG, which cannot be shown: save it in RGB colours");
