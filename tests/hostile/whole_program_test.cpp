@@ -2,6 +2,8 @@
 // space, meets each hostile file: it shows the file's message (or reports it
 // under /develop), runs on to the end of its turns and exits normally, its
 // configuration written.
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
