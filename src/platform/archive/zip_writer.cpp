@@ -1,17 +1,24 @@
 #include "platform/archive/zip_writer.h"
 
+#ifdef _WIN32
+#include "platform/windows/win32_api.h"  // before libarchive's headers, which bring <windows.h> in
+#endif
 #include <archive.h>
 #include <archive_entry.h>
-#include <cstdio>
-#include <unistd.h>
 
 namespace qv {
 
-std::string WriteZip(const std::string& zipPath, const std::vector<std::pair<std::string, std::string>>& members) {
-  const std::string temporary = zipPath + ".part";
+std::string WriteZip(Files& files, const std::string& zipPath,
+                     const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string zip, problem;
   archive* a = archive_write_new();
-  std::string problem;
-  if (archive_write_set_format_zip(a) != ARCHIVE_OK || archive_write_open_filename(a, temporary.c_str()) != ARCHIVE_OK)
+  auto append = [](archive*, void* sink, const void* bytes, size_t n) -> la_ssize_t {
+    static_cast<std::string*>(sink)->append(static_cast<const char*>(bytes), n);
+    return static_cast<la_ssize_t>(n);
+  };
+  // Names go in as UTF-8 and are marked so, whatever the locale or the system's code page.
+  if (archive_write_set_format_zip(a) != ARCHIVE_OK || archive_write_set_options(a, "zip:hdrcharset=UTF-8") != ARCHIVE_OK ||
+      archive_write_open(a, &zip, nullptr, append, nullptr) != ARCHIVE_OK)
     problem = archive_error_string(a) ? archive_error_string(a) : "cannot write";
   for (size_t i = 0; problem.empty() && i < members.size(); ++i) {
     const auto& [name, bytes] = members[i];
@@ -28,8 +35,8 @@ std::string WriteZip(const std::string& zipPath, const std::vector<std::pair<std
   if (archive_write_close(a) != ARCHIVE_OK && problem.empty())
     problem = archive_error_string(a) ? archive_error_string(a) : "cannot finish the archive";
   archive_write_free(a);
-  if (problem.empty() && std::rename(temporary.c_str(), zipPath.c_str()) != 0) problem = "cannot rename it into place";
-  if (!problem.empty()) unlink(temporary.c_str());
+  if (problem.empty())
+    if (int failure = files.WriteFileAtomically(zipPath, zip)) problem = "error " + std::to_string(failure);
   return problem;
 }
 
