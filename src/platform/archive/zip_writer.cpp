@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include "platform/windows/win32_api.h"  // before libarchive's headers, which bring <windows.h> in
+#include "platform/windows/win32_text.h"
 #endif
 #include <archive.h>
 #include <archive_entry.h>
@@ -23,7 +24,13 @@ std::string WriteZip(Files& files, const std::string& zipPath,
   for (size_t i = 0; problem.empty() && i < members.size(); ++i) {
     const auto& [name, bytes] = members[i];
     archive_entry* entry = archive_entry_new();
+#ifdef _WIN32
+    // Windows' libarchive converts names from wide characters; from UTF-8 it
+    // goes through the C locale, which holds no more than Latin-1.
+    archive_entry_copy_pathname_w(entry, WideFromUtf8(name).c_str());
+#else
     archive_entry_set_pathname_utf8(entry, name.c_str());
+#endif
     archive_entry_set_filetype(entry, AE_IFREG);
     archive_entry_set_perm(entry, 0644);
     archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
