@@ -262,8 +262,9 @@ const settle = (page) => turnsLater(page, 6);
 
 // Game pads faked in the page: navigator.getGamepads() answers window.testPads' slots, which
 // the test fills, presses and empties as a pad and the browser would (standard layout:
-// button 0 south, 9 start, 12..15 the D-pad; axes 0 and 1 the left stick).
-function fakeGamepads() {
+// button 0 south, 9 start, 12..15 the D-pad; axes 0 and 1 the left stick). `present`: slot 0
+// holds a pad before the page starts.
+function fakeGamepads(present) {
   const slots = [];
   let stamp = 0;
   Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => slots.slice(), configurable: true });
@@ -295,17 +296,16 @@ function fakeGamepads() {
       announce('gamepaddisconnected', pad);
     },
   };
+  if (present) window.testPads.connect(0);
 }
 
 await check('game pads play as the bound keys do, and one pulled out mid-move lets go', async () => {
   const { page, ctx, problems } = await open('?game=games/meadow/meadow.qvg', null, null,
-    (page) => page.evaluateOnNewDocument(fakeGamepads));
+    (page) => page.evaluateOnNewDocument(fakeGamepads, true));
   await withOwnBindings(page);
   await page.focus('#canvas');
   const pads = (call, ...args) => page.evaluate((call, args) => window.testPads[call](...args), call, args);
-  // Plugged in while the title shows: south starts the game (the jump key confirms).
-  await pads('connect', 0);
-  await settle(page);
+  // The pad there from the start: south starts the game (the jump key confirms).
   await pads('button', 0, 0, true);
   await settle(page);
   await pads('button', 0, 0, false);
@@ -324,7 +324,7 @@ await check('game pads play as the bound keys do, and one pulled out mid-move le
   const stopped = await state(page);
   await turnsLater(page, 10);
   const later = await state(page);
-  // A second pad, plugged in at another slot: its stick walks left; centred, it lets go.
+  // A second pad, plugged in mid-game at another slot: its stick walks left; centred, it lets go.
   await pads('connect', 1);
   await settle(page);
   await pads('axis', 1, 0, -1);
