@@ -270,6 +270,8 @@ TEST(AtomicWrite, ProtectedSaveAndConfigurationAreNeitherReplacedNorDeleted) {
   qvtest::WriteFile(config, oldConfig);
   for (const std::string& file : {save, config}) Protect(file);
   const uint64_t saveIdentity = FileIdentity(save), configIdentity = FileIdentity(config);
+  ASSERT_NE(saveIdentity, 0u);
+  ASSERT_NE(configIdentity, 0u);
 
   EXPECT_EQ(RunUnprivileged([&] {
     std::string wrong;
