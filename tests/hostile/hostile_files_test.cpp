@@ -202,6 +202,10 @@ TEST(HostileFiles, GameFiles) {
       {"named as a device once was", reserved, "loaded"},
       {"a folder named with its slash", p.dir + "/folder.qvg/",
        "75 ： Path/File access error (folder.qvg/ is a folder, not a file)"},
+#ifdef _WIN32
+      // The device namespace's way to a drive's folder leads to files, and is no device.
+      {"a fine game through \\\\.\\C:\\", "//./" + fine, "loaded"},
+#endif
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -309,8 +313,9 @@ TEST(HostileFiles, EffectsAndTunes) {
     SCOPED_TRACE(s.name);
     EXPECT_EQ(Told(p, Kind::Effect, p.dir + "/" + s.name), s.why);
   }
-  EXPECT_NE(Told(p, Kind::Effect, p.dir + "/cut.wav"), "");
-  EXPECT_NE(Told(p, Kind::Effect, p.dir + "/cut.wav").rfind("plays", 0), 0u);
+  const std::string cutWhy = Told(p, Kind::Effect, p.dir + "/cut.wav");
+  EXPECT_FALSE(cutWhy.empty());
+  EXPECT_NE(cutWhy.rfind("plays", 0), 0u) << cutWhy;
   const Sound kTunes[] = {
       {"long.mid", "over 4 MB, the limit for a tune"},
       {"cut.mid", "truncated chunk"},

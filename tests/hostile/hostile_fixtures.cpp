@@ -75,7 +75,9 @@ std::string MakePipe(const std::string& at) {
   return name;
 }
 
-std::vector<std::string> Devices() { return {"//./NUL", "//./CON", "//./COM1", "//./PhysicalDrive0", "//?/NUL"}; }
+std::vector<std::string> Devices() {
+  return {"//./NUL", "//./CON", "//./COM1", "//./PhysicalDrive0", "//./C:", "//?/NUL", "//?/GLOBALROOT/Device/Null"};
+}
 
 std::string MakeLoop(const std::string& at) {
   std::string why = MakeLink(at, FileName(at) + ".other");

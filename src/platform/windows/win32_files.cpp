@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <cwctype>
 #include <memory>
@@ -63,8 +64,10 @@ DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_st
 // Such a name is refused rather than handed on: "a:b.sav" would otherwise
 // name a stream "b.sav" of a file "a".
 bool HasForbiddenName(std::string_view path) {
-  size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;  // the drive's colon
-  if (path.substr(0, 4) == "//?/" || path.substr(0, 4) == "\\\\?\\") start = 4;
+  const std::string_view prefix = path.substr(0, 4);
+  size_t start = prefix == "//?/" || prefix == "\\\\?\\" || prefix == "//./" || prefix == "\\\\.\\" ? 4 : 0;
+  if (path.size() >= start + 2 && std::isalpha(static_cast<unsigned char>(path[start])) && path[start + 1] == ':')
+    start += 2;  // the drive's colon
   for (size_t i = start; i < path.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(path[i]);
     if (c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*') return true;
