@@ -348,9 +348,11 @@ TEST(HostileFiles, NamedPipes) {
   }
 }
 
-// Devices that never end, block or are a whole disk, given where a file is expected.
+// Devices that never end, block or are a whole disk, given where a file is
+// expected: read as no file, and never written as one.
 TEST(HostileFiles, Devices) {
   for (const std::string& device : hostile::Devices()) {
+    EXPECT_EQ(qv::DiskFiles().WriteFileAtomically(device, "written"), 75) << device;
     for (const KindOf& k : kKinds) {
       if (!ReadFromAnyPath(k.kind)) continue;  // the others are names in folders: the links' test
       SCOPED_TRACE(device + " as " + k.name);

@@ -249,6 +249,7 @@ int Win32Files::ReadFile(const std::string& path, size_t maxBytes, std::string& 
 
 int Win32Files::WriteFileAtomically(const std::string& path, const std::string& bytes) {
   if (HasForbiddenName(path)) return IsFolder(FolderOf(path)) ? kErrPathFileAccess : kErrPathNotFound;
+  if (!DeviceNamespaceKind(Win32Path(path)).empty()) return kErrPathFileAccess;  // no file to replace
   const std::string target = ReplacedFile(path);
   const std::wstring wtarget = Win32Path(target);
   const DWORD old = Attributes(wtarget);
