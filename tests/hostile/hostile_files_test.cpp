@@ -205,6 +205,8 @@ TEST(HostileFiles, GameFiles) {
 #ifdef _WIN32
       // The device namespace's way to a drive's folder leads to files, and is no device.
       {"a fine game through \\\\.\\C:\\", "//./" + fine, "loaded"},
+      // A device's old name alone is a name in the current folder, as every name is.
+      {"NUL, given alone", "NUL", "53 ： File not found (NUL)"},
 #endif
   };
   for (const Case& c : kCases) {

@@ -1,7 +1,7 @@
 // The whole program, as the replay tool runs it, in one gigabyte of address
 // space, meets each hostile file: it shows the file's message (or reports it
 // under /develop), runs on to the end of its turns and exits normally, its
-// configuration written.
+// configuration written. The player's own check meets the hostile games the same way.
 #include <gtest/gtest.h>
 #include <archive.h>
 #include <archive_entry.h>
@@ -39,7 +39,9 @@ struct Outcome {
   std::string output;  // standard output and error together
 };
 
-std::string Tool() { return std::string(QV_BINARY_DIR) + "/quorvelin-replay"; }
+// The built programs: the replay tool and the player.
+constexpr const char* kReplayTool = "quorvelin-replay";
+constexpr const char* kPlayer = "quorvelin";
 
 #ifdef _WIN32
 // `s` as one argument of a command line, as the C run time splits it.
@@ -59,18 +61,18 @@ std::wstring Argument(const std::string& s) {
   return out + L"\"";
 }
 
-// The replay tool with `args`, in a job that holds its memory (where the
+// The program with `args`, in a job that holds its memory (where the
 // system enforces a job's limit: Wine does not) and ends it after kSeconds.
 // Its peak is read while it runs: the system keeps the running maximum, so
 // only its last moments escape.
-Outcome RunReplay(const std::vector<std::string>& args) {
+Outcome RunProgram(const char* program, const std::vector<std::string>& args) {
   Outcome run;
   const std::string outPath = qvtest::MakeTempDir() + "/output.txt";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const std::wstring wideOut(outPath.begin(), outPath.end());
   HANDLE out = CreateFileW(wideOut.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
   if (out == INVALID_HANDLE_VALUE) return run;
-  std::wstring command = Argument(Tool() + ".exe");
+  std::wstring command = Argument(std::string(QV_BINARY_DIR) + "/" + program + ".exe");
   for (const std::string& a : args) command += L" " + Argument(a);
   STARTUPINFOW start{};
   start.cb = sizeof start;
@@ -109,9 +111,9 @@ Outcome RunReplay(const std::vector<std::string>& args) {
   return run;
 }
 #else
-// The replay tool with `args`, in a child whose address space is limited
+// The program with `args`, in a child whose address space is limited
 // (where no sanitizer owns it) and which is killed after kSeconds.
-Outcome RunReplay(const std::vector<std::string>& args) {
+Outcome RunProgram(const char* program, const std::vector<std::string>& args) {
   int out[2];
   if (::pipe(out) != 0) return {};
   pid_t child = ::fork();
@@ -125,7 +127,7 @@ Outcome RunReplay(const std::vector<std::string>& args) {
       ::setrlimit(RLIMIT_AS, &limit);
     }
     ::alarm(kSeconds);  // kept across the exec
-    std::string tool = Tool();
+    std::string tool = std::string(QV_BINARY_DIR) + "/" + program;
     std::vector<char*> argv{tool.data()};
     std::vector<std::string> copies(args);
     for (std::string& a : copies) argv.push_back(a.data());
@@ -221,7 +223,7 @@ void RunCases(const Case* begin, const Case* end, long plainKb) {
     if (c->setUp) c->setUp(program + "/system");
     std::vector<std::string> args{"--program-dir", program, "--turns", "40", "--log"};
     args.insert(args.end(), c->args.begin(), c->args.end());
-    Outcome run = RunReplay(args);
+    Outcome run = RunProgram(kReplayTool, args);
 #ifdef _WIN32
     held.clear();
 #endif
@@ -348,7 +350,7 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
       {"a game behind 150 MB in its ZIP", {"--", dir + "/big.zip"}, "\"caption\",\"text\":\"Packed\"", nullptr, true,
        32 * 1024},
   };
-  const long plainKb = RunReplay({"--program-dir", ProgramDir(), "--turns", "40", "--", good}).peakKb;
+  const long plainKb = RunProgram(kReplayTool, {"--program-dir", ProgramDir(), "--turns", "40", "--", good}).peakKb;
   RunCases(std::begin(kCases), std::end(kCases), plainKb);
 }
 
@@ -365,4 +367,46 @@ TEST(WholeProgram, SymbolicLinks) {
        [](const std::string& system) { ASSERT_EQ(hostile::MakeDeviceLink(system + "/config.dat"), ""); }, false},
   };
   RunCases(std::begin(kCases), std::end(kCases), 0);
+}
+
+// The player itself checks each hostile game in the same gigabyte: it tells
+// the file's error and ends with the status of an error, never by a signal.
+TEST(WholeProgram, ThePlayersCheckOfEachHostileGame) {
+  const std::string dir = qvtest::MakeTempDir();
+  fs::copy_file(qvtest::FixturesDir() + "/play_tiles.bmp", dir + "/tiles.bmp");
+  auto game = [&](const std::string& name, const std::string& text) {
+    qvtest::WriteFile(dir + "/" + name, text);
+    return dir + "/" + name;
+  };
+  const std::string claim32 = game("claim32.qvg", Header("B", "tiles.bmp", "16000000", "1023") + Repeat("\r\n", 16000000));
+  hostile::MakeSparse(dir + "/huge.qvg", Header("H", "tiles.bmp", "1", "1") + "00\r\n", uint64_t{40} << 30);
+  std::string bmp = qvtest::BmpBytes(qv::Surface(2, 2));
+  bmp.replace(18, 8, LittleEndian(30000, 4) + LittleEndian(30000, 4));
+  bmp.resize(1024, '\0');
+  qvtest::WriteFile(dir + "/big.bmp", bmp);
+  const std::string bmpGame = game("bmp.qvg", Header("T", "big.bmp", "1", "1") + "01\r\n");
+  const std::string pipe = hostile::MakePipe(dir + "/pipe.qvg");
+  const std::string device = hostile::Devices().front();
+  fs::create_directory(dir + "/folder.qvg");
+  struct Check {
+    const char* what;
+    std::string game, told;
+  };
+  const Check kChecks[] = {
+      {"16000000 x 1023 cells claimed over 32 MB", claim32,
+       "7 ： Out of memory (claim32.qvg, line 1: 16000000 x 1023 cells, over the limit of 16777216)"},
+      {"a game file of 40 GB", dir + "/huge.qvg", "7 ： Out of memory (huge.qvg is over 64 MB, the limit for a game file)"},
+      {"a bitmap of 1 KB claiming 30000 x 30000", bmpGame, "481 ： Invalid picture (big.bmp is 30000 x 30000"},
+      {"a named pipe", pipe, "75 ： Path/File access error (" + FileName(pipe) + " is a named pipe, not a file)"},
+      {"a device", device, "75 ： Path/File access error (" + FileName(device) + " is a device, not a file)"},
+      {"a folder", dir + "/folder.qvg", "75 ： Path/File access error (folder.qvg is a folder, not a file)"},
+  };
+  for (const Check& c : kChecks) {
+    SCOPED_TRACE(c.what);
+    Outcome run = RunProgram(kPlayer, {"--check", c.game});
+    EXPECT_EQ(run.signal, 0) << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_LT(run.peakKb, 256 * 1024);
+    EXPECT_NE(run.output.find(c.told), std::string::npos) << run.output;
+  }
 }
