@@ -89,12 +89,12 @@ async function storage(page) {
         keys.forEach((key, i) => {
           const v = values[i];
           const bytes = v && v.contents ? Array.from(v.contents.subarray(0, 64)).join('.') + ' ' + v.contents.length : '';
-          stored.push(`${name} ${storeName} ${key} ${v && v.mode} ${bytes}`);
+          stored.push({ key: `${name} ${storeName} ${key}`, value: `${v && v.mode} ${bytes}` });
         });
       }
       db.close();
     }
-    return { files, stored: stored.sort() };
+    return { files, stored: stored.sort((a, b) => (a.key < b.key ? -1 : a.key > b.key ? 1 : 0)) };
   });
 }
 
@@ -216,21 +216,29 @@ async function modals(page, expected, placeless) {
   report(`nothing written outside the uploads' own folders (${cases.uploads.length} uploads)`, problems, started);
 }
 
-// --- the page's storage holding a broken configuration or save when the page starts ---
+// What differs between two listings: the paths added, removed or changed.
+function changed(before, after, pathOf) {
+  const text = (list) => new Set(list.map((e) => JSON.stringify(e)));
+  const was = text(before), is = text(after);
+  const paths = [...before.filter((e) => !is.has(JSON.stringify(e))), ...after.filter((e) => !was.has(JSON.stringify(e)))].map(pathOf);
+  return [...new Set(paths)].sort();
+}
+
+// --- the page's storage holding a broken configuration or save when the page starts, and the
+// quick saves, the one file a game makes the page write ---
 {
   const context = await browser.createBrowserContext();
   const session = await openPage(context);
   const { page, told } = session;
-  const gameDir = path.join(casesDir, 'game');
+  const system = '/quorvelin/system';
   for (const c of cases.stored) {
     const started = Date.now();
     const problems = [];
     try {
-      const file = path.join(casesDir, c.folder, c.name);
-      const bytes = c.isFolder ? null : fs.readFileSync(file).toString('base64');
-      // Laid out by the page's own file system: the broken file, and another game's save beside it.
-      await page.evaluate(async (name, bytes) => {
-        const system = '/quorvelin/system';
+      const dir = path.join(casesDir, c.folder);
+      const bytes = !c.name || c.isFolder ? null : fs.readFileSync(path.join(dir, 'system', c.name)).toString('base64');
+      // Laid out by the page's own file system: the case's file, and another game's save beside it.
+      await page.evaluate(async (system, name, isFolder, bytes) => {
         for (const entry of FS.readdir(system)) {
           if (entry === '.' || entry === '..' || entry === 'select.wav') continue;
           const at = system + '/' + entry;
@@ -238,33 +246,46 @@ async function modals(page, expected, placeless) {
           else FS.unlink(at);
         }
         FS.writeFile(system + '/Other.sav', new Uint8Array([1, 2, 3, 4, 5]));
-        if (bytes === null) FS.mkdir(system + '/' + name);
-        else FS.writeFile(system + '/' + name, Uint8Array.from(atob(bytes), (ch) => ch.charCodeAt(0)));
+        if (isFolder) FS.mkdir(system + '/' + name);
+        else if (bytes !== null) FS.writeFile(system + '/' + name, Uint8Array.from(atob(bytes), (ch) => ch.charCodeAt(0)));
         await new Promise((resolve, reject) => FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
-      }, c.name, bytes);
-      const before = (await storage(page)).stored;
+      }, system, c.name, c.isFolder, bytes);
+      const atStart = (await storage(page)).stored;
       told.problems.length = 0;
       await page.reload();
       await turnsPassed(page, 10);
-      if (c.load) {
+      const beforeKeys = (await storage(page)).files;
+      if (c.flow) {
         const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: kWait }), page.click('#open')]);
-        await chooser.accept(['hostile.qvg', 'tiles.bmp'].map((n) => path.join(gameDir, n)));
-        await page.waitForFunction(() => JSON.parse(window.quorvelin.state()).gameTitle === 'Hostile', { timeout: kWait });
+        await chooser.accept(['game.qvg', 'tiles.bmp'].map((n) => path.join(dir, n)));
+        await page.waitForFunction((title) => JSON.parse(window.quorvelin.state()).gameTitle === title, { timeout: kWait }, c.title);
         await page.focus('#canvas');
-        await page.keyboard.press('ArrowDown', { delay: 120 });
-        await page.keyboard.press('Space', { delay: 120 });
+        if (c.flow === 'load') {
+          await page.keyboard.press('ArrowDown', { delay: 120 });
+          await page.keyboard.press('Space', { delay: 120 });
+        } else {
+          await page.keyboard.press('Space', { delay: 120 });
+          await page.waitForFunction(() => JSON.parse(window.quorvelin.state()).mode === 3, { timeout: kWait });
+          await page.keyboard.press('KeyR', { delay: 200 });
+          await turnsPassed(page, (await page.evaluate(() => window.quorvelin.turns)) + 20);
+        }
       }
-      const placeless = (text) => text.split('/quorvelin/system').join('<system>');
+      const placeless = (text) => text.split(system).join('<system>');
       problems.push(...await modals(page, c, placeless));
       const toldNow = told.problems.map(placeless);
       if (!same(toldNow, c.problems)) problems.push(`the page told ${JSON.stringify(toldNow)}, the desktop ${JSON.stringify(c.problems)}`);
-      const after = (await storage(page)).stored;
-      if (!same(after, before)) problems.push(`the storage changed: ${JSON.stringify(after.filter((s) => !before.includes(s)))}`);
+      // The files the desktop wrote, and no other, in IndexedDB and in the page's memory.
+      const written = c.writes.map((w) => w.slice(w.indexOf(' ') + 1).replace('<system>', system)).sort();
+      const after = await storage(page);
+      const inStore = changed(atStart, after.stored, (e) => e.key.split(' ').slice(2).join(' '));
+      const inMemory = changed(beforeKeys, after.files, (f) => f.replace(/ \d+ \d+$/, ''));
+      if (!same(inStore, written)) problems.push(`IndexedDB changed in ${JSON.stringify(inStore)}, the desktop wrote ${JSON.stringify(written)}`);
+      if (!same(inMemory, written)) problems.push(`the page's files changed in ${JSON.stringify(inMemory)}, the desktop wrote ${JSON.stringify(written)}`);
     } catch (e) {
       problems.push(e.message.split('\n')[0]);
     }
     if (told.errors.length) problems.push('the page failed: ' + told.errors.splice(0).join('; '));
-    report(`${c.what}, in the page's storage at its start`, problems, started);
+    report(c.name ? `${c.what}, in the page's storage at its start` : `${c.what}, in the page`, problems, started);
   }
   await context.close();
 }

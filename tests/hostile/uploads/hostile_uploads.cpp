@@ -43,11 +43,14 @@ struct Upload {
   bool play = false;                    // a good game: it loads and plays
 };
 
+// A run of the page whose system/ holds `name` at its start (nothing when empty), given a game
+// for `flow`: "load" chooses Load on the title, "save" plays and quick-saves.
 struct Stored {
   std::string what;
-  std::string name;  // in system/
+  std::string name;
   std::function<void(const std::string& path)> make;
-  bool load = false;  // the game Hostile is opened and Load chosen on the title
+  std::string flow = "";
+  std::string title = "Hostile";  // of the game given
 };
 
 // What the desktop showed and told, message boxes as caption and text; the folder the case's
@@ -55,6 +58,7 @@ struct Stored {
 struct Shown {
   std::vector<std::pair<std::string, std::string>> boxes;
   std::vector<std::string> problems;
+  std::vector<std::string> writes;  // files written or removed
   size_t dialogs = 0;  // open dialogs asked, each answered with Cancel
   std::string title;
 };
@@ -78,6 +82,9 @@ Shown RunDesktop(const qv::HeadlessScript& script, const std::string& folder, co
     if (script.maxTurns >= 0 && e.turn >= script.maxTurns) continue;  // at exit, which a page never reaches
     shown.problems.push_back(Placeless(e.Text("text"), folder, system));
   }
+  for (const auto& e : t.platform->EventsOf(qv::EventKind::File))
+    if ((script.maxTurns < 0 || e.turn < script.maxTurns) && e.Text("op") != "read")
+      shown.writes.push_back(e.Text("op") + " " + Placeless(e.Text("path"), folder, system));
   shown.dialogs = t.platform->EventsOf(qv::EventKind::Dialog).size();
   if (t.g().gameLoaded) shown.title = t.g().gameTitle;
   return shown;
@@ -179,10 +186,13 @@ std::vector<Stored> StoredCases() {
   return {
       {"a configuration that is a folder", "config.dat", folder},
       {"a configuration of a megabyte", "config.dat", megabyte("#FALSE#,#FALSE#")},
-      {"a save that is a folder", "Hostile.sav", folder, true},
-      {"a save of a megabyte", "Hostile.sav", megabyte(""), true},
+      {"a save that is a folder", "Hostile.sav", folder, "load"},
+      {"a save of a megabyte", "Hostile.sav", megabyte(""), "load"},
       {"a save cut short", "Hostile.sav", [](const std::string& path) { qvtest::WriteFile(path, std::string("\x08\x00\x05", 3)); },
-       true},
+       "load"},
+      // A quick save is the one file a game makes the player write; its name comes from the title.
+      {"a quick save of a game", "", nullptr, "save"},
+      {"a quick save of a game whose title leads out of system/", "", nullptr, "save", "../../evil"},
   };
 }
 
@@ -225,31 +235,31 @@ int main(int argc, char** argv) {
   }
   json += "\n],\"stored\":[\n";
   n = 0;
-  const std::string hostileGame = out + "/game";
-  fs::create_directories(hostileGame);
-  qvtest::WriteFile(hostileGame + "/hostile.qvg", Header("Hostile", "tiles.bmp", "5", "14") + kMap);
-  qvtest::WriteFile(hostileGame + "/tiles.bmp", Tiles());
   for (const Stored& c : StoredCases()) {
     const std::string name = "s" + std::to_string(++n);
-    fs::create_directories(out + "/" + name);
-    c.make(out + "/" + name + "/" + c.name);
+    const std::string dir = out + "/" + name;
+    fs::create_directories(dir);
+    qvtest::WriteFile(dir + "/game.qvg", Header(c.title, "tiles.bmp", "5", "14") + kMap);
+    qvtest::WriteFile(dir + "/tiles.bmp", Tiles());
     qv::HeadlessScript script;
     script.programDir = qvtest::MakeTempDir();
     fs::create_directories(script.programDir + "/system");
-    c.make(script.programDir + "/system/" + c.name);
-    if (c.load) {
-      // As the page is given it: the game dropped on the title, then Down and Space choose Load.
-      script.drops.push_back({hostileGame + "/hostile.qvg", 3});
-      script.taps.push_back({qv::kVkDown, 10});
-      script.taps.push_back({qv::kVkSpace, 14});
+    if (c.make) {
+      fs::create_directories(dir + "/system");
+      c.make(dir + "/system/" + c.name);
+      c.make(script.programDir + "/system/" + c.name);
     }
-    script.maxTurns = 30;
-    Shown shown = RunDesktop(script, hostileGame);
+    // As the page is given it: the game dropped on the title, then Load chosen, or Start and the save key.
+    if (!c.flow.empty()) script.drops.push_back({dir + "/game.qvg", 3});
+    for (int vk : c.flow == "load" ? std::vector<int>{qv::kVkDown, qv::kVkSpace} : c.flow == "save" ? std::vector<int>{qv::kVkSpace, 'R'} : std::vector<int>{})
+      script.taps.push_back({vk, static_cast<long>(10 + 20 * script.taps.size())});
+    script.maxTurns = 60;
+    Shown shown = RunDesktop(script, dir);
     json += std::string(n > 1 ? ",\n" : "") + "{\"what\":" + qv::JsonString(c.what) + ",\"folder\":\"" + name +
-            "\",\"name\":" + qv::JsonString(c.name) + ",\"isFolder\":" + (fs::is_directory(out + "/" + name + "/" + c.name) ? "true" : "false") +
-            ",\"load\":" + (c.load ? "true" : "false") + ",\"messages\":" + BoxesJson(shown.boxes) +
-            ",\"dialogs\":" + std::to_string(shown.dialogs) +
-            ",\"problems\":" + JsonList(shown.problems) + "}";
+            "\",\"name\":" + qv::JsonString(c.name) + ",\"isFolder\":" + (c.make && fs::is_directory(dir + "/system/" + c.name) ? "true" : "false") +
+            ",\"flow\":" + qv::JsonString(c.flow) + ",\"title\":" + qv::JsonString(c.title) + ",\"messages\":" + BoxesJson(shown.boxes) +
+            ",\"dialogs\":" + std::to_string(shown.dialogs) + ",\"problems\":" + JsonList(shown.problems) +
+            ",\"writes\":" + JsonList(shown.writes) + "}";
   }
   json += "\n]}\n";
   qvtest::WriteFile(out + "/cases.json", json);
