@@ -6,7 +6,8 @@
 // is dropped on the page (the browser's own drop, of the files on the disk), all in one page
 // session; each must show the desktop's message boxes and tell its problems, the page must go on
 // running, and nothing may be written outside the upload's own folder. Then the configuration and
-// saves are put into the page's IndexedDB before it starts. Ends with "N passed, N failed".
+// saves are put into the page's IndexedDB before it starts, and games are quick-saved: the page
+// tells what the desktop told and writes what it wrote, nothing else. Ends with "N passed, N failed".
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -22,6 +23,11 @@ const browser = await puppeteer.launch({
     '--disable-backgrounding-occluded-windows'],
 });
 let passed = 0, failed = 0;
+// Every wait below is bounded; this bounds them all, should the browser itself stop answering.
+setTimeout(() => {
+  console.log('FAILED the hostile files\' checks did not end within 5 minutes');
+  process.exit(1);
+}, 300000).unref();
 
 function report(name, problems, started) {
   if (problems.length) {
@@ -45,6 +51,7 @@ async function openPage(context) {
   const told = { problems: [], errors: [] };
   page.on('console', (m) => { if (m.text().startsWith('quorvelin: ')) told.problems.push(m.text().slice(11)); });
   page.on('pageerror', (e) => told.errors.push(e.message));
+  page.on('error', (e) => told.errors.push('the tab crashed: ' + e.message));
   await page.setViewport({ width: 800, height: 640 });
   await page.goto(base + 'index.html');
   await turnsPassed(page, 10);
@@ -158,6 +165,12 @@ async function modals(page, expected, placeless) {
   return problems;
 }
 
+// After a case that failed: its dialogs closed, so that the next case starts on the title.
+async function settle(page) {
+  for (const [open, button] of [['#message[open]', '#message button'], ['#chooser[open]', '#chooser-cancel']])
+    if (await page.$(open).catch(() => null)) await page.click(button).catch(() => {});
+}
+
 // --- every upload in one page session ---
 {
   const started = Date.now();
@@ -201,6 +214,7 @@ async function modals(page, expected, placeless) {
       }
     } catch (e) {
       problems.push(e.message.split('\n')[0]);
+      await settle(page);
     }
     if (told.errors.length) problems.push('the page failed: ' + told.errors.splice(0).join('; '));
     report(`${c.what}, ${c.via === 'open' ? 'opened' : 'dropped'}`, problems, caseStarted);

@@ -58,8 +58,8 @@ struct Stored {
 struct Shown {
   std::vector<std::pair<std::string, std::string>> boxes;
   std::vector<std::string> problems;
-  std::vector<std::string> writes;  // files written or removed
-  size_t dialogs = 0;  // open dialogs asked, each answered with Cancel
+  std::vector<std::string> writes;  // files written or removed, as "write PATH" or "delete PATH"
+  size_t dialogs = 0;               // open dialogs asked, each answered with Cancel
   std::string title;
 };
 
@@ -104,7 +104,7 @@ std::string BoxesJson(const std::vector<std::pair<std::string, std::string>>& bo
   return out + "]";
 }
 
-// A game `name` with the fixture tileset, its header naming `tileset`.
+// game.qvg naming `tileset` as its tileset, with `tilesetBytes` as that file when given.
 std::function<void(const std::string&)> GameWithTileset(const std::string& tileset, const std::string& tilesetBytes) {
   return [=](const std::string& dir) {
     qvtest::WriteFile(dir + "/game.qvg", Header("T", tileset, "1", "1") + "01\r\n");
