@@ -128,6 +128,14 @@ async function give(session, c, dir) {
   if (c.via === 'open') {
     const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: kWait }), page.click('#open')]);
     await chooser.accept(paths);
+  } else if (c.via === 'dialog') {
+    // Open on the title menu: the game's own Open dialog, whose button takes the files.
+    await page.focus('#canvas');
+    for (let i = 0; i < 6 && (await state(page)).menuCursor !== 2; ++i) await page.keyboard.press('ArrowDown', { delay: 80 });
+    await page.keyboard.press('Space', { delay: 80 });
+    await page.waitForSelector('#chooser[open]', { timeout: kWait });
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: kWait }), page.click('#chooser-pick')]);
+    await chooser.accept(paths);
   } else {
     const box = await (await page.$('#canvas')).boundingBox();
     const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
@@ -217,7 +225,7 @@ async function settle(page) {
       await settle(page);
     }
     if (told.errors.length) problems.push('the page failed: ' + told.errors.splice(0).join('; '));
-    report(`${c.what}, ${c.via === 'open' ? 'opened' : 'dropped'}`, problems, caseStarted);
+    report(`${c.what}, ${{ open: 'opened', drop: 'dropped', dialog: 'chosen' }[c.via]}`, problems, caseStarted);
   }
   const after = await storage(page);
   const problems = [];

@@ -36,7 +36,7 @@ std::string Tiles() { return qvtest::ReadFile(qvtest::FixturesDir() + "/play_til
 
 struct Upload {
   std::string what;
-  std::string via;     // "open": the Open button's file input; "drop": dropped on the page
+  std::string via;     // "open": the Open button's file input; "drop": dropped on the page; "dialog": Open on the title
   std::string chosen;  // the file the player loads, in the case's folder
   std::function<void(const std::string& dir)> make;
   std::vector<std::string> given = {};  // what the page is given, in the case's folder; all its files when empty
@@ -123,6 +123,8 @@ std::vector<Upload> Uploads() {
       {"1000000 x 1023 cells claimed over 2 MB", "open", "claim2.qvg",
        [](const std::string& dir) { qvtest::WriteFile(dir + "/claim2.qvg", hostile::ClaimingGame(1000000)); }},
       {"a game file of 40 GB, nearly all a hole", "open", "huge.qvg",
+       [](const std::string& dir) { hostile::MakeHugeGame(dir + "/huge.qvg"); }},
+      {"a game file of 40 GB, chosen in the game's own Open dialog", "dialog", "huge.qvg",
        [](const std::string& dir) { hostile::MakeHugeGame(dir + "/huge.qvg"); }},
       {"a game file cut inside its header", "open", "cut.qvg",
        [](const std::string& dir) { qvtest::WriteFile(dir + "/cut.qvg", hostile::CutGame()); }},
