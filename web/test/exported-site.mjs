@@ -1,5 +1,5 @@
 // A site written by quorvelin --export-web, played in headless Chromium: its own index.html loads
-// its game, Start begins the stage with its tune, and the player walks right.
+// its game, Start begins the stage, the player walks right and the tune is heard.
 //   node exported-site.mjs SITE_URL [SCREENSHOT.png]
 // run.mjs checks the exported sites of the web build with the same routine.
 import { pathToFileURL } from 'node:url';
@@ -30,8 +30,14 @@ export async function playExportedSite(browser, url, shot) {
     await holdKey(page, 'ArrowRight', 600);
     const moved = await state();
     if (shot) await page.screenshot({ path: shot });
+    // The tune is heard: the site's MIDI file through its SoundFont.
+    let loudest = 0;
+    for (let i = 0; i < 40 && loudest < 0.001; ++i) {
+      loudest = Math.max(loudest, await page.evaluate(() => window.quorvelin.musicLevel()));
+      if (loudest < 0.001) await new Promise((r) => setTimeout(r, 100));
+    }
     if (moved.gameTitle !== 'はらっぱ大冒険') throw new Error(`playing ${moved.gameTitle}`);
-    if (moved.bgmLoaded === 0) throw new Error('the tune did not load');
+    if (loudest < 0.001) throw new Error(`the tune is not heard: the synthesiser's output stays at ${loudest}`);
     if (!(moved.playerX > x0)) throw new Error('the player did not move right');
     if (problems.length) throw new Error(problems.join('; '));
   } finally {
