@@ -55,6 +55,19 @@ for size in 16 22 24 32 48 64 128 256; do
   grep -qx "/usr/share/icons/hicolor/${size}x${size}/apps/quorvelin.png" "$work/files" || fail "no ${size}x${size} icon"
 done
 
+step "the installed page is the built one"
+# All of build-web/site but the sample games and their list; the face, the SoundFont and the menu
+# sound are links to the files of the packages that ship them.
+(cd "$here/build-web/site" && find . -path ./games -prune -o -type f -printf '%P\n' | grep -vx files.json | LC_ALL=C sort) >"$work/built"
+(cd /usr/share/quorvelin/web && find . -type f -printf '%P\n' -o -type l -printf '%P\n' | LC_ALL=C sort) >"$work/page"
+diff "$work/built" "$work/page" >&2 || fail "the installed page's files are not the built page's (above: - missing, + extra)"
+while read -r f; do
+  cmp "$here/build-web/site/$f" "/usr/share/quorvelin/web/$f" || fail "the installed $f is not the built one"
+done <"$work/page"
+for f in fonts/ipagp.ttf synth/default-GM.sf2 system/select.wav; do
+  [ -L "/usr/share/quorvelin/web/$f" ] || fail "the installed page's $f is a copy, not a link"
+done
+
 step "the triggers updated the MIME and desktop databases"
 grep -q "application/x-quorvelin-game:\*\.qvg" /usr/share/mime/globs2 || fail "the MIME database does not know *.qvg"
 grep -q "^application/x-quorvelin-game=.*org\.quorvelin\.Quorvelin\.desktop" /usr/share/applications/mimeinfo.cache ||
@@ -93,7 +106,7 @@ echo "notes of the author" >"$work/meadow/notes.txt"
 /usr/games/quorvelin --export-web "$work/meadow/meadow.qvg" "$work/site" || fail "the export failed"
 (cd "$work/site" && find . -type f -printf '%P\n' | LC_ALL=C sort) >"$work/exported"
 {
-  (cd /usr/share/quorvelin/web && find . -type f -printf '%P\n' -o -type l -printf '%P\n')
+  cat "$work/page"
   echo files.json
   (cd /usr/share/quorvelin/games/meadow && find . -type f -printf 'game/%P\n')
   echo game/files.json
