@@ -13,7 +13,7 @@
 #include "loop/main_loop.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
-#include "hostile/hostile_fixtures.h"
+#include "hostile/hostile_makers.h"
 #include "platform/common/effects.h"
 #include "platform/common/midi.h"
 #include "platform/disk_files.h"
@@ -26,26 +26,7 @@ namespace {
 // Every case runs with this much memory beyond what the test program holds.
 constexpr size_t kHeadroom = 256u << 20;
 
-std::string Header(const std::string& title, const std::string& tileset, const std::string& rows,
-                   const std::string& cols, const std::string& tune = "") {
-  return "\"" + title + "\",\"note\",\"" + tileset + "\",3000,4," + rows + "," + cols +
-         ",\"jump.wav\",\"stomp.wav\",\"clear.wav\",\"miss.wav\",\"" + tune + "\"\r\n";
-}
-
-std::string Repeat(const std::string& s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-using hostile::MakeSparse;
-using qvtest::LittleEndian;
-std::string Big(uint32_t v, int bytes) {
-  std::string s;
-  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
+using hostile::Header;
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
@@ -181,10 +162,10 @@ struct Case {
 TEST(HostileFiles, GameFiles) {
   Place p;
   const std::string fine = p.Game("fine.qvg", Header("Fine", "tiles.bmp", "1", "1") + "00\r\n");
-  const std::string claim32 = p.Game("claim32.qvg", Header("Big", "tiles.bmp", "16000000", "1023") + Repeat("\r\n", 16000000));
-  const std::string claim2 = p.Game("claim2.qvg", Header("Big", "tiles.bmp", "1000000", "1023") + Repeat("\r\n", 1000000));
-  MakeSparse(p.dir + "/huge.qvg", Header("Huge", "tiles.bmp", "1", "1") + "00\r\n", uint64_t{40} << 30);
-  const std::string cut = p.Game("cut.qvg", Header("Cut", "tiles.bmp", "3", "1").substr(0, 30));
+  const std::string claim32 = p.Game("claim32.qvg", hostile::ClaimingGame(16000000));
+  const std::string claim2 = p.Game("claim2.qvg", hostile::ClaimingGame(1000000));
+  hostile::MakeHugeGame(p.dir + "/huge.qvg");
+  const std::string cut = p.Game("cut.qvg", hostile::CutGame());
   // A name Windows once kept for a device is a file like any other.
   // Written by the program's own files, as the C run time would take the name for the console.
   const std::string reserved = p.dir + "/con.qvg";
@@ -220,24 +201,14 @@ TEST(HostileFiles, TilesetPictures) {
   auto gameWith = [&](const std::string& tileset) {
     return p.Game("with-" + tileset + ".qvg", Header("T", tileset, "1", "1") + "00\r\n");
   };
-  std::string bmp = qvtest::BmpBytes(qv::Surface(2, 2));
-  bmp.replace(18, 8, LittleEndian(30000, 4) + LittleEndian(30000, 4));
-  bmp.resize(1024, '\0');
-  qvtest::WriteFile(p.dir + "/big.bmp", bmp);
-  std::string png = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png");
-  ASSERT_GT(png.size(), 100u);
-  qvtest::WriteFile(p.dir + "/cut.png", png.substr(0, png.size() / 2));
-  png.replace(16, 8, Big(30000, 4) + Big(30000, 4));
-  qvtest::WriteFile(p.dir + "/big.png", png);
-  qvtest::WriteFile(p.dir + "/big.gif", "GIF89a" + LittleEndian(65535, 2) + LittleEndian(65535, 2) + std::string("\0\0\0", 3) +
-                                            "," + std::string(4, '\0') + LittleEndian(65535, 2) + LittleEndian(65535, 2) +
-                                            std::string("\0\2\2\4\0;", 6));
-  qvtest::WriteFile(p.dir + "/big.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + Big(65500, 2) + Big(65500, 2) +
-                                            std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12));
-  qvtest::WriteFile(p.dir + "/big.svg",
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
-                    "<rect width=\"30000\" height=\"30000\" fill=\"red\"/></svg>");
-  MakeSparse(p.dir + "/long.bmp", qvtest::BmpBytes(qv::Surface(2, 2)), uint64_t{97} << 20);
+  qvtest::WriteFile(p.dir + "/big.bmp", hostile::HugeBmp());
+  ASSERT_GT(hostile::SamplePng().size(), 100u);
+  qvtest::WriteFile(p.dir + "/cut.png", hostile::CutPng());
+  qvtest::WriteFile(p.dir + "/big.png", hostile::HugePng());
+  qvtest::WriteFile(p.dir + "/big.gif", hostile::HugeGif());
+  qvtest::WriteFile(p.dir + "/big.jpg", hostile::HugeJpeg());
+  qvtest::WriteFile(p.dir + "/big.svg", hostile::HugeSvg());
+  hostile::MakeLongBmp(p.dir + "/long.bmp");
   const std::string kOver = " pixels, over the limit of 8192 a side and 16777216 in all)";
   const Case kCases[] = {
       {"a bitmap of 1 KB claiming 30000 x 30000", gameWith("big.bmp"),
@@ -263,7 +234,7 @@ TEST(HostileFiles, ConfigurationsAndSaves) {
   {
     Place p;
     const std::string config = PlaceOf(p, Kind::Configuration);
-    MakeSparse(config, "#FALSE#,#FALSE#", uint64_t{1} << 30);
+    hostile::MakeSparse(config, "#FALSE#,#FALSE#", uint64_t{1} << 30);
     EXPECT_EQ(Told(p, Kind::Configuration, config),
               config + " is over 64 KB, the limit for a configuration file; the settings start from their defaults | defaults");
   }
@@ -281,7 +252,7 @@ TEST(HostileFiles, ConfigurationsAndSaves) {
     SCOPED_TRACE(c.what);
     Place p;
     const std::string save = PlaceOf(p, Kind::Save);
-    MakeSparse(save, c.bytes, std::max<uint64_t>(c.size, c.bytes.size()));
+    hostile::MakeSparse(save, c.bytes, std::max<uint64_t>(c.size, c.bytes.size()));
     std::string expected = c.answer;
     if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, save);
     EXPECT_EQ(Told(p, Kind::Save, save), expected);
@@ -291,17 +262,12 @@ TEST(HostileFiles, ConfigurationsAndSaves) {
 // Effects and tunes that cannot be played are silent; why is what /develop reports.
 TEST(HostileFiles, EffectsAndTunes) {
   Place p;
-  auto wav = [](int rate, size_t frames, uint32_t claim) {
-    std::string fmt = LittleEndian(1, 2) + LittleEndian(1, 2) + LittleEndian(rate, 4) + LittleEndian(rate, 4) + LittleEndian(1, 2) + LittleEndian(8, 2);
-    return "RIFF" + LittleEndian(36 + static_cast<uint32_t>(frames), 4) + "WAVE" + "fmt " + LittleEndian(16, 4) + fmt + "data" +
-           LittleEndian(claim ? claim : static_cast<uint32_t>(frames), 4) + std::string(frames, '\x90');
-  };
-  qvtest::WriteFile(p.dir + "/minute.wav", wav(8000, 8000 * 61, 0));
-  qvtest::WriteFile(p.dir + "/claims.wav", wav(22050, 2205, 0xFFFFFFF0u));
-  qvtest::WriteFile(p.dir + "/cut.wav", wav(22050, 2205, 0).substr(0, 30));
-  MakeSparse(p.dir + "/long.wav", wav(8000, 8000, 0), uint64_t{40} << 20);
-  MakeSparse(p.dir + "/long.mid", "MThd", uint64_t{5} << 20);
-  qvtest::WriteFile(p.dir + "/cut.mid", std::string("MThd\0\0\0\6\0\1\0\2\0\x60MTrk\0\0\0\x40\0\x90", 24));
+  qvtest::WriteFile(p.dir + "/minute.wav", hostile::MinuteWav());
+  qvtest::WriteFile(p.dir + "/claims.wav", hostile::ClaimingWav());
+  qvtest::WriteFile(p.dir + "/cut.wav", hostile::CutWav());
+  hostile::MakeLongWav(p.dir + "/long.wav");
+  hostile::MakeLongMidi(p.dir + "/long.mid");
+  qvtest::WriteFile(p.dir + "/cut.mid", hostile::CutMidi());
   struct Sound {
     const char* name;
     std::string why;

@@ -9,6 +9,7 @@
 #endif
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "support/test_support.h"
 
@@ -18,6 +19,10 @@ namespace hostile {
 
 namespace {
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+
+void Made(bool done, const std::string& what) {
+  if (!done) throw std::runtime_error("cannot make " + what);
+}
 
 #ifdef _WIN32
 std::wstring Wide(const std::string& path) {
@@ -52,16 +57,16 @@ void MakeSparse(const std::string& path, const std::string& head, uint64_t size)
   qvtest::WriteFile(path, head);
 #ifdef _WIN32
   HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  Made(file != INVALID_HANDLE_VALUE, path);
   DWORD returned = 0;
   DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);  // else it is only large
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(size);
-  SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-  SetEndOfFile(file);
+  const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
   CloseHandle(file);
+  Made(sized, path);
 #else
-  (void)::truncate(path.c_str(), static_cast<off_t>(size));
+  Made(::truncate(path.c_str(), static_cast<off_t>(size)) == 0, path);
 #endif
 }
 
@@ -71,7 +76,9 @@ std::string MakePipe(const std::string& at) {
   const std::string name = "//./pipe/qvtest-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made) +
                            "-" + FileName(at);
   // One instance, never connected and never closed: an opener could only wait for a writer.
-  CreateNamedPipeW(Wide(name).c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  Made(CreateNamedPipeW(Wide(name).c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr) !=
+           INVALID_HANDLE_VALUE,
+       name);
   return name;
 }
 
@@ -94,7 +101,7 @@ HeldFile::~HeldFile() {
 bool HeldFile::held() const { return handle_ != INVALID_HANDLE_VALUE; }
 #else
 std::string MakePipe(const std::string& at) {
-  ::mkfifo(at.c_str(), 0644);
+  Made(::mkfifo(at.c_str(), 0644) == 0, at);
   return at;
 }
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "hostile/hostile_fixtures.h"
+#include "hostile/hostile_makers.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -177,20 +177,7 @@ void WriteZip(const std::string& path, const std::vector<Member>& members) {
   archive_write_free(zip);
 }
 
-using qvtest::LittleEndian;
-
-std::string Header(const std::string& title, const std::string& tileset, const std::string& rows,
-                   const std::string& cols, const std::string& sound = "jump.wav", const std::string& tune = "") {
-  return "\"" + title + "\",\"note\",\"" + tileset + "\",3000,4," + rows + "," + cols + ",\"" + sound + "\",\"" + sound +
-         "\",\"" + sound + "\",\"" + sound + "\",\"" + tune + "\"\r\n";
-}
-
-std::string Repeat(const std::string& s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
+using hostile::Header;
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
@@ -260,19 +247,12 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
     return dir + "/" + name;
   };
   const std::string good = game("good.qvg", GoodGame());
-  const std::string claim32 = game("claim32.qvg", Header("B", "tiles.bmp", "16000000", "1023") + Repeat("\r\n", 16000000));
-  const std::string claim2 = game("claim2.qvg", Header("B", "tiles.bmp", "1000000", "1023") + Repeat("\r\n", 1000000));
-  hostile::MakeSparse(dir + "/huge.qvg", Header("H", "tiles.bmp", "1", "1") + "00\r\n", uint64_t{40} << 30);
-  std::string bmp = qvtest::BmpBytes(qv::Surface(2, 2));
-  bmp.replace(18, 8, LittleEndian(30000, 4) + LittleEndian(30000, 4));
-  bmp.resize(1024, '\0');
-  qvtest::WriteFile(dir + "/big.bmp", bmp);
-  std::string png = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png");
-  png.replace(16, 8, std::string("\0\0\x75\x30\0\0\x75\x30", 8));
-  qvtest::WriteFile(dir + "/big.png", png);
-  qvtest::WriteFile(dir + "/big.svg",
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
-                    "<rect width=\"30000\" height=\"30000\" fill=\"red\"/></svg>");
+  const std::string claim32 = game("claim32.qvg", hostile::ClaimingGame(16000000));
+  const std::string claim2 = game("claim2.qvg", hostile::ClaimingGame(1000000));
+  hostile::MakeHugeGame(dir + "/huge.qvg");
+  qvtest::WriteFile(dir + "/big.bmp", hostile::HugeBmp());
+  qvtest::WriteFile(dir + "/big.png", hostile::HugePng());
+  qvtest::WriteFile(dir + "/big.svg", hostile::HugeSvg());
   const std::string bmpGame = game("bmp.qvg", Header("T", "big.bmp", "1", "1") + "01\r\n");
   const std::string pngGame = game("png.qvg", Header("T", "big.png", "1", "1") + "01\r\n");
   const std::string svgGame = game("svg.qvg", Header("T", "big.svg", "1", "1") + "01\r\n");
@@ -282,10 +262,7 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
   fs::create_directory(dir + "/folder.bmp");
   const std::string folderTiles = game("ft.qvg", Header("T", "folder.bmp", "1", "1") + "01\r\n");
   // 40 MB of effect, a minute of it at 8000 Hz would be 960 KB, and a tune that is a named pipe.
-  hostile::MakeSparse(dir + "/big.wav", "RIFF" + LittleEndian(36 + (40u << 20), 4) + "WAVEfmt " + LittleEndian(16, 4) + LittleEndian(1, 2) +
-                                            LittleEndian(1, 2) + LittleEndian(8000, 4) + LittleEndian(16000, 4) + LittleEndian(2, 2) +
-                                            LittleEndian(16, 2) + "data" + LittleEndian(40u << 20, 4),
-                      uint64_t{44} + (uint64_t{40} << 20));
+  hostile::MakeFortyMegabyteWav(dir + "/big.wav");
   // A game names its tune in its folder, where Windows has no pipe: there the effect alone is hostile.
   if (hostile::kPipesInFolders) hostile::MakePipe(dir + "/tune.mid");
   const std::string palette = "255,255,255\r\n0,0,0\r\n255,255,255\r\n128,128,128\r\n255,0,0\r\n0,0,255\r\n100,100,100\r\n";
@@ -378,12 +355,9 @@ TEST(WholeProgram, ThePlayersCheckOfEachHostileGame) {
     qvtest::WriteFile(dir + "/" + name, text);
     return dir + "/" + name;
   };
-  const std::string claim32 = game("claim32.qvg", Header("B", "tiles.bmp", "16000000", "1023") + Repeat("\r\n", 16000000));
-  hostile::MakeSparse(dir + "/huge.qvg", Header("H", "tiles.bmp", "1", "1") + "00\r\n", uint64_t{40} << 30);
-  std::string bmp = qvtest::BmpBytes(qv::Surface(2, 2));
-  bmp.replace(18, 8, LittleEndian(30000, 4) + LittleEndian(30000, 4));
-  bmp.resize(1024, '\0');
-  qvtest::WriteFile(dir + "/big.bmp", bmp);
+  const std::string claim32 = game("claim32.qvg", hostile::ClaimingGame(16000000));
+  hostile::MakeHugeGame(dir + "/huge.qvg");
+  qvtest::WriteFile(dir + "/big.bmp", hostile::HugeBmp());
   const std::string bmpGame = game("bmp.qvg", Header("T", "big.bmp", "1", "1") + "01\r\n");
   const std::string pipe = hostile::MakePipe(dir + "/pipe.qvg");
   const std::string device = hostile::Devices().front();
