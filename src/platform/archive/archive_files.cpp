@@ -32,7 +32,7 @@ constexpr size_t kPiece = 64 * 1024;
 // hands back names marked UTF-8 as UTF-8 and unmarked ZIP and LZH names as
 // their own bytes, whatever the program's locale is.
 #ifdef _WIN32
-// Windows' C run time has no UTF-8 locale; there the names are asked for as UTF-8 (below).
+// Windows' C run time has no UTF-8 locale; there the names are taken as wide characters (below).
 class Utf8Locale {
  public:
   Utf8Locale() {}
