@@ -208,6 +208,12 @@ for case in "--help" "--check tests/fixtures/play_edge.qvg" "--check --strict te
     diff <(as_linux "$work/console.text") <(sed 's/ *$//' "$work/both.linux") | head -5 >&2 || true
   fi
 done
+# Once its window is open, the player lets go of the console: closing it or Ctrl+C there does not end the game.
+if (cd "$program" && "$wine" "$start_like" leaves "$exe" --scale 2 2>/dev/null); then
+  echo "started from a console, the player lets go of it once its window is open"
+else
+  fail "the player started from a console stayed on it, or ended"
+fi
 # From Explorer nothing can show standard error: the error that ends the program is a message box.
 (cd "$program" && "$wine" "$start_like" explorer "$exe" --scale 99) &
 starter=$!

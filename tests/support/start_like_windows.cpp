@@ -2,7 +2,10 @@
 // standard handles, and waits for it; its exit status is this one's.
 //   start_like_windows console COMMAND...  from a console of our own, whose
 //       text is written to our standard output at the end (as from cmd.exe);
-//   start_like_windows explorer COMMAND... with no console at all (as from Explorer).
+//   start_like_windows explorer COMMAND... with no console at all (as from Explorer);
+//   start_like_windows leaves COMMAND...   from a console of our own, which the
+//       program must be seen on and then leave while it runs on (its window
+//       open); the program is ended then, and the status is 0, else 1.
 #include <windows.h>
 
 #include <cstdio>
@@ -40,6 +43,26 @@ std::string ConsoleText() {
   return utf8;
 }
 
+bool OnOurConsole(DWORD pid) {
+  DWORD ids[64];
+  const DWORD n = GetConsoleProcessList(ids, 64);
+  for (DWORD i = 0; i < n && i < 64; ++i)
+    if (ids[i] == pid) return true;
+  return false;
+}
+
+// Whether the program is on our console at first and leaves it within 30 s while it still runs.
+bool LeavesTheConsole(const PROCESS_INFORMATION& process) {
+  bool seen = false;
+  for (int i = 0; i < 300; ++i) {
+    if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) return false;
+    const bool on = OnOurConsole(process.dwProcessId);
+    if (seen && !on) return true;
+    seen = seen || on;
+  }
+  return false;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -47,7 +70,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: start_like_windows console|explorer COMMAND...\n");
     return 2;
   }
-  const bool fromConsole = std::wstring(argv[1]) == L"console";
+  const std::wstring mode = argv[1];
+  const bool fromConsole = mode == L"console" || mode == L"leaves";
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);  // where the console's text goes at the end
   FreeConsole();
   if (fromConsole) {
@@ -68,6 +92,11 @@ int wmain(int argc, wchar_t** argv) {
                       nullptr, &start, &process)) {
     std::fprintf(stderr, "start_like_windows: cannot start it (error %lu)\n", GetLastError());
     return 2;
+  }
+  if (mode == L"leaves") {
+    const bool left = LeavesTheConsole(process);
+    TerminateProcess(process.hProcess, 0);
+    return left ? 0 : 1;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 1;

@@ -32,6 +32,9 @@ bool Usable(DWORD which) {
 bool HasDescriptor(std::FILE* stream) {
   if (_fileno(stream) >= 0) return true;
   if (std::freopen("NUL", "w", stream) && _fileno(stream) >= 0) return true;
+#ifdef _UCRT
+  return false;  // the universal C run time's streams are not open to us, and it reopens them itself
+#else
   const int number = stream == stdout ? 1 : 2;
   const int fd = _open("NUL", _O_WRONLY | _O_BINARY);
   if (fd < 0) return false;
@@ -41,6 +44,7 @@ bool HasDescriptor(std::FILE* stream) {
   }
   stream->_file = number;
   return true;
+#endif
 }
 
 // `stream` from now on into `file` (taken over), in binary: the bytes the Linux
