@@ -52,7 +52,8 @@ target_link_options(quorvelin-replay PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -s
 
 # The player in the page: the turns sleep through Asyncify, so the frame loop stays the
 # desktop's loop; the page (web/) supplies dialogs, files and storage.
-add_library(quorvelin_web STATIC src/platform/web/web_platform.cpp src/platform/sdl/sdl_keys.cpp)
+add_library(quorvelin_web STATIC src/platform/web/web_platform.cpp src/platform/sdl/sdl_keys.cpp
+  src/platform/sdl/sdl_key_names.cpp src/platform/sdl/sdl_pad.cpp src/platform/sdl/action_keys.cpp)
 target_link_libraries(quorvelin_web PUBLIC quorvelin_headless quorvelin_logic qv_web_deps)
 add_executable(quorvelin src/app/web_page.cpp)
 target_link_libraries(quorvelin PRIVATE quorvelin_web quorvelin_record quorvelin_json quorvelin_headless quorvelin_logic)

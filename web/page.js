@@ -290,14 +290,43 @@
     else player.requestFullscreen().catch(() => {});
   }
 
-  // Touch buttons stand for the default keys; several may be held at once.
-  function keyEvent(type, vk) {
-    const names = { 37: 'ArrowLeft', 38: 'ArrowUp', 39: 'ArrowRight', 40: 'ArrowDown', 32: ' ', 81: 'q', 82: 'r' };
-    const codes = { 37: 'ArrowLeft', 38: 'ArrowUp', 39: 'ArrowRight', 40: 'ArrowDown', 32: 'Space', 81: 'KeyQ', 82: 'KeyR' };
-    const e = new KeyboardEvent(type, { key: names[vk], code: codes[vk], bubbles: true, cancelable: true });
-    Object.defineProperty(e, 'keyCode', { get: () => vk });
-    Object.defineProperty(e, 'which', { get: () => vk });
-    window.dispatchEvent(e);
+  // Touch buttons stand for actions, in the player's order; it presses the keys the user bound
+  // to them. Several may be held at once, each by any number of fingers.
+  const touchActions = ['left', 'right', 'up', 'down', 'jump', 'pause', 'save'];
+  const touches = [];  // [action, down] for the player, oldest first
+
+  function setUpTouchButtons() {
+    const touch = document.getElementById('touch');
+    if ('ontouchstart' in window || matchMedia('(pointer: coarse)').matches) touch.hidden = false;
+    for (const button of touch.querySelectorAll('button')) {
+      const action = touchActions.indexOf(button.dataset.action);
+      const pointers = new Set();
+      const down = (e) => {
+        e.preventDefault();
+        button.setPointerCapture(e.pointerId);
+        pointers.add(e.pointerId);
+        // A recorded session's turns come from its script alone.
+        if (pointers.size === 1 && !argsUrl) touches.push([action, true]);
+      };
+      const up = (e) => {
+        e.preventDefault();
+        if (pointers.delete(e.pointerId) && pointers.size === 0 && !argsUrl) touches.push([action, false]);
+      };
+      button.addEventListener('pointerdown', down);
+      button.addEventListener('pointerup', up);
+      button.addEventListener('pointercancel', up);
+      button.addEventListener('lostpointercapture', up);
+      button.addEventListener('contextmenu', (e) => e.preventDefault());  // a long press is a hold
+    }
+  }
+
+  // The names of the keys bound to the buttons' actions, empty where the first start's key is.
+  function showBindings(names) {
+    for (const button of document.querySelectorAll('#touch button')) {
+      const name = names[touchActions.indexOf(button.dataset.action)] || '';
+      button.querySelector('small').textContent = name;
+      button.title = name;
+    }
   }
 
   function setUpControls() {
@@ -325,15 +354,7 @@
       const items = e.dataTransfer.items ? await readDropped(e.dataTransfer.items) : [];
       offer(storeFiles(items.length ? items : await readFileList(e.dataTransfer.files)));
     });
-    const touch = document.getElementById('touch');
-    if ('ontouchstart' in window || matchMedia('(pointer: coarse)').matches) touch.hidden = false;
-    for (const button of touch.querySelectorAll('button')) {
-      const vk = Number(button.dataset.vk);
-      const up = (e) => { e.preventDefault(); keyEvent('keyup', vk); };
-      button.addEventListener('pointerdown', (e) => { e.preventDefault(); button.setPointerCapture(e.pointerId); keyEvent('keydown', vk); });
-      button.addEventListener('pointerup', up);
-      button.addEventListener('pointercancel', up);
-    }
+    setUpTouchButtons();
     addEventListener('resize', fitCanvas);
     document.addEventListener('fullscreenchange', fitCanvas);
     fitCanvas();
@@ -359,6 +380,8 @@
     qvAnotherInstance: anotherInstance,
     qvSyncFiles: () => syncFiles(false),
     qvOpened: opened,
+    qvTouches: touches,
+    qvShowBindings: showBindings,
     qvMidi: midi,
     qvMidiSilence: silence,
     qvFinalState: null,

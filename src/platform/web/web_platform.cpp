@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/posix/clock.h"
+#include "platform/sdl/sdl_key_names.h"
 
 namespace qv {
 
@@ -62,6 +63,19 @@ EM_JS(char*, PageTakeOpenedFile, (), {
   return path ? allocateUTF8(path) : 0;
 });
 
+// A touch button pressed or let go, as action * 2 + down (the page's touch buttons name their
+// actions in KeyAction's order), or -1 when none is waiting.
+EM_JS(int, PageTakeTouch, (), {
+  const touch = Module.qvTouches && Module.qvTouches.shift();
+  return touch ? touch[0] * 2 + (touch[1] ? 1 : 0) : -1;
+});
+
+// The key names of the touch buttons' actions, one a line in KeyAction's order, empty where
+// the action keeps its first start's key.
+EM_JS(void, PageShowBindings, (const char* names), {
+  if (Module.qvShowBindings) Module.qvShowBindings(UTF8ToString(names).split('\n'));
+});
+
 }  // namespace
 
 // The page shows the texts in English for an English browser, from the same catalogue (page.js).
@@ -77,6 +91,12 @@ void WebPlatform::ShowWindow() {
   // The window gives the canvas its size and the page's keys and focus as events; the frames
   // go onto the canvas directly (PagePresent), exactly the desktop's pixels.
   window_ = SDL_CreateWindow("Quorvelin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 224, 224, 0);
+  if (scripted_) return;
+  // Pad events always reach us; whether they count is our own focus test, as for keys. Pads
+  // are SDL's game controllers: its emscripten driver reads navigator.getGamepads() and gives
+  // every pad the browser's standard layout.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();  // then keys and touches alone
 }
 
 void WebPlatform::SetCaption(const std::string& utf8) {
@@ -99,17 +119,20 @@ int WebPlatform::PumpEvents() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
           focused_ = false;
-          held_.ReleaseAll();
+          ReleaseAll();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
           focused_ = true;
         }
         break;
       default:
+        pads_.Handle(e, focused_);
         break;
     }
   }
   SendDueNotes();
   if (!scripted_) {
+    pads_.ReadSticks(focused_);
+    TakeTouches();
     while (char* path = PageTakeOpenedFile()) {
       DropFile(path);
       std::free(path);
@@ -135,6 +158,33 @@ void WebPlatform::Sleep(int ms) {
 bool WebPlatform::QueryKey(int vk) {
   if (scripted_) return HeadlessPlatform::QueryKey(vk);
   return focused_ && keys_.Query(vk);
+}
+
+void WebPlatform::SetPadBindings(const KeyBindings& keys) {
+  bindings_ = keys;
+  pads_.SetBindings(keys);
+  const KeyBindings firstStart;
+  std::string names;
+  for (int action = 0; action < kKeyActionCount; ++action) {
+    const int vk = BoundKey(keys, static_cast<KeyAction>(action));
+    if (action) names += '\n';
+    if (vk != BoundKey(firstStart, static_cast<KeyAction>(action))) names += KeyNameOf(vk);
+  }
+  PageShowBindings(names.c_str());
+}
+
+void WebPlatform::TakeTouches() {
+  for (int touch; (touch = PageTakeTouch()) >= 0;) {
+    const int action = touch / 2;
+    if (action >= kKeyActionCount) continue;
+    touches_[action].Set(keys_, BoundKey(bindings_, static_cast<KeyAction>(action)), touch % 2 != 0, focused_);
+  }
+}
+
+void WebPlatform::ReleaseAll() {
+  held_.ReleaseAll();
+  pads_.ForgetHeld();
+  for (ActionHold& touch : touches_) touch.Forget();
 }
 
 void WebPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {

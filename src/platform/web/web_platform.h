@@ -1,4 +1,5 @@
-// The page's platform: the 224x224 canvas (an SDL window), keys and focus from the page, message
+// The page's platform: the 224x224 canvas (an SDL window), keys, game pads (SDL's, over the
+// browser's gamepad API), touch buttons and focus from the page, message
 // boxes and the open dialog as modal HTML dialogs, system/ in the browser's IndexedDB (synced
 // after every write), a second tab of the page as the previous instance. With a recorded
 // session (?args) the session's script feeds the turns, as the replay tool's does, at the real
@@ -7,13 +8,16 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "platform/common/effects.h"
 #include "platform/common/midi.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/sdl/action_keys.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_pad.h"
 
 namespace qv {
 
@@ -30,6 +34,9 @@ class WebPlatform : public HeadlessPlatform {
   void Present(const Surface& backBuffer) override;
   void Sleep(int ms) override;
   bool QueryKey(int vk) override;
+  // The pads and the page's touch buttons press the keys bound to their actions; the buttons
+  // show the keys that differ from the first start's.
+  void SetPadBindings(const KeyBindings& keys) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                           const std::string& startFolder, const std::string& secondName,
@@ -50,12 +57,16 @@ class WebPlatform : public HeadlessPlatform {
 
  private:
   void SendDueNotes();  // the tune's events up to the device's position
-
+  void TakeTouches();   // the touch buttons pressed and let go since the last turn
+  void ReleaseAll();    // every key, pad input and touch button up
 
   bool scripted_;
   SDL_Window* window_ = nullptr;
   KeyState keys_;
   HeldKeys held_{keys_};
+  GamePads pads_{keys_};
+  std::array<ActionHold, kKeyActionCount> touches_{};
+  KeyBindings bindings_;
   bool focused_ = true;
   SDL_AudioDeviceID audio_ = 0;
   int audioRate_ = 0;
