@@ -3,6 +3,7 @@
 #include "platform/windows/win32_api.h"
 #include <sddl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -104,6 +105,7 @@ struct Win32HandOverPipe::Pending {
   OVERLAPPED overlapped{};
 };
 
+Win32HandOverPipe::Win32HandOverPipe() = default;
 Win32HandOverPipe::~Win32HandOverPipe() { Close(); }
 
 void Win32HandOverPipe::Close() {
@@ -113,9 +115,8 @@ void Win32HandOverPipe::Close() {
   }
   if (connectEvent_) CloseHandle(Handle(connectEvent_));
   if (readEvent_) CloseHandle(Handle(readEvent_));
-  delete connect_;
+  connect_.reset();
   pipe_ = connectEvent_ = readEvent_ = nullptr;
-  connect_ = nullptr;
 }
 
 bool Win32HandOverPipe::Listen(const std::wstring& name) {
@@ -137,7 +138,7 @@ bool Win32HandOverPipe::Listen(const std::wstring& name) {
   pipe_ = pipe;
   connectEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   readEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  connect_ = new Pending;
+  connect_ = std::make_unique<Pending>();
   if (!connectEvent_ || !readEvent_ || !StartConnect()) {
     Close();
     return false;

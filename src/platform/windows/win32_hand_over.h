@@ -3,6 +3,7 @@
 // Only the same user's copies take part, on both ends.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ bool ProcessIsThisUser(unsigned long pid);
 // The running copy's end.
 class Win32HandOverPipe {
  public:
-  Win32HandOverPipe() = default;
+  Win32HandOverPipe();
   ~Win32HandOverPipe();
   Win32HandOverPipe(const Win32HandOverPipe&) = delete;
   Win32HandOverPipe& operator=(const Win32HandOverPipe&) = delete;
@@ -44,7 +45,7 @@ class Win32HandOverPipe {
   void* connectEvent_ = nullptr;
   void* readEvent_ = nullptr;
   struct Pending;
-  Pending* connect_ = nullptr;  // the OVERLAPPED of the waiting connection
+  std::unique_ptr<Pending> connect_;  // the OVERLAPPED of the waiting connection
   bool connected_ = false;
 };
 
