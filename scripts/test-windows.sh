@@ -195,7 +195,8 @@ console_start=$SECONDS
 start_like="$build/tests/start_like_windows.exe"
 exe="Z:${program//\//\\}\\quorvelin.exe"
 # From a console and with no handles of its own, the program writes to that console.
-for case in "--help" "--check tests/fixtures/play_edge.qvg" "--check --strict tests/fixtures/play_edge.qvg" "--frobnicate"; do
+for case in "--help" "--check tests/fixtures/play_edge.qvg" "--check --strict tests/fixtures/play_edge.qvg" "--frobnicate" \
+    "--check nothing.qvg"; do
   read -ra words <<< "$case"
   linux_status=0 console_status=0
   (cd "$here" && "$linux_player" "${words[@]}" > "$work/both.linux" 2>&1) || linux_status=$?

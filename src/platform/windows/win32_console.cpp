@@ -71,8 +71,11 @@ void PointAtNothing(std::FILE* stream) {
 void PointAtConsole(std::FILE* stream) {
   HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
-  if (console == INVALID_HANDLE_VALUE) PointAtNothing(stream);
-  else PointAt(stream, console);
+  if (console == INVALID_HANDLE_VALUE) return PointAtNothing(stream);
+  PointAt(stream, console);
+  // Written a byte at a time, as the C library's printf does to a stream without a buffer, a
+  // character of several bytes shows as as many wrong ones: the console gets whole texts.
+  std::setvbuf(stream, nullptr, _IOFBF, 1 << 14);
 }
 
 // Standard error into a file of its own, deleted when the program ends, for the message box.
