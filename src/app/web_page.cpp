@@ -4,6 +4,8 @@
 // state is the recorded one (window.quorvelin in web/page.js).
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,8 +13,13 @@
 #include "app/replay_options.h"
 #include "app/session_script.h"
 #include "app/state_json.h"
+#include "data/game_file.h"
 #include "data/program_files.h"
 #include "loop/main_loop.h"
+#include "platform/archive/archive_files.h"
+#include "platform/common/effects.h"
+#include "platform/common/midi.h"
+#include "platform/common/picture_loader.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -39,6 +46,12 @@ EM_JS(void, PageFinished, (const char* difference, int compared, const char* sta
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* QuorvelinState() { return gState.c_str(); }
+
+// The longest file the player reads, an archive: the page keeps only the size of a longer one it is given.
+extern "C" EMSCRIPTEN_KEEPALIVE double QuorvelinLargestRead() {
+  return static_cast<double>(std::max<uint64_t>({qv::ArchiveLimits::kArchiveBytes, qv::kMaxPictureFileBytes, qv::kMaxGameFileBytes,
+                                                 qv::kMaxEffectFileBytes, qv::kMaxMidiFileBytes}));
+}
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

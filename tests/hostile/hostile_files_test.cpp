@@ -15,6 +15,7 @@
 #include "platform/common/effects.h"
 #include "platform/common/midi.h"
 #include "platform/disk_files.h"
+#include "hostile/hostile_makers.h"
 #include "support/test_game.h"
 
 namespace fs = std::filesystem;
@@ -24,36 +25,11 @@ namespace {
 // Every case runs with this much memory beyond what the test program holds.
 constexpr size_t kHeadroom = 256u << 20;
 
-std::string Header(const std::string& title, const std::string& tileset, const std::string& rows,
-                   const std::string& cols, const std::string& tune = "") {
-  return "\"" + title + "\",\"note\",\"" + tileset + "\",3000,4," + rows + "," + cols +
-         ",\"jump.wav\",\"stomp.wav\",\"clear.wav\",\"miss.wav\",\"" + tune + "\"\r\n";
-}
-
-std::string Repeat(const std::string& s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-void MakeFifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path; }
-void MakeLoop(const std::string& path) {
-  fs::create_symlink(fs::path(path).filename().string() + ".other", path);
-  fs::create_symlink(fs::path(path).filename(), path + ".other");
-}
-// A file of `size` bytes that takes no room on the disk beyond `head`.
-void MakeSparse(const std::string& path, const std::string& head, off_t size) {
-  qvtest::WriteFile(path, head);
-  ASSERT_EQ(::truncate(path.c_str(), size), 0) << path;
-}
-
+using hostile::Header;
+using hostile::MakeFifo;
+using hostile::MakeLoop;
+using hostile::MakeSparse;
 using qvtest::LittleEndian;
-std::string Big(uint32_t v, int bytes) {
-  std::string s;
-  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
 
 // A folder of games with the fixture tileset, and a program folder.
 struct Place {
@@ -94,13 +70,13 @@ struct Case {
 TEST(HostileFiles, GameFiles) {
   Place p;
   const std::string fine = p.Game("fine.qvg", Header("Fine", "tiles.bmp", "1", "1") + "00\r\n");
-  const std::string claim32 = p.Game("claim32.qvg", Header("Big", "tiles.bmp", "16000000", "1023") + Repeat("\r\n", 16000000));
-  const std::string claim2 = p.Game("claim2.qvg", Header("Big", "tiles.bmp", "1000000", "1023") + Repeat("\r\n", 1000000));
-  MakeSparse(p.dir + "/huge.qvg", Header("Huge", "tiles.bmp", "1", "1") + "00\r\n", off_t{40} << 30);
+  const std::string claim32 = p.Game("claim32.qvg", hostile::ClaimingGame(16000000));
+  const std::string claim2 = p.Game("claim2.qvg", hostile::ClaimingGame(1000000));
+  hostile::MakeHugeGame(p.dir + "/huge.qvg");
   MakeFifo(p.dir + "/pipe.qvg");
   fs::create_directory(p.dir + "/folder.qvg");
   MakeLoop(p.dir + "/loop.qvg");
-  const std::string cut = p.Game("cut.qvg", Header("Cut", "tiles.bmp", "3", "1").substr(0, 30));
+  const std::string cut = p.Game("cut.qvg", hostile::CutGame());
   const Case kCases[] = {
       {"a fine game", fine, "loaded"},
       {"16000000 x 1023 cells claimed over 32 MB of empty lines", claim32,
@@ -130,27 +106,17 @@ TEST(HostileFiles, TilesetPictures) {
   auto gameWith = [&](const std::string& tileset) {
     return p.Game("with-" + tileset + ".qvg", Header("T", tileset, "1", "1") + "00\r\n");
   };
-  std::string bmp = qvtest::BmpBytes(qv::Surface(2, 2));
-  bmp.replace(18, 8, LittleEndian(30000, 4) + LittleEndian(30000, 4));
-  bmp.resize(1024, '\0');
-  qvtest::WriteFile(p.dir + "/big.bmp", bmp);
-  std::string png = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png");
-  ASSERT_GT(png.size(), 100u);
-  qvtest::WriteFile(p.dir + "/cut.png", png.substr(0, png.size() / 2));
-  png.replace(16, 8, Big(30000, 4) + Big(30000, 4));
-  qvtest::WriteFile(p.dir + "/big.png", png);
-  qvtest::WriteFile(p.dir + "/big.gif", "GIF89a" + LittleEndian(65535, 2) + LittleEndian(65535, 2) + std::string("\0\0\0", 3) +
-                                            "," + std::string(4, '\0') + LittleEndian(65535, 2) + LittleEndian(65535, 2) +
-                                            std::string("\0\2\2\4\0;", 6));
-  qvtest::WriteFile(p.dir + "/big.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + Big(65500, 2) + Big(65500, 2) +
-                                            std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12));
-  qvtest::WriteFile(p.dir + "/big.svg",
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
-                    "<rect width=\"30000\" height=\"30000\" fill=\"red\"/></svg>");
+  qvtest::WriteFile(p.dir + "/big.bmp", hostile::HugeBmp());
+  ASSERT_GT(hostile::SamplePng().size(), 100u);
+  qvtest::WriteFile(p.dir + "/cut.png", hostile::CutPng());
+  qvtest::WriteFile(p.dir + "/big.png", hostile::HugePng());
+  qvtest::WriteFile(p.dir + "/big.gif", hostile::HugeGif());
+  qvtest::WriteFile(p.dir + "/big.jpg", hostile::HugeJpeg());
+  qvtest::WriteFile(p.dir + "/big.svg", hostile::HugeSvg());
   fs::create_directory(p.dir + "/folder.bmp");
   MakeFifo(p.dir + "/pipe.bmp");
   fs::create_symlink("/dev/zero", p.dir + "/zero.bmp");
-  MakeSparse(p.dir + "/long.bmp", qvtest::BmpBytes(qv::Surface(2, 2)), off_t{97} << 20);
+  hostile::MakeLongBmp(p.dir + "/long.bmp");
   const std::string kOver = " pixels, over the limit of 8192 a side and 16777216 in all)";
   const Case kCases[] = {
       {"a bitmap of 1 KB claiming 30000 x 30000", gameWith("big.bmp"),
@@ -251,17 +217,12 @@ TEST(HostileFiles, Saves) {
 // Effects and tunes that cannot be played are silent; why is what /develop reports.
 TEST(HostileFiles, EffectsAndTunes) {
   Place p;
-  auto wav = [](int rate, size_t frames, uint32_t claim) {
-    std::string fmt = LittleEndian(1, 2) + LittleEndian(1, 2) + LittleEndian(rate, 4) + LittleEndian(rate, 4) + LittleEndian(1, 2) + LittleEndian(8, 2);
-    return "RIFF" + LittleEndian(36 + static_cast<uint32_t>(frames), 4) + "WAVE" + "fmt " + LittleEndian(16, 4) + fmt + "data" +
-           LittleEndian(claim ? claim : static_cast<uint32_t>(frames), 4) + std::string(frames, '\x90');
-  };
-  qvtest::WriteFile(p.dir + "/minute.wav", wav(8000, 8000 * 61, 0));
-  qvtest::WriteFile(p.dir + "/claims.wav", wav(22050, 2205, 0xFFFFFFF0u));
-  qvtest::WriteFile(p.dir + "/cut.wav", wav(22050, 2205, 0).substr(0, 30));
-  MakeSparse(p.dir + "/long.wav", wav(8000, 8000, 0), off_t{40} << 20);
-  MakeSparse(p.dir + "/long.mid", "MThd", off_t{5} << 20);
-  qvtest::WriteFile(p.dir + "/cut.mid", std::string("MThd\0\0\0\6\0\1\0\2\0\x60MTrk\0\0\0\x40\0\x90", 24));
+  qvtest::WriteFile(p.dir + "/minute.wav", hostile::MinuteWav());
+  qvtest::WriteFile(p.dir + "/claims.wav", hostile::ClaimingWav());
+  qvtest::WriteFile(p.dir + "/cut.wav", hostile::CutWav());
+  hostile::MakeLongWav(p.dir + "/long.wav");
+  hostile::MakeLongMidi(p.dir + "/long.mid");
+  qvtest::WriteFile(p.dir + "/cut.mid", hostile::CutMidi());
   for (const char* name : {"/pipe.wav", "/pipe.mid"}) MakeFifo(p.dir + name);
   for (const char* name : {"/folder.wav", "/folder.mid"}) fs::create_directory(p.dir + name);
   for (const char* name : {"/zero.wav", "/zero.mid"}) fs::create_symlink("/dev/zero", p.dir + name);

@@ -12,7 +12,8 @@
 #include <functional>
 #include <vector>
 
-#include "archive/archive_maker.h"
+#include "archive/hostile_archives.h"
+#include "hostile/hostile_makers.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -67,20 +68,7 @@ Outcome RunReplay(const std::vector<std::string>& args) {
   return run;
 }
 
-using qvtest::LittleEndian;
-
-std::string Header(const std::string& title, const std::string& tileset, const std::string& rows,
-                   const std::string& cols, const std::string& sound = "jump.wav", const std::string& tune = "") {
-  return "\"" + title + "\",\"note\",\"" + tileset + "\",3000,4," + rows + "," + cols + ",\"" + sound + "\",\"" + sound +
-         "\",\"" + sound + "\",\"" + sound + "\",\"" + tune + "\"\r\n";
-}
-
-std::string Repeat(const std::string& s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
+using hostile::Header;
 
 struct Case {
   const char* what;
@@ -101,20 +89,12 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
     return dir + "/" + name;
   };
   const std::string good = game("good.qvg", Header("Good", "tiles.bmp", "1", "1") + "01\r\n");
-  const std::string claim32 = game("claim32.qvg", Header("B", "tiles.bmp", "16000000", "1023") + Repeat("\r\n", 16000000));
-  const std::string claim2 = game("claim2.qvg", Header("B", "tiles.bmp", "1000000", "1023") + Repeat("\r\n", 1000000));
-  game("huge.qvg", Header("H", "tiles.bmp", "1", "1") + "00\r\n");
-  ASSERT_EQ(::truncate((dir + "/huge.qvg").c_str(), off_t{40} << 30), 0);
-  std::string bmp = qvtest::BmpBytes(qv::Surface(2, 2));
-  bmp.replace(18, 8, LittleEndian(30000, 4) + LittleEndian(30000, 4));
-  bmp.resize(1024, '\0');
-  qvtest::WriteFile(dir + "/big.bmp", bmp);
-  std::string png = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png");
-  png.replace(16, 8, std::string("\0\0\x75\x30\0\0\x75\x30", 8));
-  qvtest::WriteFile(dir + "/big.png", png);
-  qvtest::WriteFile(dir + "/big.svg",
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
-                    "<rect width=\"30000\" height=\"30000\" fill=\"red\"/></svg>");
+  const std::string claim32 = game("claim32.qvg", hostile::ClaimingGame(16000000));
+  const std::string claim2 = game("claim2.qvg", hostile::ClaimingGame(1000000));
+  hostile::MakeHugeGame(dir + "/huge.qvg");
+  qvtest::WriteFile(dir + "/big.bmp", hostile::HugeBmp());
+  qvtest::WriteFile(dir + "/big.png", hostile::HugePng());
+  qvtest::WriteFile(dir + "/big.svg", hostile::HugeSvg());
   const std::string bmpGame = game("bmp.qvg", Header("T", "big.bmp", "1", "1") + "01\r\n");
   const std::string pngGame = game("png.qvg", Header("T", "big.png", "1", "1") + "01\r\n");
   const std::string svgGame = game("svg.qvg", Header("T", "big.svg", "1", "1") + "01\r\n");
@@ -125,42 +105,15 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
   fs::create_symlink("loop2.qvg", dir + "/loop.qvg");
   fs::create_symlink("loop.qvg", dir + "/loop2.qvg");
   // 40 MB of effect, a minute of it at 8000 Hz would be 960 KB, and a tune that is a named pipe.
-  qvtest::WriteFile(dir + "/big.wav", "RIFF" + LittleEndian(36 + (40u << 20), 4) + "WAVEfmt " + LittleEndian(16, 4) + LittleEndian(1, 2) +
-                                          LittleEndian(1, 2) + LittleEndian(8000, 4) + LittleEndian(16000, 4) + LittleEndian(2, 2) +
-                                          LittleEndian(16, 2) + "data" + LittleEndian(40u << 20, 4));
-  ASSERT_EQ(::truncate((dir + "/big.wav").c_str(), off_t{44} + (off_t{40} << 20)), 0);
+  hostile::MakeFortyMegabyteWav(dir + "/big.wav");
   ASSERT_EQ(::mkfifo((dir + "/tune.mid").c_str(), 0644), 0);
   const std::string palette = "255,255,255\r\n0,0,0\r\n255,255,255\r\n128,128,128\r\n255,0,0\r\n0,0,255\r\n100,100,100\r\n";
   const std::string sounds = game("sounds.qvg", Header("S", "tiles.bmp", "1", "1", "big.wav", "tune.mid") + "01\r\n16\r\n1,0\r\n" +
                                                     palette + "4,10,15,10\r\n\"big.wav\",\"big.wav\"\r\n");
   // One member 32,760 folders deep in 131 KB; a game behind 150 MB of other members, which stay on disk.
-  std::string deepName;
-  for (int i = 0; i < 32760; ++i) deepName += "a/";
-  qvtest::WriteFile(dir + "/deep.zip", archivetest::ZipBytes({{deepName + "x.qvg", "x"}}));
-  {
-    // Written piece by piece, so this process holds little of it when the program is started.
-    archive* zip = archive_write_new();
-    archive_write_set_format_zip(zip);
-    archive_write_set_options(zip, "zip:compression=store");
-    ASSERT_EQ(archive_write_open_filename(zip, (dir + "/big.zip").c_str()), ARCHIVE_OK);
-    const std::string piece(1u << 20, '\0');
-    for (const auto& [name, size] : {std::pair<std::string, size_t>{"pad.bin", 150}, {"big.qvg", 0}, {"tiles.bmp", 0}}) {
-      std::string bytes = name == "big.qvg"     ? Header("Packed", "tiles.bmp", "1", "1") + "01\r\n"
-                          : name == "tiles.bmp" ? qvtest::ReadFile(dir + "/tiles.bmp")
-                                                : std::string();
-      archive_entry* entry = archive_entry_new();
-      archive_entry_set_pathname(entry, name.c_str());
-      archive_entry_set_filetype(entry, AE_IFREG);
-      archive_entry_set_perm(entry, 0644);
-      archive_entry_set_size(entry, static_cast<la_int64_t>(size ? size * piece.size() : bytes.size()));
-      archive_write_header(zip, entry);
-      for (size_t i = 0; i < size; ++i) archive_write_data(zip, piece.data(), piece.size());
-      if (!bytes.empty()) archive_write_data(zip, bytes.data(), bytes.size());
-      archive_entry_free(entry);
-    }
-    archive_write_close(zip);
-    archive_write_free(zip);
-  }
+  qvtest::WriteFile(dir + "/deep.zip", archivetest::DeepZip());
+  ASSERT_TRUE(archivetest::WriteGameBehindPadding(dir + "/big.zip", Header("Packed", "tiles.bmp", "1", "1") + "01\r\n",
+                                                  qvtest::ReadFile(dir + "/tiles.bmp")));
   const std::string kOver = " pixels, over the limit of 8192 a side and 16777216 in all)";
   const Case kCases[] = {
       {"16000000 x 1023 cells claimed over 32 MB", {"--", claim32},

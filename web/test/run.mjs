@@ -5,6 +5,7 @@
 // fixtures/cp932.zip (a sample game under code page 932 names). Ends with "N passed, N failed".
 // QV_WEB_ONLY=REGEX runs only the checks whose names match.
 import puppeteer from 'puppeteer-core';
+import { playExportedSite } from './exported-site.mjs';
 
 const base = process.argv[2].replace(/\/?$/, '/');
 const shots = process.env.QV_WEB_SHOTS;  // a folder for screenshots to look at, when set
@@ -407,28 +408,8 @@ await check('touch buttons act as the bound keys, several held at once', async (
 
 // Sites that --export-web wrote: each plays its own game from its own index.html.
 for (const name of ['meadow', 'cp932']) {
-  await check(`the site exported from ${name} plays its game`, async () => {
-    const ctx = await browser.createBrowserContext();
-    const page = await ctx.newPage();
-    const problems = [];
-    page.on('pageerror', (e) => problems.push(e.message));
-    await page.setViewport({ width: 800, height: 640 });
-    await page.goto(`${base}exported/${name}/index.html`);
-    await page.waitForFunction(() => window.quorvelin.turns > 5 && JSON.parse(window.quorvelin.state()).gameLoaded !== 0,
-      { timeout: 20000 });
-    await page.focus('#canvas');
-    await holdKey(page, 'Space', 120);
-    await page.waitForFunction(() => JSON.parse(window.quorvelin.state()).mode === 3, { timeout: 10000 });
-    const x0 = (await state(page)).playerX;
-    await holdKey(page, 'ArrowRight', 600);
-    const moved = await state(page);
-    await look(page, `exported-${name}`);
-    await ctx.close();
-    expect(moved.gameTitle === 'はらっぱ大冒険', `playing ${moved.gameTitle}`);
-    expect(moved.bgmLoaded !== 0, 'the tune did not load');
-    expect(moved.playerX > x0, 'the player did not move right');
-    expect(problems.length === 0, problems.join('; '));
-  });
+  await check(`the site exported from ${name} plays its game`,
+    () => playExportedSite(browser, `${base}exported/${name}/`, shots ? `${shots}/exported-${name}.png` : ''));
 }
 
 await browser.close();

@@ -2,8 +2,10 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "core/escaped_text.h"
 #include "platform/posix/clock.h"
 #include "platform/sdl/sdl_key_names.h"
 
@@ -217,6 +219,12 @@ uint32_t WebPlatform::TimeOfDaySeed() {
 void WebPlatform::NoteFile(const char* op, const std::string& path) {
   HeadlessPlatform::NoteFile(op, path);
   if (!scripted_) PageSyncFiles();
+}
+
+// Told as the desktop tells it on its standard error: the page shows it on its console and status line.
+void WebPlatform::ReportProblem(const std::string& text) {
+  HeadlessPlatform::ReportProblem(text);
+  std::fprintf(stderr, "quorvelin: %s\n", EscapedText(text).c_str());
 }
 
 void WebPlatform::PlayEffect(const std::string& path) {

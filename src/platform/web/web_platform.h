@@ -45,6 +45,7 @@ class WebPlatform : public HeadlessPlatform {
   bool AnotherInstanceRunning() override;
   uint32_t TimeOfDaySeed() override;
   void NoteFile(const char* op, const std::string& path) override;
+  void ReportProblem(const std::string& text) override;
   // Effects through SDL's audio (Web Audio underneath); the tune's notes, read by our own MIDI
   // reader and sent at the music device's position, through the page's synthesiser.
   void PlayEffect(const std::string& path) override;
