@@ -3,14 +3,12 @@
 // same files by tests/hostile/uploads.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 #include "core/surface.h"
+#include "hostile/hostile_fixtures.h"
 #include "support/test_support.h"
 
 namespace hostile {
@@ -42,18 +40,6 @@ inline void Check(bool done, const std::string& what) {
   if (!done) throw std::runtime_error("cannot make " + what);
 }
 
-inline void MakeFifo(const std::string& path) { Check(::mkfifo(path.c_str(), 0644) == 0, path); }
-inline void MakeLoop(const std::string& path) {
-  namespace fs = std::filesystem;
-  fs::create_symlink(fs::path(path).filename().string() + ".other", path);
-  fs::create_symlink(fs::path(path).filename(), path + ".other");
-}
-// A file of `size` bytes that takes no room on the disk beyond `head`.
-inline void MakeSparse(const std::string& path, const std::string& head, off_t size) {
-  qvtest::WriteFile(path, head);
-  Check(::truncate(path.c_str(), size) == 0, path);
-}
-
 // ---- game files ----
 
 // A header claiming `rows` x 1023 cells, followed by as many empty lines.
@@ -62,7 +48,7 @@ inline std::string ClaimingGame(size_t rows) {
 }
 // A fine one-cell game, 40 GB long, nearly all of it a hole.
 inline void MakeHugeGame(const std::string& path) {
-  MakeSparse(path, Header("Huge", "tiles.bmp", "1", "1") + "00\r\n", off_t{40} << 30);
+  MakeSparse(path, Header("Huge", "tiles.bmp", "1", "1") + "00\r\n", uint64_t{40} << 30);
 }
 inline std::string CutGame() { return Header("Cut", "tiles.bmp", "3", "1").substr(0, 30); }
 
@@ -94,7 +80,7 @@ inline std::string HugeSvg() {
 }
 // A fine 2x2 bitmap at the head of 97 MB.
 inline void MakeLongBmp(const std::string& path) {
-  MakeSparse(path, qvtest::BmpBytes(qv::Surface(2, 2)), off_t{97} << 20);
+  MakeSparse(path, qvtest::BmpBytes(qv::Surface(2, 2)), uint64_t{97} << 20);
 }
 
 // ---- effects and tunes ----
@@ -109,16 +95,16 @@ inline std::string Wav(int rate, size_t frames, uint32_t claim = 0) {
 inline std::string MinuteWav() { return Wav(8000, 8000 * 61); }
 inline std::string ClaimingWav() { return Wav(22050, 2205, 0xFFFFFFF0u); }  // 4 GB claimed, 2205 samples there
 inline std::string CutWav() { return Wav(22050, 2205).substr(0, 30); }
-inline void MakeLongWav(const std::string& path) { MakeSparse(path, Wav(8000, 8000), off_t{40} << 20); }
+inline void MakeLongWav(const std::string& path) { MakeSparse(path, Wav(8000, 8000), uint64_t{40} << 20); }
 // 40 MB of 16-bit effect, all of it claimed in its header.
 inline void MakeFortyMegabyteWav(const std::string& path) {
   MakeSparse(path,
              "RIFF" + LittleEndian(36 + (40u << 20), 4) + "WAVEfmt " + LittleEndian(16, 4) + LittleEndian(1, 2) +
                  LittleEndian(1, 2) + LittleEndian(8000, 4) + LittleEndian(16000, 4) + LittleEndian(2, 2) +
                  LittleEndian(16, 2) + "data" + LittleEndian(40u << 20, 4),
-             off_t{44} + (off_t{40} << 20));
+             uint64_t{44} + (uint64_t{40} << 20));
 }
-inline void MakeLongMidi(const std::string& path) { MakeSparse(path, "MThd", off_t{5} << 20); }
+inline void MakeLongMidi(const std::string& path) { MakeSparse(path, "MThd", uint64_t{5} << 20); }
 inline std::string CutMidi() { return std::string("MThd\0\0\0\6\0\1\0\2\0\x60MTrk\0\0\0\x40\0\x90", 24); }
 
 }  // namespace hostile
