@@ -211,7 +211,7 @@ for case in "--help" "--check tests/fixtures/play_edge.qvg" "--check --strict te
 done
 # Once its window is open, the player lets go of the console: closing it or Ctrl+C there does not end the game.
 if (cd "$program" && "$wine" "$start_like" leaves "$exe" --scale 2 2>/dev/null); then
-  echo "started from a console, the player lets go of it once its window is open"
+  echo "started from a console, the player lets go of it once its window is open; a Ctrl+C there does not end it"
 else
   fail "the player started from a console stayed on it, or ended"
 fi

@@ -4,8 +4,8 @@
 //       text is written to our standard output at the end (as from cmd.exe);
 //   start_like_windows explorer COMMAND... with no console at all (as from Explorer);
 //   start_like_windows leaves COMMAND...   from a console of our own, which the
-//       program must be seen on and then leave while it runs on (its window
-//       open); the program is ended then, and the status is 0, else 1.
+//       program, once its window is open, must be off and not end by a Ctrl+C
+//       there; the program is ended then, and the status is 0, else 1.
 #include <windows.h>
 
 #include <cstdio>
@@ -51,16 +51,16 @@ bool OnOurConsole(DWORD pid) {
   return false;
 }
 
-// Whether the program is on our console at first and leaves it within 30 s while it still runs.
+BOOL WINAPI KeepOn(DWORD) { return TRUE; }  // our own Ctrl+C is not the test's end
+
+// Whether the program, its window open, is off our console and lives on through a Ctrl+C there.
 bool LeavesTheConsole(const PROCESS_INFORMATION& process) {
-  bool seen = false;
-  for (int i = 0; i < 300; ++i) {
-    if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) return false;
-    const bool on = OnOurConsole(process.dwProcessId);
-    if (seen && !on) return true;
-    seen = seen || on;
-  }
-  return false;
+  if (WaitForInputIdle(process.hProcess, 30000) != 0) return false;
+  Sleep(500);
+  if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0 || OnOurConsole(process.dwProcessId)) return false;
+  SetConsoleCtrlHandler(KeepOn, TRUE);  // a handler, not "ignore": that would pass to the program
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  return WaitForSingleObject(process.hProcess, 1000) == WAIT_TIMEOUT;
 }
 
 }  // namespace
