@@ -61,10 +61,11 @@ target_link_libraries(qv::sdl2 INTERFACE user32 gdi32 winmm imm32 ole32 oleaut32
 file(GLOB QV_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
 list(REMOVE_ITEM QV_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/windows/sdl_audio_winmm.cpp)
 add_library(quorvelin_win32 STATIC ${QV_WIN32_SOURCES} src/platform/common/midi.cpp src/platform/codec/utf8_check.cpp
+  src/platform/posix/hand_over_text.cpp
   src/platform/codec/cp932_table_codec.cpp
   ${QV_ENGLISH_TEXTS})
 target_include_directories(quorvelin_win32 PUBLIC src ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(quorvelin_win32 PUBLIC winmm shell32 ole32 comdlg32 user32)
+target_link_libraries(quorvelin_win32 PUBLIC winmm shell32 ole32 comdlg32 user32 advapi32)
 
 # Game logic, exactly as on Linux; the text codec is the Win32 one.
 qv_logic_library(quorvelin_win32)
@@ -158,6 +159,11 @@ if(QV_TESTS)
     add_dependencies(windows_tests test_${dir})
     list(APPEND QV_WINDOWS_TEST_NAMES test_${dir}.exe)
   endforeach()
+  # Starts the player without standard handles, from a console or none, as Windows does.
+  add_executable(start_like_windows tests/support/start_like_windows.cpp)
+  target_link_options(start_like_windows PRIVATE -municode -mconsole)
+  set_target_properties(start_like_windows PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(windows_tests start_like_windows)
   # The test programs of this build, for scripts/test-windows.sh.
   string(REPLACE ";" "\n" QV_WINDOWS_TEST_LIST "${QV_WINDOWS_TEST_NAMES}")
   file(WRITE ${CMAKE_BINARY_DIR}/tests/test-programs.txt "${QV_WINDOWS_TEST_LIST}\n")
