@@ -84,6 +84,10 @@ done
 echo "(the outputs' checks took $((SECONDS - output_start)) s)"
 
 echo "== the player in a window"
+# Processes killed at random moments (the kill loop) can leave behind the prefix's desktop, made
+# while there was no display, and no window opens on it: the player starts with nothing running.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w || true
 shots="$build/test-shots"
 rm -rf "$shots"
 mkdir -p "$shots"
