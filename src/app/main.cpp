@@ -17,7 +17,7 @@
 #include "core/game.h"
 #include "loop/main_loop.h"
 #include "platform/posix/folder_trust.h"
-#include "platform/posix/standard_streams.h"
+#include "platform/standard_streams.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_editor_host.h"

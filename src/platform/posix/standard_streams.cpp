@@ -1,6 +1,8 @@
-#include "platform/posix/standard_streams.h"
+#include "platform/standard_streams.h"
 
 namespace qv {
+
+struct StandardStreams::State {};
 
 StandardStreams::StandardStreams() = default;
 StandardStreams::~StandardStreams() = default;

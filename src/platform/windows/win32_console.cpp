@@ -1,5 +1,5 @@
 // The standard streams of a program of the window subsystem.
-#include "platform/posix/standard_streams.h"
+#include "platform/standard_streams.h"
 
 #include "platform/windows/win32_api.h"
 
@@ -121,42 +121,49 @@ std::string KeptErrors(void* file) {
 
 }  // namespace
 
-StandardStreams::StandardStreams() {
+struct StandardStreams::State {
+  bool attached = false;  // to the parent's console
+  bool outOnConsole = false, errOnConsole = false;
+  unsigned consoleCodePage = 0;
+  void* errors = nullptr;  // the file that keeps standard error for the message box
+};
+
+StandardStreams::StandardStreams() : state_(std::make_unique<State>()) {
   const bool outUsable = Usable(STD_OUTPUT_HANDLE), errUsable = Usable(STD_ERROR_HANDLE);
   // Already attached is as good (Wine attaches a window program to its parent's console itself).
   if ((!outUsable || !errUsable) && (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED)) {
-    attached_ = true;
-    consoleCodePage_ = GetConsoleOutputCP();
+    state_->attached = true;
+    state_->consoleCodePage = GetConsoleOutputCP();
     SetConsoleOutputCP(CP_UTF8);  // the program's texts are UTF-8; the console's own page comes back at the end
-    if (!outUsable) PointAtConsole(stdout), outOnConsole_ = true;
-    if (!errUsable) PointAtConsole(stderr), errOnConsole_ = true;
+    if (!outUsable) PointAtConsole(stdout), state_->outOnConsole = true;
+    if (!errUsable) PointAtConsole(stderr), state_->errOnConsole = true;
   }
   if (outUsable) _setmode(_fileno(stdout), _O_BINARY);
-  else if (!outOnConsole_) PointAtNothing(stdout);
+  else if (!state_->outOnConsole) PointAtNothing(stdout);
   if (errUsable) _setmode(_fileno(stderr), _O_BINARY);
-  else if (!errOnConsole_) errors_ = KeepErrors();
+  else if (!state_->errOnConsole) state_->errors = KeepErrors();
 }
 
 StandardStreams::~StandardStreams() {
-  if (errors_) CloseHandle(static_cast<HANDLE>(errors_));
+  if (state_->errors) CloseHandle(static_cast<HANDLE>(state_->errors));
 }
 
 void StandardStreams::BeforeWindow() {
-  if (!attached_) return;
-  if (outOnConsole_) PointAtNothing(stdout);
-  if (errOnConsole_) errors_ = KeepErrors();
-  outOnConsole_ = errOnConsole_ = false;
-  SetConsoleOutputCP(consoleCodePage_);
+  if (!state_->attached) return;
+  if (state_->outOnConsole) PointAtNothing(stdout);
+  if (state_->errOnConsole) state_->errors = KeepErrors();
+  state_->outOnConsole = state_->errOnConsole = false;
+  SetConsoleOutputCP(state_->consoleCodePage);
   FreeConsole();
-  attached_ = false;
+  state_->attached = false;
 }
 
 int StandardStreams::Finish(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
-  if (attached_) SetConsoleOutputCP(consoleCodePage_);
-  if (status == 0 || !errors_) return status;
-  const std::string text = KeptErrors(errors_);
+  if (state_->attached) SetConsoleOutputCP(state_->consoleCodePage);
+  if (status == 0 || !state_->errors) return status;
+  const std::string text = KeptErrors(state_->errors);
   if (text.empty()) return status;
   Win32Messages messages;
   messages.Start();

@@ -8,6 +8,8 @@
 // it is shown in a message box.
 #pragma once
 
+#include <memory>
+
 namespace qv {
 
 class StandardStreams {
@@ -25,10 +27,8 @@ class StandardStreams {
   int Finish(int status);
 
  private:
-  bool attached_ = false;                      // to the parent's console
-  bool outOnConsole_ = false, errOnConsole_ = false;
-  unsigned consoleCodePage_ = 0;
-  void* errors_ = nullptr;                     // the file that keeps standard error for the message box
+  struct State;  // the system's own: nothing on Linux, the borrowed console on Windows
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace qv
