@@ -76,8 +76,15 @@ void SetStartValues(Game& game) {
 }
 
 void Main(Game& game) {
+  if (!StartMain(game)) return;
+  while (RunTurn(game)) {
+  }
+  EndMain(game);
+}
+
+bool StartMain(Game& game) {
   Platform& p = game.platform;
-  if (p.host.AnotherInstanceRunning()) return;
+  if (p.host.AnotherInstanceRunning()) return false;
   // Differs #21: writes killed half-way leave temporary files; the one running copy removes them.
   p.files.RemoveLeftovers(SystemFolderPath(game));
   game.random.Seed(p.input.TimeOfDaySeed());
@@ -104,10 +111,11 @@ void Main(Game& game) {
   // Differs #23: a display that goes away ends the program as a close does, configuration written.
   p.window.OnDisplayLost([&game] { WriteConfigurationAtClose(game); });
   p.window.ShowWindow();
-  while (RunTurn(game)) {
-  }
-  p.window.OnDisplayLost({});  // the game goes before the platform shuts its display
+  return true;
 }
+
+// The game goes before the platform shuts its display.
+void EndMain(Game& game) { game.platform.window.OnDisplayLost({}); }
 
 void RunModeScreen(Game& game) {
   switch (game.g.mode) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/common/effects.h"
 #include "platform/common/midi.h"
@@ -28,7 +29,11 @@ class WebPlatform : public HeadlessPlatform {
   bool IsWindowActive() override;
   int PumpEvents() override;
   void Present(const Surface& backBuffer) override;
-  void Sleep(int ms) override;
+  void Sleep(int ms) override;  // noted, not waited: the page's loop waits it (TurnEnds)
+  // Around each turn the page's loop runs: the turn's figures, and the milliseconds to wait before
+  // the next turn.
+  void TurnBegins();
+  int TurnEnds();
   bool QueryKey(int vk) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   std::string AskOpenFile(const std::string& title, const std::string& filterName, const std::string& pattern,
@@ -54,6 +59,7 @@ class WebPlatform : public HeadlessPlatform {
 
   bool scripted_;
   SDL_Window* window_ = nullptr;
+  std::vector<uint32_t> canvasPixels_;  // the last frame as the canvas's bytes
   KeyState keys_;
   HeldKeys held_{keys_};
   bool focused_ = true;
@@ -63,7 +69,10 @@ class WebPlatform : public HeadlessPlatform {
   MidiSong song_;
   size_t nextEvent_ = 0;
   bool tunePlaying_ = false;
-  double wokeAt_ = 0;  // when the last sleep ended, in the page's milliseconds
+  // When the turn and its parts began and ended, in the page's milliseconds; the sleep asked for.
+  double beganAt_ = 0, pumpAt_ = 0, pumpedAt_ = 0, presentAt_ = 0, presentedAt_ = 0, sleepAt_ = 0;
+  int sleepMs_ = 0;
+  long turnsEnded_ = 0;
 };
 
 }  // namespace qv
