@@ -54,4 +54,4 @@ mkdir -p "$root/replays"
 cp "$here"/tests/recordings/*.args "$root/replays/"
 serve_site "$root"
 (cd "$here/web" && QV_NATIVE_TURN_MS="$native_turn" node test/measure.mjs "http://127.0.0.1:$port/")
-QV_SCREEN=1920x1080x24 "$here/scripts/measure-idle.sh" 2>/dev/null | tail -1 | sed "s/^/native: /"
+QV_SCREEN=1920x1080x24 "$here/scripts/measure-idle.sh" 2>/dev/null | grep "^player, title screen" | sed "s/^/native: /"
