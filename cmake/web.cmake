@@ -50,10 +50,10 @@ target_link_libraries(quorvelin-replay PRIVATE quorvelin_record quorvelin_json q
 target_link_options(quorvelin-replay PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
 
-# The player in the page: the browser calls each turn and waits its sleep (web_page.cpp); only the
-# modal dialogs and the storage's sync suspend the program mid-turn, through Asyncify. The page
-# (web/) supplies dialogs, files and storage.
-add_library(quorvelin_web STATIC src/platform/web/web_platform.cpp src/platform/sdl/sdl_keys.cpp)
+# The player in the page: the turns sleep through Asyncify, so the frame loop stays the
+# desktop's loop; the page (web/) supplies dialogs, files and storage.
+add_library(quorvelin_web STATIC src/platform/web/web_platform.cpp src/platform/sdl/sdl_keys.cpp
+  src/platform/sdl/sdl_key_names.cpp src/platform/sdl/sdl_pad.cpp src/platform/sdl/action_keys.cpp)
 target_link_libraries(quorvelin_web PUBLIC quorvelin_headless quorvelin_logic qv_web_deps)
 add_executable(quorvelin src/app/web_page.cpp)
 target_link_libraries(quorvelin PRIVATE quorvelin_web quorvelin_record quorvelin_json quorvelin_headless quorvelin_logic)

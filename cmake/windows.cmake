@@ -135,14 +135,13 @@ if(QV_TESTS)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_custom_target(windows_tests)
   # One test program per folder, as on Linux; sdl/ drives an X display and is the Linux window's,
-  # alloc/ counts the heap through the GNU C library's own entry points, hostile/ is made of named
-  # pipes, devices, sparse files and memory limits of a POSIX system, archive/ makes its ZIPs through
+  # alloc/ counts the heap through the GNU C library's own entry points, archive/ makes its ZIPs through
   # the C library's UTF-8 locale, which Windows' C run time has not; docs/ checks the repository's
   # documents against its sources and runs their shell examples, the same on every platform.
   set(QV_TEST_SUPPORT ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp ${CMAKE_SOURCE_DIR}/tests/support/test_game.cpp)
   file(GLOB QV_TEST_DIRS LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/*)
   foreach(dir ${QV_TEST_DIRS})
-    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${dir} OR dir MATCHES "^(fixtures|support|sdl|fuzz_regressions|alloc|hostile|archive|docs)$")
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${dir} OR dir MATCHES "^(fixtures|support|sdl|fuzz_regressions|alloc|archive|docs)$")
       continue()
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)

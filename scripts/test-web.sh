@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web build's tests: builds it (scripts/build-web.sh), checks that the replay tool for Node
 # prints what the native one prints for the recorded sessions, then serves the site on
-# 127.0.0.1 and drives the page in Debian's headless chromium (web/test/run.mjs).
+# 127.0.0.1 and drives the page in Debian's headless chromium (web/test/run.mjs), then gives it
+# the desktop's hostile files (web/test/hostile.mjs).
 # QV_WEB_SHOTS=DIR keeps the page's screenshots there.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,7 +11,8 @@ build="$here/build-web"
 
 "$here/scripts/install-deps.sh" --web
 "$here/scripts/build-web.sh"
-[ -x "$here/build/quorvelin-replay" ] && [ -x "$here/build/quorvelin" ] || "$here/scripts/build.sh"
+[ -x "$here/build/quorvelin-replay" ] && [ -x "$here/build/quorvelin" ] && [ -x "$here/build/tests/hostile_uploads" ] ||
+  "$here/scripts/build.sh"
 (cd "$here/web" && npm ci --no-audit --no-fund --silent)
 
 # The Node tool against the native one, byte for byte, on every recorded session.
@@ -47,3 +49,6 @@ python3 "$here/web/test/make-cp932-zip.py" "$here/games/meadow" "$root/fixtures/
 
 serve_site "$root"
 node "$here/web/test/run.mjs" "http://127.0.0.1:$port/"
+# The desktop's hostile files given to the page, beside what the desktop showed for each of them.
+"$here/build/tests/hostile_uploads" "$work/hostile" > /dev/null
+node "$here/web/test/hostile.mjs" "http://127.0.0.1:$port/" "$work/hostile"

@@ -47,39 +47,71 @@
   const isArchive = (name) => /\.(zip|lzh)$/i.test(name);
 
   // Files the user opened or dropped, kept under a folder of their own; the path of the game
-  // among them (a .qvg first, else an archive), or null.
+  // among them (a .qvg first, else an archive), or null. A dropped folder named as a game or an
+  // archive counts as one, as on the desktop, where loading it says what it is.
   function storeFiles(entries) {
     const folder = kSession + '/' + (++sessionCount);
     let chosen = null;
-    for (const { name, bytes } of entries) {
+    for (const { name, bytes, size, isFolder } of entries) {
       const clean = name.split('/').filter((part) => part && part !== '.' && part !== '..').join('/');
       if (!clean) continue;
       const path = folder + '/' + clean;
-      writeFile(path, bytes);
+      if (isFolder) FS.mkdirTree(path);
+      else if (bytes) writeFile(path, bytes);
+      else standIn(path, size);
+      if (isFolder && clean.includes('/')) continue;
       if (isGame(clean) && (!chosen || !isGame(chosen))) chosen = path;
       else if (isArchive(clean) && !chosen) chosen = path;
     }
     return chosen;
   }
 
+  // The longest file the player reads (an archive); of a longer one it needs no more than its size.
+  const largestRead = () => (Module._QuorvelinLargestRead ? Module._QuorvelinLargestRead() : 256 * 1024 * 1024);
+
+  // A file longer than any the player reads, which it refuses by its size: it has that size
+  // and no contents, so a file of gigabytes costs the page nothing; reading it fails.
+  function standIn(path, size) {
+    writeFile(path, new Uint8Array(0));
+    const node = FS.lookupPath(path).node;
+    const getattr = node.node_ops.getattr;
+    node.node_ops = Object.assign({}, node.node_ops, { getattr: (n) => Object.assign(getattr(n), { size }) });
+    node.stream_ops = Object.assign({}, node.stream_ops, { read: () => { throw new FS.ErrnoError(29); } });  // EIO
+  }
+
+  // A chosen or dropped file as the page keeps it; null when the browser cannot read it.
+  async function readEntry(name, file) {
+    if (file.size > largestRead()) return { name, size: file.size };
+    try {
+      return { name, bytes: new Uint8Array(await file.arrayBuffer()) };
+    } catch (error) {
+      say((english ? 'Cannot read ' : '読めません: ') + name + ' (' + error.name + ')');
+      return null;
+    }
+  }
+
   async function readFileList(files) {
     const entries = [];
-    for (const file of files)
-      entries.push({ name: file.webkitRelativePath || file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+    for (const file of files) {
+      const entry = await readEntry(file.webkitRelativePath || file.name, file);
+      if (entry) entries.push(entry);
+    }
     return entries;
   }
 
-  // Dropped folders are walked as well.
+  // Dropped folders are walked as well; an empty one is kept.
   async function readDropped(items) {
     const entries = [];
     const walk = async (entry, prefix) => {
       if (entry.isFile) {
-        const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
-        entries.push({ name: prefix + file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+        const file = await new Promise((resolve, reject) => entry.file(resolve, reject)).catch(() => null);
+        const read = file && await readEntry(prefix + file.name, file);
+        if (read) entries.push(read);
       } else if (entry.isDirectory) {
+        entries.push({ name: prefix + entry.name, isFolder: true });
         const reader = entry.createReader();
         for (;;) {
-          const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+          const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject)).catch(() => []);
           if (!batch.length) break;
           for (const child of batch) await walk(child, prefix + entry.name + '/');
         }
@@ -290,14 +322,43 @@
     else player.requestFullscreen().catch(() => {});
   }
 
-  // Touch buttons stand for the default keys; several may be held at once.
-  function keyEvent(type, vk) {
-    const names = { 37: 'ArrowLeft', 38: 'ArrowUp', 39: 'ArrowRight', 40: 'ArrowDown', 32: ' ', 81: 'q', 82: 'r' };
-    const codes = { 37: 'ArrowLeft', 38: 'ArrowUp', 39: 'ArrowRight', 40: 'ArrowDown', 32: 'Space', 81: 'KeyQ', 82: 'KeyR' };
-    const e = new KeyboardEvent(type, { key: names[vk], code: codes[vk], bubbles: true, cancelable: true });
-    Object.defineProperty(e, 'keyCode', { get: () => vk });
-    Object.defineProperty(e, 'which', { get: () => vk });
-    window.dispatchEvent(e);
+  // Touch buttons stand for actions, in the player's order; it presses the keys the user bound
+  // to them. Several may be held at once, each by any number of fingers.
+  const touchActions = ['left', 'right', 'up', 'down', 'jump', 'pause', 'save'];
+  const touches = [];  // [action, down] for the player, oldest first
+
+  function setUpTouchButtons() {
+    const touch = document.getElementById('touch');
+    if ('ontouchstart' in window || matchMedia('(pointer: coarse)').matches) touch.hidden = false;
+    for (const button of touch.querySelectorAll('button')) {
+      const action = touchActions.indexOf(button.dataset.action);
+      const pointers = new Set();
+      const down = (e) => {
+        e.preventDefault();
+        button.setPointerCapture(e.pointerId);
+        pointers.add(e.pointerId);
+        // A recorded session's turns come from its script alone.
+        if (pointers.size === 1 && !argsUrl) touches.push([action, true]);
+      };
+      const up = (e) => {
+        e.preventDefault();
+        if (pointers.delete(e.pointerId) && pointers.size === 0 && !argsUrl) touches.push([action, false]);
+      };
+      button.addEventListener('pointerdown', down);
+      button.addEventListener('pointerup', up);
+      button.addEventListener('pointercancel', up);
+      button.addEventListener('lostpointercapture', up);
+      button.addEventListener('contextmenu', (e) => e.preventDefault());  // a long press is a hold
+    }
+  }
+
+  // The names of the keys bound to the buttons' actions, empty where the first start's key is.
+  function showBindings(names) {
+    for (const button of document.querySelectorAll('#touch button')) {
+      const name = names[touchActions.indexOf(button.dataset.action)] || '';
+      button.querySelector('small').textContent = name;
+      button.title = name;
+    }
   }
 
   function setUpControls() {
@@ -325,15 +386,7 @@
       const items = e.dataTransfer.items ? await readDropped(e.dataTransfer.items) : [];
       offer(storeFiles(items.length ? items : await readFileList(e.dataTransfer.files)));
     });
-    const touch = document.getElementById('touch');
-    if ('ontouchstart' in window || matchMedia('(pointer: coarse)').matches) touch.hidden = false;
-    for (const button of touch.querySelectorAll('button')) {
-      const vk = Number(button.dataset.vk);
-      const up = (e) => { e.preventDefault(); keyEvent('keyup', vk); };
-      button.addEventListener('pointerdown', (e) => { e.preventDefault(); button.setPointerCapture(e.pointerId); keyEvent('keydown', vk); });
-      button.addEventListener('pointerup', up);
-      button.addEventListener('pointercancel', up);
-    }
+    setUpTouchButtons();
     addEventListener('resize', fitCanvas);
     document.addEventListener('fullscreenchange', fitCanvas);
     fitCanvas();
@@ -345,7 +398,11 @@
     canvas,
     arguments: [],
     print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
+    // What the desktop tells on its standard error goes to the console and the status line.
+    printErr: (text) => {
+      console.error(text);
+      if (text.startsWith('quorvelin: ')) say(text.slice(11));
+    },
     preRun: [() => {
       Module.addRunDependency('quorvelin-files');
       prepare().then(() => Module.removeRunDependency('quorvelin-files'), (error) => {
@@ -359,6 +416,8 @@
     qvAnotherInstance: anotherInstance,
     qvSyncFiles: () => syncFiles(false),
     qvOpened: opened,
+    qvTouches: touches,
+    qvShowBindings: showBindings,
     qvMidi: midi,
     qvMidiSilence: silence,
     qvFinalState: null,

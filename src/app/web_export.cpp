@@ -73,7 +73,9 @@ using SiteFiles = std::map<std::string, std::string>;
 void AddPage(const fs::path& site, const std::string& gameUrl, SiteFiles& out) {
   std::error_code e;
   for (auto it = fs::recursive_directory_iterator(site, e); !e && it != fs::recursive_directory_iterator(); it.increment(e)) {
-    const std::string rel = fs::relative(it->path(), site, e).generic_string();
+    // Lexically: fs::relative would follow a linked file (the installed page's SoundFont and
+    // face) to where it points, and the site would get that path.
+    const std::string rel = it->path().lexically_relative(site).generic_string();
     if (rel == "games" || rel == "files.json") {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
@@ -151,7 +153,7 @@ int ExportWebSite(const std::string& game, const std::string& outDir, const std:
   try {
     if (site.empty() || !IsSite(site))
       throw Failed{"the web player is not built" + (site.empty() ? std::string() : " in " + site) +
-                   ": build it with scripts/build-web.sh"};
+                   ": build it with scripts/build-web.sh, or install the quorvelin-web package"};
     fs::path out = fs::absolute(outDir).lexically_normal();
     if (!out.has_filename()) out = out.parent_path();
     const fs::path zip = out.string() + ".zip";

@@ -4,16 +4,22 @@
 // state is the recorded one (window.quorvelin in web/page.js).
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/replay_options.h"
 #include "app/session_script.h"
 #include "app/state_json.h"
+#include "data/game_file.h"
 #include "data/program_files.h"
 #include "loop/main_loop.h"
+#include "platform/archive/archive_files.h"
+#include "platform/common/effects.h"
+#include "platform/common/midi.h"
+#include "platform/common/picture_loader.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -26,11 +32,11 @@ constexpr char kProgramFolder[] = "/quorvelin";
 // through window.quorvelin.state().
 std::string gState;
 
-// Between two turns the game stands as the last turn left it, so in play the state is written
-// only when the page asks for it (it cost about a third of a turn); asked while a dialog holds a
-// turn, it is that turn's so far. A recorded session keeps it every turn, and so does the turn
-// that ends the game (mode quit), for the final state: the last turn, which closes the window,
-// comes after it.
+// While the program sleeps between turns the game stands as the last turn left it, so in play the
+// state is written only when the page asks for it (it cost about a third of a turn); asked while
+// a dialog holds a turn, it is that turn's so far. A recorded session keeps it every turn, and so
+// does the turn that ends the game (mode quit), for the final state: the last turn, which closes
+// the window, comes after it.
 struct KeepState : qv::TurnObserver {
   qv::WebPlatform* platform = nullptr;
   qv::Game* game = nullptr;
@@ -42,11 +48,12 @@ struct KeepState : qv::TurnObserver {
   }
   void Keep() { gState = qv::StateJson(*game, platform->turn(), platform->caption(), false); }
   const std::string& State() {
-    if (stale) Keep();
+    if (game && stale) Keep();
     stale = false;
     return gState;
   }
 };
+KeepState gObserver;
 
 EM_JS(void, PageFinished, (const char* difference, int compared, const char* state), {
   Module.qvVerify = compared ? (UTF8ToString(difference) || null) : undefined;
@@ -54,47 +61,20 @@ EM_JS(void, PageFinished, (const char* difference, int compared, const char* sta
   Module.qvFinished = true;
 });
 
-// The next turn after `ms` milliseconds, from the browser's event loop: the page stays live
-// between turns without the program being suspended.
-EM_JS(void, PageNextTurn, (int ms), { setTimeout(() => Module._QuorvelinTurn(), ms); });
-
-// What the run needs from one turn to the next, the page's callbacks being its only loop.
-struct Run {
-  qv::ReplayRun replay;
-  std::unique_ptr<qv::WebPlatform> platform;
-  std::unique_ptr<qv::Game> game;
-  KeepState observer;
-};
-Run* gRun = nullptr;
-
-void Finish() {
-  std::string difference;
-  const qv::ReplayRun& run = gRun->replay;
-  if (run.verify || !run.expectedFinal.empty())
-    difference = qv::FirstStateDifference(run.expectedFinal, qv::StateRelativeToFolders(gState, kProgramFolder), {"mciReply"});
-  PageFinished(difference.c_str(), run.expectedFinal.empty() ? 0 : 1, gState.c_str());
-}
-
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE const char* QuorvelinState() { return gRun ? gRun->observer.State().c_str() : ""; }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* QuorvelinState() { return gObserver.State().c_str(); }
 
-// One turn of the frame loop (pump, screen, present), then the next after the turn's sleep.
-extern "C" EMSCRIPTEN_KEEPALIVE void QuorvelinTurn() {
-  gRun->platform->TurnBegins();
-  if (!qv::RunTurn(*gRun->game)) {
-    qv::EndMain(*gRun->game);
-    Finish();
-    return;
-  }
-  PageNextTurn(gRun->platform->TurnEnds());
+// The longest file the player reads, an archive: the page keeps only the size of a longer one it is given.
+extern "C" EMSCRIPTEN_KEEPALIVE double QuorvelinLargestRead() {
+  return static_cast<double>(std::max<uint64_t>({qv::ArchiveLimits::kArchiveBytes, qv::kMaxPictureFileBytes, qv::kMaxGameFileBytes,
+                                                 qv::kMaxEffectFileBytes, qv::kMaxMidiFileBytes}));
 }
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool scripted = args.size() == 2 && args[0] == "--args";
-  gRun = new Run;  // lives as long as the page
-  qv::ReplayRun& run = gRun->replay;
+  qv::ReplayRun run;
   if (scripted) {
     try {
       run = qv::ReadReplayArguments({args[1]});
@@ -108,8 +88,7 @@ int main(int argc, char** argv) {
   }
   for (size_t i = 0; i < run.words.size(); ++i) run.script.commandLine += (i ? " " : "") + run.words[i];
   run.script.programDir = kProgramFolder;
-  gRun->platform = std::make_unique<qv::WebPlatform>(run.script, scripted);
-  qv::WebPlatform& platform = *gRun->platform;
+  qv::WebPlatform platform(std::move(run.script), scripted);
   platform.keepEvents = false;
   // A session's system/ starts empty: its start files are laid out as they were.
   const std::string system = std::string(kProgramFolder) + "/" + qv::kSystemFolderName;
@@ -121,14 +100,16 @@ int main(int argc, char** argv) {
     if (files.WriteFileAtomically(system + "/" + name, *file.bytes) != 0)
       std::cerr << "quorvelin: cannot write " << system << "/" << name << "\n";
   }
-  gRun->game = std::make_unique<qv::Game>(platform);
-  gRun->observer.platform = &platform;
-  gRun->observer.game = gRun->game.get();
-  gRun->observer.everyTurn = scripted;
-  gRun->game->observer = &gRun->observer;
-  if (qv::StartMain(*gRun->game))
-    PageNextTurn(0);
-  else
-    Finish();
+  qv::Game game(platform);
+  gObserver.platform = &platform;
+  gObserver.game = &game;
+  gObserver.everyTurn = scripted;
+  game.observer = &gObserver;
+  qv::Main(game);
+  gObserver.game = nullptr;  // gone with this function
+  std::string difference;
+  if (run.verify || !run.expectedFinal.empty())
+    difference = qv::FirstStateDifference(run.expectedFinal, qv::StateRelativeToFolders(gState, kProgramFolder), {"mciReply"});
+  PageFinished(difference.c_str(), run.expectedFinal.empty() ? 0 : 1, gState.c_str());
   return 0;
 }

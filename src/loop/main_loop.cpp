@@ -76,15 +76,8 @@ void SetStartValues(Game& game) {
 }
 
 void Main(Game& game) {
-  if (!StartMain(game)) return;
-  while (RunTurn(game)) {
-  }
-  EndMain(game);
-}
-
-bool StartMain(Game& game) {
   Platform& p = game.platform;
-  if (p.host.AnotherInstanceRunning()) return false;
+  if (p.host.AnotherInstanceRunning()) return;
   // Differs #21: writes killed half-way leave temporary files; the one running copy removes them.
   p.files.RemoveLeftovers(SystemFolderPath(game));
   game.random.Seed(p.input.TimeOfDaySeed());
@@ -111,11 +104,10 @@ bool StartMain(Game& game) {
   // Differs #23: a display that goes away ends the program as a close does, configuration written.
   p.window.OnDisplayLost([&game] { WriteConfigurationAtClose(game); });
   p.window.ShowWindow();
-  return true;
+  while (RunTurn(game)) {
+  }
+  p.window.OnDisplayLost({});  // the game goes before the platform shuts its display
 }
-
-// The game goes before the platform shuts its display.
-void EndMain(Game& game) { game.platform.window.OnDisplayLost({}); }
 
 void RunModeScreen(Game& game) {
   switch (game.g.mode) {

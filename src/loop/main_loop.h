@@ -5,11 +5,7 @@
 
 namespace qv {
 
-void Main(Game& game);                    // the whole run: StartMain, the turns, EndMain
-// Start-up up to the first turn; false when another copy runs and the program ends at once.
-// A loop the browser drives calls these and RunTurn itself.
-bool StartMain(Game& game);
-void EndMain(Game& game);                 // after the last turn
+void Main(Game& game);                    // the whole run
 void Form_Unload(Game& game, int& cancel);  // the window's unload event
 void WriteConfigurationAtClose(Game& game);  // the configuration write of the close, silent on failure
 bool RunTurn(Game& game);                 // one turn of the frame loop; false once the program ends

@@ -85,6 +85,27 @@ TEST_F(ExportTest, WritesThePageTheGameItsNamedFilesAndTheSameAsZip) {
   EXPECT_EQ(list.find("meadow.qvg"), std::string::npos);
 }
 
+// The installed page links its SoundFont and face to the files of the packages that ship them:
+// the site holds their bytes under the page's names, and nothing goes where the links point.
+TEST_F(ExportTest, LinkedFilesOfThePageAreCopiedUnderTheirOwnNames) {
+  Put(root / "shared/sf2/sound.sf2", "the SoundFont");
+  Put(root / "shared/fonts/face.ttf", "the face");
+  fs::remove(site / "synth/default-GM.sf2");
+  fs::remove(site / "fonts/ipagp.ttf");
+  fs::create_symlink("../../shared/sf2/sound.sf2", site / "synth/default-GM.sf2");
+  fs::create_symlink(root / "shared/fonts/face.ttf", site / "fonts/ipagp.ttf");
+  const fs::path out = root / "deep/out";
+  ASSERT_EQ(Export(meadow, out), 0);
+  EXPECT_EQ(Slurp(out / "synth/default-GM.sf2"), "the SoundFont");
+  EXPECT_EQ(Slurp(out / "fonts/ipagp.ttf"), "the face");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / "fonts/ipagp.ttf")));
+  EXPECT_EQ(FilesBelow(root / "shared"), (std::set<std::string>{"sf2/sound.sf2", "fonts/face.ttf"}));
+  std::set<std::string> beside;
+  for (const auto& e : fs::directory_iterator(root / "deep")) beside.insert(e.path().filename().string());
+  EXPECT_EQ(beside, (std::set<std::string>{"out", "out.zip"}));
+  EXPECT_EQ(ZipMembers(root / "deep/out.zip"), FilesBelow(out));
+}
+
 // An archive whose member names are code page 932: the site's files carry them as UTF-8.
 TEST_F(ExportTest, CodePage932NamesThroughAnArchiveBecomeUtf8) {
   const fs::path zip = root / "pack.zip";

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "archive/archive_maker.h"
+#include "archive/hostile_archives.h"
 #include "core/file_names.h"
 #include "platform/archive/mounted_files.h"
 #include "platform/disk_files.h"
@@ -126,85 +127,7 @@ TEST(ArchiveFolders, AChangedArchiveIsReadAgainAndAFolderNamedLikeOneIsAFolder) 
 
 // Each hostile archive fails with its reason, and nothing anywhere is written.
 TEST(ArchiveFolders, HostileArchivesAreRefusedWithTheirReason) {
-  using archivetest::ZipBytes;
-  // The decompressed size a ZIP declares, in each local header (at 22) and the central directory (at 24).
-  auto declare = [](std::string zip, uint32_t value) {
-    for (auto [signature, offset] : {std::pair<const char*, int>{"PK\x03\x04", 22}, {"PK\x01\x02", 24}})
-      for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 4))
-        for (int i = 0; i < 4; ++i) zip[at + offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    return zip;
-  };
-  auto manyMembers = [] {
-    std::vector<Member> members;
-    for (int i = 0; i <= 10000; ++i) members.push_back({"f" + std::to_string(i), ""});
-    return ZipBytes(members);
-  };
-  // Each member claims 60 MB, 300 MB in all.
-  auto lyingTotal = [&] {
-    return declare(ZipBytes({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}}, archivetest::Names::Unmarked,
-                            "zip:compression=store"),
-                   60u << 20);
-  };
-  std::string zeros65(65u << 20, '\0');
-  auto deepName = [](int folders) {
-    std::string name;
-    for (int i = 0; i < folders; ++i) name += "a/";
-    return name + "x.txt";
-  };
-  // 4,500 members 120 folders deep, each name 1 KB.
-  auto manyDeepNames = [&] {
-    std::vector<Member> members;
-    for (int i = 0; i < 4500; ++i) members.push_back({std::string(784, 'b') + std::to_string(i) + "/" + deepName(120), ""});
-    return ZipBytes(members, archivetest::Names::Unmarked, "zip:compression=store");
-  };
-  // What a ZIP is when its writer was cut off, or read as a stream: the members with no list after them.
-  auto cutBeforeList = [] {
-    std::string zip = ZipBytes({{"x.txt", "hello"}, {"y.txt", "world"}});
-    return zip.substr(0, zip.find("PK\x01\x02"));
-  };
-  // An end record that counts two members where the list holds one.
-  auto claimMore = [] {
-    std::string zip = ZipBytes({{"x.txt", "hello"}});
-    size_t end = zip.rfind("PK\x05\x06");
-    zip[end + 8] = zip[end + 10] = 2;
-    return zip;
-  };
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::string member;  // read through the archive
-    int failure;
-    const char* reason;
-  };
-  const std::string store = "zip:compression=store";
-  std::vector<Case> cases = {
-      {"a name that climbs", ZipBytes({{"ok.txt", "x"}, {"a\\..\\..\\evil.txt", "x"}}), "ok.txt", 75, "leads outside the archive"},
-      {"an absolute name", ZipBytes({{"/etc/evil", "x"}}), "etc/evil", 75, "leads outside the archive"},
-      {"a drive name", ZipBytes({{"C:\\evil.txt", "x"}}), "evil.txt", 75, "leads outside the archive"},
-      {"a symbolic link", ZipBytes({{"ok.txt", "x"}, {"link", "", Member::Symlink, "/etc/passwd"}}), "ok.txt", 75,
-       "is a link"},
-      {"an LZH name that climbs", archivetest::LzhBytes({{"..\\evil.txt", "x"}}), "evil.txt", 75, "leads outside"},
-      {"not an archive", "just some text, no archive at all", "x.txt", 75, "cannot be read as a ZIP or LZH archive"},
-      {"a broken central directory", ZipBytes({{"x.txt", "hello"}}, archivetest::Names::Unmarked, store).substr(0, 40) +
-                                          std::string("PK\x05\x06\0\0\0\0\x01\0\x01\0\x30\0\0\0\xff\xff\0\0\0\0", 22),
-       "x.txt", 75, "cannot be read"},
-      {"too many members", manyMembers(), "f1", 7, "more than 10000 members"},
-      {"declared sizes past the whole limit", lyingTotal(), "a", 7, "more than 256 MB"},
-      {"a size that claims less", declare(ZipBytes({{"x.txt", "hello world"}}, archivetest::Names::Unmarked, store), 5),
-       "x.txt", 57, "wrong size"},
-      {"a size that claims more", declare(ZipBytes({{"x.txt", "hello world"}}, archivetest::Names::Unmarked, "zip:compression=deflate"), 500),
-       "x.txt", 57, "wrong size"},
-      {"a member 200 folders deep", ZipBytes({{deepName(200), "x"}}), "a/x.txt", 75, "more than 128 folders deep"},
-      {"deep names past the names' limit", manyDeepNames(), "a/x.txt", 7, "names take more than 4 MB"},
-      {"a ZIP cut before its member list", cutBeforeList(), "x.txt", 75, "missing or cut short"},
-      {"a member list that claims more members", claimMore(), "x.txt", 75, "cut short"},
-      {"a member past 64 MB", ZipBytes({{"big.bmp", zeros65}}), "big.bmp", 7, "larger than 64 MB"},
-      {"an encrypted member", ZipBytes({{"x.txt", "secret"}}, archivetest::Names::Unmarked, "zip:encryption=zipcrypt", "pw"),
-       "x.txt", 70, "is encrypted"},
-      {"an archive inside the archive", ZipBytes({{"inner.zip", ZipBytes({{"game.qvg", "x"}})}}), "inner.zip/game.qvg", 76,
-       "archive inside the archive"},
-  };
-  for (const Case& c : cases) {
+  for (const archivetest::HostileArchive& c : archivetest::HostileArchives()) {
     SCOPED_TRACE(c.what);
     Mount m;
     std::string archive = m.Put("hostile.zip", c.bytes);

@@ -1,10 +1,11 @@
 // Files made to hurt, of every kind a game or the program reads: each gives
 // its message at once, in a child process whose memory is held far below what
 // the file claims, so a file that was again read, decoded or allocated as it
-// claims would fail there (or be killed) instead of answering.
+// claims would fail there (or be killed) instead of answering. The files that
+// are only bytes are the same on every system; what stands in a file's place
+// (a folder, a named pipe, a device, a link, a file held elsewhere) is made in
+// the form the system has.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "loop/main_loop.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
+#include "hostile/hostile_makers.h"
 #include "platform/common/effects.h"
 #include "platform/common/midi.h"
 #include "platform/disk_files.h"
@@ -24,41 +26,15 @@ namespace {
 // Every case runs with this much memory beyond what the test program holds.
 constexpr size_t kHeadroom = 256u << 20;
 
-std::string Header(const std::string& title, const std::string& tileset, const std::string& rows,
-                   const std::string& cols, const std::string& tune = "") {
-  return "\"" + title + "\",\"note\",\"" + tileset + "\",3000,4," + rows + "," + cols +
-         ",\"jump.wav\",\"stomp.wav\",\"clear.wav\",\"miss.wav\",\"" + tune + "\"\r\n";
-}
+using hostile::Header;
 
-std::string Repeat(const std::string& s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-void MakeFifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path; }
-void MakeLoop(const std::string& path) {
-  fs::create_symlink(fs::path(path).filename().string() + ".other", path);
-  fs::create_symlink(fs::path(path).filename(), path + ".other");
-}
-// A file of `size` bytes that takes no room on the disk beyond `head`.
-void MakeSparse(const std::string& path, const std::string& head, off_t size) {
-  qvtest::WriteFile(path, head);
-  ASSERT_EQ(::truncate(path.c_str(), size), 0) << path;
-}
-
-using qvtest::LittleEndian;
-std::string Big(uint32_t v, int bytes) {
-  std::string s;
-  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
+std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // A folder of games with the fixture tileset, and a program folder.
 struct Place {
   Place() : dir(qvtest::MakeTempDir()), program(qvtest::MakeTempDir()) {
     fs::copy_file(qvtest::FixturesDir() + "/play_tiles.bmp", dir + "/tiles.bmp");
+    fs::create_directories(program + "/system");
   }
   std::string Game(const std::string& name, const std::string& text) {
     qvtest::WriteFile(dir + "/" + name, text);
@@ -83,6 +59,98 @@ std::string LoadMessage(const Place& place, const std::string& path) {
   return text.substr(0, text.find('\n'));
 }
 
+// What the program tells of its configuration at start, and whether it runs on with the defaults.
+std::string ConfigurationTold(const Place& place) {
+  qv::HeadlessScript s = place.Script();
+  s.maxTurns = 3;
+  qvtest::TestGame t(s);
+  t.game->g.soundOn = true;
+  qv::Main(*t.game);
+  std::string told;
+  for (const auto& e : t.platform->EventsOf(qv::EventKind::Problem)) told += e.Text("text");
+  return told + (t.g().soundOn ? " | defaults" : " | read");
+}
+
+// Whether the save of the game "Hostile" is offered, whether it restores, and what was told.
+std::string SaveTold(Place& place) {
+  const std::string game = place.Game("g.qvg", Header("Hostile", "tiles.bmp", "1", "1") + "01\r\n");
+  qvtest::TestGame t(place.Script());
+  qv::LoadGameFile(*t.game, game);
+  if (!qv::SaveFileExists(*t.game)) return std::string("no save");
+  bool restored = qv::RestoreFromSave(*t.game);
+  std::string told;
+  for (const auto& e : t.platform->EventsOf(qv::EventKind::Problem)) told += e.Text("text");
+  return std::string(restored ? "offered, restored: " : "offered, refused: ") + told;
+}
+
+// Why an effect or a tune is silent, or that it plays.
+std::string EffectTold(const std::string& path) {
+  qv::DiskFiles files;
+  qv::EffectCache effects;
+  std::string why;
+  auto clip = effects.Get(files, path, 44100, why);
+  return clip ? "plays " + std::to_string(clip->size() / 2) + " frames" : why;
+}
+std::string TuneTold(const std::string& path) {
+  qv::DiskFiles files;
+  qv::MidiSong song;
+  std::string why;
+  return qv::ReadMidiFile(files, path, song, &why) ? std::string("plays") : why;
+}
+
+// Every kind of file the program reads, each at its place in a Place.
+enum class Kind { Game, Tileset, Configuration, Save, Effect, Tune };
+struct KindOf {
+  Kind kind;
+  const char* name;
+};
+constexpr KindOf kKinds[] = {{Kind::Game, "a game"},          {Kind::Tileset, "a tileset"}, {Kind::Configuration, "the configuration"},
+                             {Kind::Save, "a save"},          {Kind::Effect, "an effect"},  {Kind::Tune, "a tune"}};
+// Kinds read from any path the user gives, not only from a name in a folder.
+bool ReadFromAnyPath(Kind k) { return k == Kind::Game || k == Kind::Effect || k == Kind::Tune; }
+
+std::string PlaceOf(const Place& p, Kind k) {
+  switch (k) {
+    case Kind::Game: return p.dir + "/hostile.qvg";
+    case Kind::Tileset: return p.dir + "/hostile.bmp";
+    case Kind::Configuration: return p.program + "/system/config.dat";
+    case Kind::Save: return p.program + "/system/Hostile.sav";
+    case Kind::Effect: return p.dir + "/hostile.wav";
+    case Kind::Tune: return p.dir + "/hostile.mid";
+  }
+  return {};
+}
+
+// What the program tells when it reads `path` as a file of kind `k`, in a child with its memory held.
+std::string Told(Place& p, Kind k, const std::string& path) {
+  return qvtest::RunLimited([&] {
+    switch (k) {
+      case Kind::Game: return LoadMessage(p, path);
+      case Kind::Tileset:
+        return LoadMessage(p, p.Game("with.qvg", Header("T", FileName(path), "1", "1") + "00\r\n"));
+      case Kind::Configuration: return ConfigurationTold(p);
+      case Kind::Save: return SaveTold(p);
+      case Kind::Effect: return EffectTold(path);
+      case Kind::Tune: return TuneTold(path);
+    }
+    return std::string();
+  }, kHeadroom);
+}
+
+// What the program tells when something that is no file stands at `path` as a file of kind `k`:
+// `detail` says what it is ("is a folder, not a file").
+std::string ToldOfNoFile(Kind k, const std::string& path, const std::string& detail) {
+  switch (k) {
+    case Kind::Game:
+    case Kind::Tileset: return "75 ： Path/File access error (" + FileName(path) + " " + detail + ")";
+    case Kind::Configuration: return path + " " + detail + "; the settings start from their defaults | defaults";
+    case Kind::Save: return "no save";
+    case Kind::Effect:
+    case Kind::Tune: return detail;
+  }
+  return {};
+}
+
 struct Case {
   const char* what;
   std::string path;
@@ -94,13 +162,15 @@ struct Case {
 TEST(HostileFiles, GameFiles) {
   Place p;
   const std::string fine = p.Game("fine.qvg", Header("Fine", "tiles.bmp", "1", "1") + "00\r\n");
-  const std::string claim32 = p.Game("claim32.qvg", Header("Big", "tiles.bmp", "16000000", "1023") + Repeat("\r\n", 16000000));
-  const std::string claim2 = p.Game("claim2.qvg", Header("Big", "tiles.bmp", "1000000", "1023") + Repeat("\r\n", 1000000));
-  MakeSparse(p.dir + "/huge.qvg", Header("Huge", "tiles.bmp", "1", "1") + "00\r\n", off_t{40} << 30);
-  MakeFifo(p.dir + "/pipe.qvg");
+  const std::string claim32 = p.Game("claim32.qvg", hostile::ClaimingGame(16000000));
+  const std::string claim2 = p.Game("claim2.qvg", hostile::ClaimingGame(1000000));
+  hostile::MakeHugeGame(p.dir + "/huge.qvg");
+  const std::string cut = p.Game("cut.qvg", hostile::CutGame());
+  // A name Windows once kept for a device is a file like any other.
+  // Written by the program's own files, as the C run time would take the name for the console.
+  const std::string reserved = p.dir + "/con.qvg";
+  ASSERT_EQ(qv::DiskFiles().WriteFileAtomically(reserved, Header("Reserved", "tiles.bmp", "1", "1") + "00\r\n"), 0);
   fs::create_directory(p.dir + "/folder.qvg");
-  MakeLoop(p.dir + "/loop.qvg");
-  const std::string cut = p.Game("cut.qvg", Header("Cut", "tiles.bmp", "3", "1").substr(0, 30));
   const Case kCases[] = {
       {"a fine game", fine, "loaded"},
       {"16000000 x 1023 cells claimed over 32 MB of empty lines", claim32,
@@ -109,15 +179,16 @@ TEST(HostileFiles, GameFiles) {
        "7 ： Out of memory (claim2.qvg, line 1: 1000000 x 1023 cells, over the limit of 16777216)"},
       {"40 GB, nearly all a hole", p.dir + "/huge.qvg",
        "7 ： Out of memory (huge.qvg is over 64 MB, the limit for a game file)"},
-      {"a named pipe with no writer", p.dir + "/pipe.qvg",
-       "75 ： Path/File access error (pipe.qvg is a named pipe, not a file)"},
-      {"a device that never ends", "/dev/zero", "75 ： Path/File access error (zero is a device, not a file)"},
-      {"a folder", p.dir + "/folder.qvg", "75 ： Path/File access error (folder.qvg is a folder, not a file)"},
+      {"cut inside its header", cut, "62 ： Input past end of file (cut.qvg, line 1)"},
+      {"named as a device once was", reserved, "loaded"},
       {"a folder named with its slash", p.dir + "/folder.qvg/",
        "75 ： Path/File access error (folder.qvg/ is a folder, not a file)"},
-      {"links in a loop", p.dir + "/loop.qvg",
-       "75 ： Path/File access error (loop.qvg is a loop of symbolic links, not a file)"},
-      {"cut inside its header", cut, "62 ： Input past end of file (cut.qvg, line 1)"},
+#ifdef _WIN32
+      // The device namespace's way to a drive's folder leads to files, and is no device.
+      {"a fine game through \\\\.\\C:\\", "//./" + fine, "loaded"},
+      // A device's old name alone is a name in the current folder, as every name is.
+      {"NUL, given alone", "NUL", "53 ： File not found (NUL)"},
+#endif
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -130,27 +201,14 @@ TEST(HostileFiles, TilesetPictures) {
   auto gameWith = [&](const std::string& tileset) {
     return p.Game("with-" + tileset + ".qvg", Header("T", tileset, "1", "1") + "00\r\n");
   };
-  std::string bmp = qvtest::BmpBytes(qv::Surface(2, 2));
-  bmp.replace(18, 8, LittleEndian(30000, 4) + LittleEndian(30000, 4));
-  bmp.resize(1024, '\0');
-  qvtest::WriteFile(p.dir + "/big.bmp", bmp);
-  std::string png = qvtest::ReadFile(qvtest::SourceDir() + "/games/meadow/tiles.png");
-  ASSERT_GT(png.size(), 100u);
-  qvtest::WriteFile(p.dir + "/cut.png", png.substr(0, png.size() / 2));
-  png.replace(16, 8, Big(30000, 4) + Big(30000, 4));
-  qvtest::WriteFile(p.dir + "/big.png", png);
-  qvtest::WriteFile(p.dir + "/big.gif", "GIF89a" + LittleEndian(65535, 2) + LittleEndian(65535, 2) + std::string("\0\0\0", 3) +
-                                            "," + std::string(4, '\0') + LittleEndian(65535, 2) + LittleEndian(65535, 2) +
-                                            std::string("\0\2\2\4\0;", 6));
-  qvtest::WriteFile(p.dir + "/big.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + Big(65500, 2) + Big(65500, 2) +
-                                            std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12));
-  qvtest::WriteFile(p.dir + "/big.svg",
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
-                    "<rect width=\"30000\" height=\"30000\" fill=\"red\"/></svg>");
-  fs::create_directory(p.dir + "/folder.bmp");
-  MakeFifo(p.dir + "/pipe.bmp");
-  fs::create_symlink("/dev/zero", p.dir + "/zero.bmp");
-  MakeSparse(p.dir + "/long.bmp", qvtest::BmpBytes(qv::Surface(2, 2)), off_t{97} << 20);
+  qvtest::WriteFile(p.dir + "/big.bmp", hostile::HugeBmp());
+  ASSERT_GT(hostile::SamplePng().size(), 100u);
+  qvtest::WriteFile(p.dir + "/cut.png", hostile::CutPng());
+  qvtest::WriteFile(p.dir + "/big.png", hostile::HugePng());
+  qvtest::WriteFile(p.dir + "/big.gif", hostile::HugeGif());
+  qvtest::WriteFile(p.dir + "/big.jpg", hostile::HugeJpeg());
+  qvtest::WriteFile(p.dir + "/big.svg", hostile::HugeSvg());
+  hostile::MakeLongBmp(p.dir + "/long.bmp");
   const std::string kOver = " pixels, over the limit of 8192 a side and 16777216 in all)";
   const Case kCases[] = {
       {"a bitmap of 1 KB claiming 30000 x 30000", gameWith("big.bmp"),
@@ -161,9 +219,6 @@ TEST(HostileFiles, TilesetPictures) {
        "481 ： Invalid picture (big.jpg is 65500 x 65500" + kOver},
       {"an SVG of 30000 x 30000", gameWith("big.svg"), "481 ： Invalid picture (big.svg)"},
       {"a PNG cut in half", gameWith("cut.png"), "481 ： Invalid picture (cut.png is cut short inside its IDAT chunk)"},
-      {"a folder", gameWith("folder.bmp"), "75 ： Path/File access error (folder.bmp is a folder, not a file)"},
-      {"a named pipe", gameWith("pipe.bmp"), "75 ： Path/File access error (pipe.bmp is a named pipe, not a file)"},
-      {"a link to a device", gameWith("zero.bmp"), "75 ： Path/File access error (zero.bmp is a device, not a file)"},
       {"97 MB", gameWith("long.bmp"), "7 ： Out of memory (long.bmp is over 96 MB, the limit for a picture file)"},
   };
   for (const Case& c : kCases) {
@@ -173,99 +228,46 @@ TEST(HostileFiles, TilesetPictures) {
 }
 
 // The configuration is read at start; one that cannot be is told, and the
-// program runs on with the defaults.
-TEST(HostileFiles, Configurations) {
-  struct ConfigCase {
-    const char* what;
-    std::function<void(const std::string& path)> make;
-    std::string problem;  // after the path
-  };
-  const ConfigCase kCases[] = {
-      {"a named pipe", [](const std::string& path) { MakeFifo(path); }, " is a named pipe, not a file"},
-      {"a link to a device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
-       " is a device, not a file"},
-      {"a folder", [](const std::string& path) { fs::create_directories(path); }, " is a folder, not a file"},
-      {"a gigabyte", [](const std::string& path) { MakeSparse(path, "#FALSE#,#FALSE#", off_t{1} << 30); },
-       " is over 64 KB, the limit for a configuration file"},
-      {"links in a loop", [](const std::string& path) { MakeLoop(path); }, " is a loop of symbolic links, not a file"},
-  };
-  for (const ConfigCase& c : kCases) {
-    SCOPED_TRACE(c.what);
+// program runs on with the defaults. A save is ten small slots: a larger one
+// is refused without being read.
+TEST(HostileFiles, ConfigurationsAndSaves) {
+  {
     Place p;
-    const std::string config = p.program + "/system/config.dat";
-    fs::create_directories(p.program + "/system");
-    c.make(config);
-    std::string answer = qvtest::RunLimited([&] {
-      qv::HeadlessScript s = p.Script();
-      s.maxTurns = 3;
-      qvtest::TestGame t(s);
-      t.game->g.soundOn = true;
-      qv::Main(*t.game);
-      std::string told;
-      for (const auto& e : t.platform->EventsOf(qv::EventKind::Problem)) told += e.Text("text");
-      return told + (t.g().soundOn ? " | defaults" : " | read");
-    }, kHeadroom);
-    EXPECT_EQ(answer, config + c.problem + "; the settings start from their defaults | defaults");
+    const std::string config = PlaceOf(p, Kind::Configuration);
+    hostile::MakeSparse(config, "#FALSE#,#FALSE#", uint64_t{1} << 30);
+    EXPECT_EQ(Told(p, Kind::Configuration, config),
+              config + " is over 64 KB, the limit for a configuration file; the settings start from their defaults | defaults");
   }
-}
-
-// A save is ten small slots: whatever else stands in its place is no save,
-// or one that is refused without being read.
-TEST(HostileFiles, Saves) {
   struct SaveCase {
     const char* what;
-    std::function<void(const std::string& path)> make;
-    std::string answer;  // whether a save is offered, whether it restores, what was told
+    std::string bytes;
+    uint64_t size;  // when larger, the rest a hole
+    std::string answer;
   };
-  const SaveCase kCases[] = {
-      {"a named pipe", [](const std::string& path) { MakeFifo(path); }, "no save"},
-      {"a folder", [](const std::string& path) { fs::create_directories(path); }, "no save"},
-      {"a link to a device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, "no save"},
-      {"20 GB", [](const std::string& path) { MakeSparse(path, "", off_t{20} << 30); },
-       "offered, refused: @ is over 64 KB, the limit for a save file; it is not loaded"},
-      {"cut short", [](const std::string& path) { qvtest::WriteFile(path, std::string("\x08\x00\x05", 3)); },
-       "offered, refused: "},
+  const SaveCase kSaves[] = {
+      {"20 GB", "", uint64_t{20} << 30, "offered, refused: @ is over 64 KB, the limit for a save file; it is not loaded"},
+      {"cut short", std::string("\x08\x00\x05", 3), 0, "offered, refused: "},
   };
-  for (const SaveCase& c : kCases) {
+  for (const SaveCase& c : kSaves) {
     SCOPED_TRACE(c.what);
     Place p;
-    const std::string game = p.Game("g.qvg", Header("Hostile", "tiles.bmp", "1", "1") + "01\r\n");
-    const std::string save = p.program + "/system/Hostile.sav";
-    fs::create_directories(p.program + "/system");
-    c.make(save);
-    std::string answer = qvtest::RunLimited([&] {
-      qvtest::TestGame t(p.Script());
-      qv::LoadGameFile(*t.game, game);
-      if (!qv::SaveFileExists(*t.game)) return std::string("no save");
-      bool restored = qv::RestoreFromSave(*t.game);
-      std::string told;
-      for (const auto& e : t.platform->EventsOf(qv::EventKind::Problem)) told += e.Text("text");
-      return std::string(restored ? "offered, restored: " : "offered, refused: ") + told;
-    }, kHeadroom);
+    const std::string save = PlaceOf(p, Kind::Save);
+    hostile::MakeSparse(save, c.bytes, std::max<uint64_t>(c.size, c.bytes.size()));
     std::string expected = c.answer;
     if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, save);
-    EXPECT_EQ(answer, expected);
+    EXPECT_EQ(Told(p, Kind::Save, save), expected);
   }
 }
 
 // Effects and tunes that cannot be played are silent; why is what /develop reports.
 TEST(HostileFiles, EffectsAndTunes) {
   Place p;
-  auto wav = [](int rate, size_t frames, uint32_t claim) {
-    std::string fmt = LittleEndian(1, 2) + LittleEndian(1, 2) + LittleEndian(rate, 4) + LittleEndian(rate, 4) + LittleEndian(1, 2) + LittleEndian(8, 2);
-    return "RIFF" + LittleEndian(36 + static_cast<uint32_t>(frames), 4) + "WAVE" + "fmt " + LittleEndian(16, 4) + fmt + "data" +
-           LittleEndian(claim ? claim : static_cast<uint32_t>(frames), 4) + std::string(frames, '\x90');
-  };
-  qvtest::WriteFile(p.dir + "/minute.wav", wav(8000, 8000 * 61, 0));
-  qvtest::WriteFile(p.dir + "/claims.wav", wav(22050, 2205, 0xFFFFFFF0u));
-  qvtest::WriteFile(p.dir + "/cut.wav", wav(22050, 2205, 0).substr(0, 30));
-  MakeSparse(p.dir + "/long.wav", wav(8000, 8000, 0), off_t{40} << 20);
-  MakeSparse(p.dir + "/long.mid", "MThd", off_t{5} << 20);
-  qvtest::WriteFile(p.dir + "/cut.mid", std::string("MThd\0\0\0\6\0\1\0\2\0\x60MTrk\0\0\0\x40\0\x90", 24));
-  for (const char* name : {"/pipe.wav", "/pipe.mid"}) MakeFifo(p.dir + name);
-  for (const char* name : {"/folder.wav", "/folder.mid"}) fs::create_directory(p.dir + name);
-  for (const char* name : {"/zero.wav", "/zero.mid"}) fs::create_symlink("/dev/zero", p.dir + name);
-  for (const char* name : {"/loop.wav", "/loop.mid"}) MakeLoop(p.dir + name);
+  qvtest::WriteFile(p.dir + "/minute.wav", hostile::MinuteWav());
+  qvtest::WriteFile(p.dir + "/claims.wav", hostile::ClaimingWav());
+  qvtest::WriteFile(p.dir + "/cut.wav", hostile::CutWav());
+  hostile::MakeLongWav(p.dir + "/long.wav");
+  hostile::MakeLongMidi(p.dir + "/long.mid");
+  qvtest::WriteFile(p.dir + "/cut.mid", hostile::CutMidi());
   struct Sound {
     const char* name;
     std::string why;
@@ -274,43 +276,105 @@ TEST(HostileFiles, EffectsAndTunes) {
       {"minute.wav", "longer than 60 s, the limit for an effect"},
       {"claims.wav", "plays 4410 frames"},  // a claim of 4 GB in its data chunk, 2205 samples there
       {"long.wav", "over 16 MB, the limit for an effect"},
-      {"pipe.wav", "is a named pipe, not a file"},
-      {"folder.wav", "is a folder, not a file"},
-      {"zero.wav", "is a device, not a file"},
-      {"loop.wav", "is a loop of symbolic links, not a file"},
   };
   for (const Sound& s : kEffects) {
     SCOPED_TRACE(s.name);
-    EXPECT_EQ(qvtest::RunLimited([&] {
-      qv::DiskFiles files;
-      qv::EffectCache effects;
-      std::string why;
-      auto clip = effects.Get(files, p.dir + "/" + s.name, 44100, why);
-      return clip ? "plays " + std::to_string(clip->size() / 2) + " frames" : why;
-    }, kHeadroom), s.why);
+    EXPECT_EQ(Told(p, Kind::Effect, p.dir + "/" + s.name), s.why);
   }
-  {
-    qv::DiskFiles files;
-    qv::EffectCache effects;
-    std::string why;
-    EXPECT_FALSE(effects.Get(files, p.dir + "/cut.wav", 44100, why));
-    EXPECT_FALSE(why.empty());
-  }
+  const std::string cutWhy = Told(p, Kind::Effect, p.dir + "/cut.wav");
+  EXPECT_FALSE(cutWhy.empty());
+  EXPECT_NE(cutWhy.rfind("plays", 0), 0u) << cutWhy;
   const Sound kTunes[] = {
       {"long.mid", "over 4 MB, the limit for a tune"},
       {"cut.mid", "truncated chunk"},
-      {"pipe.mid", "is a named pipe, not a file"},
-      {"folder.mid", "is a folder, not a file"},
-      {"zero.mid", "is a device, not a file"},
-      {"loop.mid", "is a loop of symbolic links, not a file"},
   };
   for (const Sound& s : kTunes) {
     SCOPED_TRACE(s.name);
-    EXPECT_EQ(qvtest::RunLimited([&] {
-      qv::DiskFiles files;
-      qv::MidiSong song;
-      std::string why;
-      return qv::ReadMidiFile(files, p.dir + "/" + s.name, song, &why) ? std::string("plays") : why;
-    }, kHeadroom), s.why);
+    EXPECT_EQ(Told(p, Kind::Tune, p.dir + "/" + s.name), s.why);
   }
 }
+
+// A folder where a file is expected, for every kind of file.
+TEST(HostileFiles, Folders) {
+  for (const KindOf& k : kKinds) {
+    SCOPED_TRACE(k.name);
+    Place p;
+    const std::string at = PlaceOf(p, k.kind);
+    fs::create_directories(at);
+    EXPECT_EQ(Told(p, k.kind, at), ToldOfNoFile(k.kind, at, "is a folder, not a file"));
+  }
+}
+
+// A named pipe nobody writes to is never opened in a way that waits for a writer.
+TEST(HostileFiles, NamedPipes) {
+  for (const KindOf& k : kKinds) {
+    if (!hostile::kPipesInFolders && !ReadFromAnyPath(k.kind)) continue;  // no name in a folder leads to one
+    SCOPED_TRACE(k.name);
+    Place p;
+    const std::string pipe = hostile::MakePipe(PlaceOf(p, k.kind));
+    EXPECT_EQ(Told(p, k.kind, pipe), ToldOfNoFile(k.kind, pipe, "is a named pipe, not a file"));
+  }
+}
+
+// Devices that never end, block or are a whole disk, given where a file is
+// expected: read as no file, and never written as one.
+TEST(HostileFiles, Devices) {
+  for (const std::string& device : hostile::Devices()) {
+    EXPECT_EQ(qv::DiskFiles().WriteFileAtomically(device, "written"), 75) << device;
+    for (const KindOf& k : kKinds) {
+      if (!ReadFromAnyPath(k.kind)) continue;  // the others are names in folders: the links' test
+      SCOPED_TRACE(device + " as " + k.name);
+      Place p;
+      EXPECT_EQ(Told(p, k.kind, device), ToldOfNoFile(k.kind, device, "is a device, not a file"));
+    }
+  }
+}
+
+// Links in a loop, and a link to a device, where a file is expected.
+TEST(HostileFiles, SymbolicLinks) {
+  struct Form {
+    const char* what;
+    std::function<std::string(const std::string& at)> make;
+    std::string detail;
+  };
+  const Form kForms[] = {
+      {"links in a loop", hostile::MakeLoop, "is a loop of symbolic links, not a file"},
+      {"a link to a device", hostile::MakeDeviceLink, "is a device, not a file"},
+  };
+  for (const Form& f : kForms) {
+    for (const KindOf& k : kKinds) {
+      SCOPED_TRACE(std::string(f.what) + " as " + k.name);
+      Place p;
+      const std::string at = PlaceOf(p, k.kind);
+      if (std::string why = f.make(at); !why.empty()) GTEST_SKIP() << why;
+      EXPECT_EQ(Told(p, k.kind, at), ToldOfNoFile(k.kind, at, f.detail));
+    }
+  }
+}
+
+#ifdef _WIN32
+// A file another program holds open, sharing it with nobody, is refused as a
+// file the user may not read is on Linux, for every kind of file.
+TEST(HostileFiles, FilesHeldElsewhere) {
+  for (const KindOf& k : kKinds) {
+    SCOPED_TRACE(k.name);
+    Place p;
+    const std::string at = PlaceOf(p, k.kind);
+    qvtest::WriteFile(at, "held");
+    hostile::HeldFile held(at);
+    ASSERT_TRUE(held.held());
+    std::string answer;
+    switch (k.kind) {
+      case Kind::Game:
+      case Kind::Tileset: answer = "70 ： Permission denied (" + FileName(at) + ")"; break;
+      case Kind::Configuration:
+        answer = at + " cannot be read (70 Permission denied); the settings start from their defaults | defaults";
+        break;
+      case Kind::Save: answer = "offered, refused: " + at + " cannot be read (70 Permission denied); it is not loaded"; break;
+      case Kind::Effect:
+      case Kind::Tune: answer = "cannot be read"; break;
+    }
+    EXPECT_EQ(Told(p, k.kind, at), answer);
+  }
+}
+#endif

@@ -15,6 +15,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/jpeg_maker.h"
 #include "support/test_support.h"
 
 namespace {
@@ -388,55 +389,21 @@ TEST(PictureLoader, APngWithADamagedChunkIsRefusedAtOnce) {
   }
 }
 
-namespace {
-
-// A 2x2 JPEG written by libjpeg with `components` channels of `colour` in the
-// colour space `space` (CMYK stored inverted, as Adobe's programs write it).
-std::string LibjpegBytes(J_COLOR_SPACE in, J_COLOR_SPACE space, int components, const std::vector<uint8_t>& colour) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr error{};
-  c.err = jpeg_std_error(&error);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = 2;
-  c.image_height = 2;
-  c.input_components = components;
-  c.in_color_space = in;
-  jpeg_set_defaults(&c);
-  jpeg_set_colorspace(&c, space);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row;
-  for (int x = 0; x < 2; ++x) row.insert(row.end(), colour.begin(), colour.end());
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&c);
-  std::free(buffer);
-  return bytes;
-}
-
-}  // namespace
-
 // Four-channel JPEGs are read by the picture library as RGB and alpha, in
 // near-inverted colours: they are refused by name. Grey and colour JPEGs read.
 TEST(PictureLoader, ACmykJpegIsRefusedAndOtherJpegsRead) {
   // Orange: red 255, green 128, blue 0; inverted CMYK 255 - (0, 127, 255, 0).
   const std::vector<uint8_t> orange = {255, 128, 0}, cmyk = {255, 128, 0, 255}, grey = {200};
   const std::string refusal = "481 is a CMYK JPEG, which cannot be shown: save it in RGB colours";
-  EXPECT_EQ(Decoded(LibjpegBytes(JCS_CMYK, JCS_CMYK, 4, cmyk)), refusal);
-  EXPECT_EQ(Decoded(LibjpegBytes(JCS_CMYK, JCS_YCCK, 4, cmyk)), refusal);
+  EXPECT_EQ(Decoded(qvtest::LibjpegBytes(JCS_CMYK, JCS_CMYK, 4, cmyk)), refusal);
+  EXPECT_EQ(Decoded(qvtest::LibjpegBytes(JCS_CMYK, JCS_YCCK, 4, cmyk)), refusal);
   qv::Surface out;
-  qv::DecodePicture(LibjpegBytes(JCS_RGB, JCS_YCbCr, 3, orange), out);
+  qv::DecodePicture(qvtest::LibjpegBytes(JCS_RGB, JCS_YCbCr, 3, orange), out);
   const qv::Colour c = out.At(1, 1);
   EXPECT_NEAR(static_cast<int>(c & 0xFF), 255, 8) << std::hex << c;
   EXPECT_NEAR(static_cast<int>((c >> 8) & 0xFF), 128, 8) << std::hex << c;
   EXPECT_NEAR(static_cast<int>((c >> 16) & 0xFF), 0, 8) << std::hex << c;
-  qv::DecodePicture(LibjpegBytes(JCS_GRAYSCALE, JCS_GRAYSCALE, 1, grey), out);
+  qv::DecodePicture(qvtest::LibjpegBytes(JCS_GRAYSCALE, JCS_GRAYSCALE, 1, grey), out);
   EXPECT_NEAR(static_cast<int>(out.At(0, 0) & 0xFF), 200, 4) << std::hex << out.At(0, 0);
   EXPECT_EQ(out.At(0, 0) & 0xFF, (out.At(0, 0) >> 16) & 0xFF);
 }

@@ -2,6 +2,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <future>
 #else
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -185,15 +189,33 @@ size_t AddressSpaceNow() {
 #endif
 
 #ifdef _WIN32
-// No fork: the work runs in this process, unbounded (MemoryCanBeLimited says so).
+// No fork: the work runs on a thread of this process, its memory not limited
+// (MemoryCanBeLimited says so) but its peak checked afterwards; a work that
+// does not end in time ends the test program, as a hang must not pass.
 std::string RunLimited(const std::function<std::string()>& work, size_t memoryBytes, int seconds) {
-  (void)memoryBytes;
-  (void)seconds;
-  try {
-    return work();
-  } catch (const std::exception& e) {
-    return std::string("exception: ") + e.what();
+  PROCESS_MEMORY_COUNTERS before{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+  auto running = std::async(std::launch::async, [&work]() -> std::string {
+    try {
+      return work();
+    } catch (const std::exception& e) {
+      return std::string("exception: ") + e.what();
+    }
+  });
+  if (running.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+    std::fprintf(stderr, "a limited run did not end within %d s\n", seconds);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 124);
   }
+  std::string result = running.get();
+  PROCESS_MEMORY_COUNTERS after{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+  // The peak only grows: one above both the earlier peak and the limit was this work's.
+  const size_t allowed = std::max<size_t>(before.PeakWorkingSetSize, before.WorkingSetSize + memoryBytes);
+  if (after.PeakWorkingSetSize > allowed)
+    return "held " + std::to_string(after.PeakWorkingSetSize >> 20) + " MB, over its limit of " +
+           std::to_string(allowed >> 20) + " MB";
+  return result;
 }
 #else
 std::string RunLimited(const std::function<std::string()>& work, size_t memoryBytes, int seconds) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -177,8 +178,10 @@ int PosixFiles::ReadFile(const std::string& path, size_t maxBytes, std::string& 
   if (file.fd < 0) return FailureNumberForOpen(path);
   if (::fstat(file.fd, &st) != 0) return kErrDeviceIo;
   if (!S_ISREG(st.st_mode)) return kErrPathFileAccess;
-  const size_t total = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-  if (total > maxBytes) return kErrOutOfMemory;
+  // Compared before it is narrowed: a size_t of 32 bits (the page's) would take 40 GB for a few bytes.
+  const uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  if (size > maxBytes) return kErrOutOfMemory;
+  const size_t total = static_cast<size_t>(size);
   if (total == 0) return 0;
   const bool read = ReadInPieces(total, out, onPiece, [&file](char* buffer, size_t most) -> long long {
     ssize_t n;

@@ -35,8 +35,16 @@ bool GamePads::Handle(const SDL_Event& e, bool focused) {
   }
 }
 
+void GamePads::ReadSticks(bool focused) {
+  for (Pad& pad : pads_) {
+    for (SDL_GameControllerAxis axis : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY})
+      OnAxis(pad, static_cast<Uint8>(axis), SDL_GameControllerGetAxis(pad.controller, axis), focused);
+  }
+}
+
 void GamePads::ForgetHeld() {
-  for (Pad& pad : pads_) pad.heldVk.fill(0);
+  for (Pad& pad : pads_)
+    for (ActionHold& hold : pad.held) hold.Forget();
 }
 
 void GamePads::Add(int deviceIndex) {
@@ -85,31 +93,19 @@ void GamePads::OnAxis(Pad& pad, Uint8 axis, Sint16 value, bool focused) {
   }
 }
 
-// Like a key: a press needs the window's focus, a release always counts.
 void GamePads::SetInput(Pad& pad, Input input, bool down, bool focused) {
-  int& held = pad.heldVk[input];
-  if (down == (held != 0)) return;
-  if (!down) {
-    keys_.Release(held);
-    held = 0;
-    return;
-  }
-  int vk = CodeFor(input);
-  if (!focused || vk <= 0 || vk >= KeyState::kCodes) return;
-  held = vk;
-  keys_.Press(vk);
+  pad.held[input].Set(keys_, BoundKey(bindings_, ActionOf(input)), down, focused);
 }
 
-int GamePads::CodeFor(Input input) const {
+KeyAction GamePads::ActionOf(Input input) {
   switch (input) {
-    case kPadLeft: case kStickLeft: return bindings_.left;
-    case kPadRight: case kStickRight: return bindings_.right;
-    case kPadUp: case kStickUp: return bindings_.up;
-    case kPadDown: case kStickDown: return bindings_.down;
-    case kSouth: return bindings_.jump;
-    case kStart: return bindings_.pause;
-    case kWest: return bindings_.save;
-    default: return 0;
+    case kPadLeft: case kStickLeft: return KeyAction::Left;
+    case kPadRight: case kStickRight: return KeyAction::Right;
+    case kPadUp: case kStickUp: return KeyAction::Up;
+    case kPadDown: case kStickDown: return KeyAction::Down;
+    case kSouth: return KeyAction::Jump;
+    case kStart: return KeyAction::Pause;
+    default: return KeyAction::Save;  // west
   }
 }
 

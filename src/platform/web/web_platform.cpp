@@ -2,9 +2,12 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "core/escaped_text.h"
 #include "platform/posix/clock.h"
+#include "platform/sdl/sdl_key_names.h"
 
 namespace qv {
 
@@ -46,8 +49,9 @@ EM_JS(void, PagePresent, (const uint8_t* rgba), {
   Module.qvPresentMs += performance.now() - started;
 });
 
-// A turn's own work (from its start to its sleep) for the page's figures, and its parts: the event
-// pump, the screen routine, the present; and apart, the observer that runs after the sleep.
+// A turn's own work (from its event pump to its sleep) for the page's figures, and its parts: the
+// event pump, the screen routine, the present; and apart, the observer of the turn before, which
+// runs after the sleep.
 EM_JS(void, PageTurnWork, (double work, double pump, double screen, double present, double observer), {
   Module.qvWorkMs += work;
   ++Module.qvWorkTurns;
@@ -68,6 +72,19 @@ EM_JS(char*, PageTakeOpenedFile, (), {
   return path ? allocateUTF8(path) : 0;
 });
 
+// A touch button pressed or let go, as action * 2 + down (the page's touch buttons name their
+// actions in KeyAction's order), or -1 when none is waiting.
+EM_JS(int, PageTakeTouch, (), {
+  const touch = Module.qvTouches && Module.qvTouches.shift();
+  return touch ? touch[0] * 2 + (touch[1] ? 1 : 0) : -1;
+});
+
+// The key names of the touch buttons' actions, one a line in KeyAction's order, empty where
+// the action keeps its first start's key.
+EM_JS(void, PageShowBindings, (const char* names), {
+  if (Module.qvShowBindings) Module.qvShowBindings(UTF8ToString(names).split('\n'));
+});
+
 }  // namespace
 
 // The page shows the texts in English for an English browser, from the same catalogue (page.js).
@@ -83,6 +100,12 @@ void WebPlatform::ShowWindow() {
   // The window gives the canvas its size and the page's keys and focus as events; the frames
   // go onto the canvas directly (PagePresent), exactly the desktop's pixels.
   window_ = SDL_CreateWindow("Quorvelin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 224, 224, 0);
+  if (scripted_) return;
+  // Pad events always reach us; whether they count is our own focus test, as for keys. Pads
+  // are SDL's game controllers: its emscripten driver reads navigator.getGamepads() and gives
+  // every pad the browser's standard layout.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();  // then keys and touches alone
 }
 
 void WebPlatform::SetCaption(const std::string& utf8) {
@@ -106,17 +129,20 @@ int WebPlatform::PumpEvents() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
           focused_ = false;
-          held_.ReleaseAll();
+          ReleaseAll();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
           focused_ = true;
         }
         break;
       default:
+        pads_.Handle(e, focused_);
         break;
     }
   }
   SendDueNotes();
   if (!scripted_) {
+    pads_.ReadSticks(focused_);
+    TakeTouches();
     while (char* path = PageTakeOpenedFile()) {
       DropFile(path);
       std::free(path);
@@ -140,29 +166,45 @@ void WebPlatform::Present(const Surface& backBuffer) {
   presentedAt_ = emscripten_get_now();
 }
 
-// The page's loop waits the turn's sleep between its callbacks (TakeSleep), so a turn never
-// suspends the program: only the dialogs do.
 void WebPlatform::Sleep(int ms) {
   HeadlessPlatform::Sleep(ms);
-  sleepAt_ = emscripten_get_now();
-  sleepMs_ += ms;
-}
-
-void WebPlatform::TurnBegins() { beganAt_ = emscripten_get_now(); }
-
-int WebPlatform::TurnEnds() {
+  const double now = emscripten_get_now();
   // The first turn fills the caches (glyphs, sounds) once: the figures leave it out.
-  if (++turnsEnded_ > 1)
-    PageTurnWork(sleepAt_ - beganAt_, pumpedAt_ - pumpAt_, presentAt_ - pumpedAt_, presentedAt_ - presentAt_,
-                 emscripten_get_now() - sleepAt_);
-  int ms = sleepMs_;
-  sleepMs_ = 0;
-  return ms;
+  if (wokeAt_ > 0) PageTurnWork(now - pumpAt_, pumpedAt_ - pumpAt_, presentAt_ - pumpedAt_, presentedAt_ - presentAt_, pumpAt_ - wokeAt_);
+  emscripten_sleep(ms);
+  wokeAt_ = emscripten_get_now();
 }
 
 bool WebPlatform::QueryKey(int vk) {
   if (scripted_) return HeadlessPlatform::QueryKey(vk);
   return focused_ && keys_.Query(vk);
+}
+
+void WebPlatform::SetPadBindings(const KeyBindings& keys) {
+  bindings_ = keys;
+  pads_.SetBindings(keys);
+  const KeyBindings firstStart;
+  std::string names;
+  for (int action = 0; action < kKeyActionCount; ++action) {
+    const int vk = BoundKey(keys, static_cast<KeyAction>(action));
+    if (action) names += '\n';
+    if (vk != BoundKey(firstStart, static_cast<KeyAction>(action))) names += KeyNameOf(vk);
+  }
+  PageShowBindings(names.c_str());
+}
+
+void WebPlatform::TakeTouches() {
+  for (int touch; (touch = PageTakeTouch()) >= 0;) {
+    const int action = touch / 2;
+    if (action >= kKeyActionCount) continue;
+    touches_[action].Set(keys_, BoundKey(bindings_, static_cast<KeyAction>(action)), touch % 2 != 0, focused_);
+  }
+}
+
+void WebPlatform::ReleaseAll() {
+  held_.ReleaseAll();
+  pads_.ForgetHeld();
+  for (ActionHold& touch : touches_) touch.Forget();
 }
 
 void WebPlatform::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
@@ -195,6 +237,12 @@ uint32_t WebPlatform::TimeOfDaySeed() {
 void WebPlatform::NoteFile(const char* op, const std::string& path) {
   HeadlessPlatform::NoteFile(op, path);
   if (!scripted_) PageSyncFiles();
+}
+
+// Told as the desktop tells it on its standard error: the page shows it on its console and status line.
+void WebPlatform::ReportProblem(const std::string& text) {
+  HeadlessPlatform::ReportProblem(text);
+  std::fprintf(stderr, "quorvelin: %s\n", EscapedText(text).c_str());
 }
 
 void WebPlatform::PlayEffect(const std::string& path) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
+#include <cwctype>
 #include <memory>
 
 #include "core/values.h"
@@ -62,13 +64,30 @@ DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_st
 // Such a name is refused rather than handed on: "a:b.sav" would otherwise
 // name a stream "b.sav" of a file "a".
 bool HasForbiddenName(std::string_view path) {
-  size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;  // the drive's colon
-  if (path.substr(0, 4) == "//?/" || path.substr(0, 4) == "\\\\?\\") start = 4;
+  const std::string_view prefix = path.substr(0, 4);
+  size_t start = prefix == "//?/" || prefix == "\\\\?\\" || prefix == "//./" || prefix == "\\\\.\\" ? 4 : 0;
+  if (path.size() >= start + 2 && std::isalpha(static_cast<unsigned char>(path[start])) && path[start + 1] == ':')
+    start += 2;  // the drive's colon
   for (size_t i = start; i < path.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(path[i]);
     if (c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*') return true;
   }
   return false;
+}
+
+// What a path in Win32's device namespace ("\\.\" or "\\?\" with no drive's
+// folder, share or volume's folder after it) names: "a named pipe" under
+// pipe\, else "a device"; empty for a path of a file system. Such a path is
+// never a file, and opening one to look could connect to a pipe or wait on a
+// port, so it is told by its name alone.
+std::string DeviceNamespaceKind(const std::wstring& p) {
+  if (p.size() < 4 || p[0] != L'\\' || p[1] != L'\\' || (p[2] != L'.' && p[2] != L'?') || p[3] != L'\\') return {};
+  std::wstring rest = p.substr(4);
+  for (wchar_t& c : rest) c = static_cast<wchar_t>(std::towlower(c));
+  const bool driveFolder = rest.size() >= 3 && std::iswalpha(rest[0]) && rest[1] == L':' && rest[2] == L'\\';
+  const size_t volumeEnd = rest.rfind(L"volume{", 0) == 0 ? rest.find(L"}\\") : std::wstring::npos;
+  if (driveFolder || rest.rfind(L"unc\\", 0) == 0 || volumeEnd != std::wstring::npos) return {};
+  return rest.rfind(L"pipe\\", 0) == 0 ? "a named pipe" : "a device";
 }
 
 bool IsFolderAttributes(DWORD a) { return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY); }
@@ -204,6 +223,7 @@ int Win32Files::ReadFile(const std::string& path, size_t maxBytes, std::string& 
   out.clear();
   if (HasForbiddenName(path)) return IsFolder(FolderOf(path)) ? kErrFileNotFound : kErrPathNotFound;
   const std::wstring wpath = Win32Path(path);
+  if (!DeviceNamespaceKind(wpath).empty()) return kErrPathFileAccess;
   DWORD a = Attributes(wpath);
   if (a == INVALID_FILE_ATTRIBUTES) return FailureNumberForOpen(path, GetLastError());
   if (a & FILE_ATTRIBUTE_DIRECTORY) return kErrPathFileAccess;
@@ -229,6 +249,7 @@ int Win32Files::ReadFile(const std::string& path, size_t maxBytes, std::string& 
 
 int Win32Files::WriteFileAtomically(const std::string& path, const std::string& bytes) {
   if (HasForbiddenName(path)) return IsFolder(FolderOf(path)) ? kErrPathFileAccess : kErrPathNotFound;
+  if (!DeviceNamespaceKind(Win32Path(path)).empty()) return kErrPathFileAccess;  // no file to replace
   const std::string target = ReplacedFile(path);
   const std::wstring wtarget = Win32Path(target);
   const DWORD old = Attributes(wtarget);
@@ -299,15 +320,20 @@ bool Win32Files::HasFileNamed(std::string_view folder, std::string_view name) {
 }
 
 std::string Win32Files::NonFileKind(const std::string& path) {
-  DWORD a = Attributes(Win32Path(path));
+  const std::wstring wpath = Win32Path(path);
+  if (std::string kind = DeviceNamespaceKind(wpath); !kind.empty()) return kind;
+  DWORD a = Attributes(wpath);
   if (a == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? "a loop of symbolic links" : "";
   if (a & FILE_ATTRIBUTE_DIRECTORY) return "a folder";
   if (a & FILE_ATTRIBUTE_DEVICE) return "a device";
   return "";
 }
 
+// A device or a pipe counts as there: no look can tell without opening it.
 bool Win32Files::Exists(const std::string& path) {
-  return !HasForbiddenName(path) && Attributes(Win32Path(path)) != INVALID_FILE_ATTRIBUTES;
+  if (HasForbiddenName(path)) return false;
+  const std::wstring wpath = Win32Path(path);
+  return !DeviceNamespaceKind(wpath).empty() || Attributes(wpath) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool Win32Files::IsFolder(const std::string& path) {
