@@ -61,10 +61,11 @@ target_link_libraries(qv::sdl2 INTERFACE user32 gdi32 winmm imm32 ole32 oleaut32
 file(GLOB QV_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
 list(REMOVE_ITEM QV_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/windows/sdl_audio_winmm.cpp)
 add_library(quorvelin_win32 STATIC ${QV_WIN32_SOURCES} src/platform/common/midi.cpp src/platform/codec/utf8_check.cpp
+  src/platform/posix/hand_over_text.cpp
   src/platform/codec/cp932_table_codec.cpp
   ${QV_ENGLISH_TEXTS})
 target_include_directories(quorvelin_win32 PUBLIC src ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(quorvelin_win32 PUBLIC winmm shell32 ole32 comdlg32 user32)
+target_link_libraries(quorvelin_win32 PUBLIC winmm shell32 ole32 comdlg32 user32 advapi32)
 
 # Game logic, exactly as on Linux; the text codec is the Win32 one.
 qv_logic_library(quorvelin_win32)
@@ -135,33 +136,34 @@ if(QV_TESTS)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_custom_target(windows_tests)
   # One test program per folder, as on Linux; sdl/ drives an X display and is the Linux window's,
-  # alloc/ counts the heap through the GNU C library's own entry points, archive/ makes its ZIPs through
-  # the C library's UTF-8 locale, which Windows' C run time has not; docs/ checks the repository's
+  # alloc/ counts the heap through the GNU C library's own entry points; docs/ checks the repository's
   # documents against its sources and runs their shell examples, the same on every platform.
   set(QV_TEST_SUPPORT ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp ${CMAKE_SOURCE_DIR}/tests/support/test_game.cpp)
   file(GLOB QV_TEST_DIRS LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/*)
   foreach(dir ${QV_TEST_DIRS})
-    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${dir} OR dir MATCHES "^(fixtures|support|sdl|fuzz_regressions|alloc|archive|docs)$")
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${dir} OR dir MATCHES "^(fixtures|support|sdl|fuzz_regressions|alloc|docs)$")
       continue()
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
-    # Tests of POSIX facilities the Windows build has no use for: access rights
-    # and groups of files (the Win32 attributes are tested in windows/), and
-    # processes killed by signals and their exit statuses; and the tests that make ZIPs through
-    # the C library's UTF-8 locale, which Windows' C run time has not; and the web export, which
-    # the desktop build on Linux makes from the built page.
-    list(FILTER sources EXCLUDE REGEX "/(atomic_write_test|kill_loop_test|check_status_test|check_test|editor_safety_test|web_export_test)\\.cpp$")
     if(NOT sources)
       continue()
     endif()
     add_executable(test_${dir} ${sources} ${QV_TEST_SUPPORT})
     target_include_directories(test_${dir} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(test_${dir} PRIVATE quorvelin_record quorvelin_json quorvelin_headless quorvelin_logic gtest_main)
+    if(dir STREQUAL "app")
+      target_link_libraries(test_${dir} PRIVATE quorvelin_export)
+    endif()
     target_compile_definitions(test_${dir} PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
     set_target_properties(test_${dir} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_dependencies(windows_tests test_${dir})
     list(APPEND QV_WINDOWS_TEST_NAMES test_${dir}.exe)
   endforeach()
+  # Starts the player without standard handles, from a console or none, as Windows does.
+  add_executable(start_like_windows tests/support/start_like_windows.cpp)
+  target_link_options(start_like_windows PRIVATE -municode -mconsole)
+  set_target_properties(start_like_windows PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(windows_tests start_like_windows)
   # The test programs of this build, for scripts/test-windows.sh.
   string(REPLACE ";" "\n" QV_WINDOWS_TEST_LIST "${QV_WINDOWS_TEST_NAMES}")
   file(WRITE ${CMAKE_BINARY_DIR}/tests/test-programs.txt "${QV_WINDOWS_TEST_LIST}\n")

@@ -3,17 +3,21 @@
 # and Xvfb, in a Wine prefix of their own that goes at the end:
 #   1. every test program (tests that need what Wine cannot give skip, saying why);
 #   2. the recorded sessions verify with quorvelin-replay.exe --verify;
-#   3. the real quorvelin.exe shows the title exactly as the Linux replay tool's
+#   3. the player's command-line outputs and exit statuses are the Linux
+#      program's, to files, through pipes and on the console it was started from;
+#   4. the real quorvelin.exe shows the title exactly as the Linux replay tool's
 #      --shot draws it, takes keys, writes system\config.dat at close, and shows
-#      a message box for a game that is not there.
+#      a message box for a game that is not there and for an error that ends it
+#      when there is no console; a second start hands its game to the first.
 # Screenshots are left in build-win/test-shots/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QV_WIN_BUILD_DIR:-$here/build-win}"
 "$here/scripts/build-windows.sh"
 cmake --build "$build" --target windows_tests
-[ -x "$here/build/quorvelin-replay" ] || "$here/scripts/build.sh"
+[ -x "$here/build/quorvelin-replay" ] && [ -x "$here/build/quorvelin" ] || "$here/scripts/build.sh"
 linux_replay="$here/build/quorvelin-replay"
+linux_player="$here/build/quorvelin"
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -51,7 +55,39 @@ for args in "$here"/tests/recordings/*.args; do
   fi
 done
 
+echo "== the player's command-line outputs"
+# The cases: standard output only, standard error only, and both, with each exit status.
+output_cases=("--help" "--version" "--key-names" "--frobnicate" "--scale 99"
+  "--check tests/fixtures/play_edge.qvg nothing.qvg games/meadow/meadow.qvg"
+  "--check --strict tests/fixtures/play_run.qvg" "--check --strict games/meadow/meadow.qvg")
+# The repository is Z:/work/... to the Windows program: the one difference allowed.
+as_linux() { sed "s|Z:$here/|$here/|g" "$1"; }
+output_start=$SECONDS
+for case in "${output_cases[@]}"; do
+  read -ra words <<< "$case"
+  linux_status=0 file_status=0 pipe_status=0
+  (cd "$here" && "$linux_player" "${words[@]}" > "$work/out.linux" 2> "$work/err.linux") || linux_status=$?
+  (cd "$here" && "$wine" "$build/quorvelin.exe" "${words[@]}" > "$work/out.file" 2> "$work/err.file") || file_status=$?
+  (cd "$here" && set -o pipefail && "$wine" "$build/quorvelin.exe" "${words[@]}" 2>&1 | cat > "$work/both.pipe") ||
+    pipe_status=$?
+  (cd "$here" && "$linux_player" "${words[@]}" 2>&1 | cat > "$work/both.linux") || true
+  if [ "$file_status" != "$linux_status" ] || [ "$pipe_status" != "$linux_status" ]; then
+    fail "quorvelin.exe $case: status $file_status to files, $pipe_status through a pipe; Linux: $linux_status"
+  elif ! cmp -s <(as_linux "$work/out.file") "$work/out.linux" || ! cmp -s <(as_linux "$work/err.file") "$work/err.linux" ||
+       ! cmp -s <(as_linux "$work/both.pipe") "$work/both.linux"; then
+    fail "quorvelin.exe $case: its output differs from the Linux program's"
+    diff <(as_linux "$work/out.file") "$work/out.linux" | head -5 >&2 || true
+  else
+    echo "quorvelin.exe $case: status $linux_status and output as on Linux, to files and through a pipe"
+  fi
+done
+echo "(the outputs' checks took $((SECONDS - output_start)) s)"
+
 echo "== the player in a window"
+# Processes killed at random moments (the kill loop) can leave behind the prefix's desktop, made
+# while there was no display, and no window opens on it: the player starts with nothing running.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w || true
 shots="$build/test-shots"
 rm -rf "$shots"
 mkdir -p "$shots"
@@ -128,29 +164,115 @@ else
 fi
 kill "$player" 2>/dev/null || true
 
-(cd "$program" && quiet "$wine" quorvelin.exe --scale 2 'Z:\nowhere\missing.qvg') &
-player=$!
+answer_box() {  # BOX: presses OK; false when the box stays
+  # Without a window manager the keyboard reaches the box only once Wine has
+  # given it the focus, which can take a few tries.
+  local try
+  for try in 1 2 3 4 5; do
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true
+    sleep 0.5
+    xdotool key Return
+    sleep 1
+    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
+  done
+  return 1
+}
+
+(cd "$program" && exec "$wine" quorvelin.exe --scale 2 'Z:\nowhere\missing.qvg' 2>/dev/null) &
+player=$!  # Wine itself, so that the kill below ends the program
 box=$(window_named Error || window_named エラー || true)
 if [ -n "$box" ]; then
   sleep 1
   client_shot "$box" "$shots/missing-game.png"
   echo "a message box for the missing game: $(xdotool getwindowname "$box")"
-  # Return presses OK. Without a window manager the keyboard reaches the box only once Wine has
-  # given it the focus, which can take a few tries.
-  for try in 1 2 3 4 5; do
-    timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null || true
-    sleep 0.5
-    xdotool key Return
-    sleep 1
-    xdotool search --name "^Error\$" >/dev/null 2>&1 || break
-  done
-  if xdotool search --name "^Error\$" >/dev/null 2>&1; then fail "the message box did not close on Return"; fi
+  answer_box "$box" || fail "the message box did not close on Return"
   if id=$(window_named Quorvelin); then client_shot "$id" "$shots/after-message.png"
   else fail "no game window after the message"; fi
 else
   fail "no message box for a missing game"
 fi
 kill "$player" 2>/dev/null || true
+wait_exit "$player" || true
+
+echo "== started as Windows starts it: from a console, and from Explorer"
+console_start=$SECONDS
+start_like="$build/tests/start_like_windows.exe"
+exe="Z:${program//\//\\}\\quorvelin.exe"
+# From a console and with no handles of its own, the program writes to that console.
+for case in "--help" "--check tests/fixtures/play_edge.qvg" "--check --strict tests/fixtures/play_edge.qvg" "--frobnicate" \
+    "--check nothing.qvg"; do
+  read -ra words <<< "$case"
+  linux_status=0 console_status=0
+  (cd "$here" && "$linux_player" "${words[@]}" > "$work/both.linux" 2>&1) || linux_status=$?
+  (cd "$here" && "$wine" "$start_like" console "$exe" "${words[@]}" > "$work/console.text") || console_status=$?
+  if [ "$console_status" = "$linux_status" ] &&
+     cmp -s <(as_linux "$work/console.text") <(sed 's/ *$//' "$work/both.linux"); then
+    echo "quorvelin.exe $case from a console: its text there and status $linux_status, as on Linux"
+  else
+    fail "quorvelin.exe $case from a console: status $console_status (Linux: $linux_status)"
+    diff <(as_linux "$work/console.text") <(sed 's/ *$//' "$work/both.linux") | head -5 >&2 || true
+  fi
+done
+# Once its window is open, the player lets go of the console: closing it or Ctrl+C there does not end the game.
+if (cd "$program" && "$wine" "$start_like" leaves "$exe" --scale 2 2>/dev/null); then
+  echo "started from a console, the player lets go of it once its window is open; a Ctrl+C there does not end it"
+else
+  fail "the player started from a console stayed on it, or ended"
+fi
+# From Explorer nothing can show standard error: the error that ends the program is a message box.
+(cd "$program" && "$wine" "$start_like" explorer "$exe" --scale 99) &
+starter=$!
+box=$(window_named Error || window_named エラー || true)
+if [ -n "$box" ]; then
+  sleep 1
+  client_shot "$box" "$shots/error-without-console.png"
+  answer_box "$box" || fail "the error's message box did not close on Return"
+  explorer_status=0
+  wait "$starter" || explorer_status=$?
+  if [ "$explorer_status" = 2 ]; then echo "from Explorer: the bad option's error in a message box, status 2"
+  else fail "from Explorer: status $explorer_status after the error, not 2"; fi
+else
+  fail "from Explorer: no message box for a bad option"
+  kill "$starter" 2>/dev/null || true
+fi
+echo "(the console's and Explorer's checks took $((SECONDS - console_start)) s)"
+
+echo "== a second start hands its game to the first"
+hand_over_start=$SECONDS
+meadow="Z:${here//\//\\}\\games\\meadow\\meadow.qvg"
+meadow_title=$(head -1 "$here/games/meadow/meadow.qvg" | cut -d'"' -f2 | iconv -f CP932 -t UTF-8)
+(cd "$program" && exec "$wine" quorvelin.exe --scale 2 2>/dev/null) &
+first=$!
+if id=$(window_named Quorvelin); then
+  sleep 1
+  # A path longer than any a later copy may give (25,000 characters, 75,000 bytes) is refused whole.
+  long="Z:\\$(printf 'あ%.0s' $(seq 1 25000)).qvg"
+  (cd "$program" && timeout 30 "$wine" quorvelin.exe "$long" > /dev/null 2>&1) || fail "the second start with a long path"
+  sleep 1
+  if kill -0 "$first" 2>/dev/null && [ "$(xdotool getwindowname "$id")" = Quorvelin ]; then
+    echo "a path too long to hand over is refused; the first copy plays on, unchanged"
+  else
+    fail "after a path too long to hand over: the first copy's window is $(xdotool getwindowname "$id" 2>&1)"
+  fi
+  second_status=0
+  (cd "$program" && timeout 30 "$wine" quorvelin.exe "$meadow") || second_status=$?
+  name=""
+  for i in $(seq 1 20); do
+    name=$(xdotool getwindowname "$id" 2>/dev/null || true)
+    [ "$name" = "$meadow_title" ] && break
+    sleep 0.5
+  done
+  client_shot "$id" "$shots/handed-over.png"
+  if [ "$second_status" = 0 ] && [ "$name" = "$meadow_title" ]; then
+    echo "the second start ended at once and the first copy opened its game: \"$name\""
+  else
+    fail "the second start (status $second_status) did not hand its game over: the window is \"$name\""
+  fi
+else
+  fail "the first copy showed no window"
+fi
+kill "$first" 2>/dev/null || true
+echo "(the hand-over's checks took $((SECONDS - hand_over_start)) s)"
 
 echo "== the distributable"
 "$here/scripts/package-windows.sh" >/dev/null

@@ -17,6 +17,7 @@
 #include "core/game.h"
 #include "loop/main_loop.h"
 #include "platform/posix/folder_trust.h"
+#include "platform/posix/standard_streams.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_editor_host.h"
@@ -248,15 +249,16 @@ int PlayRecorded(Arguments args) {
   }
 }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, qv::StandardStreams& streams) {
   Arguments args = ParseArguments(argc, argv);
   if (args.exitNow) return args.exitStatus;
   SetSdlHints();
   if (args.makeNew && !args.edit) return Refuse("--new goes with --edit").exitStatus;
   if (args.edit && !args.recordPath.empty()) return Refuse("--record goes with play, not --edit").exitStatus;
+  if (args.edit && args.makeNew && args.platform.commandLine.empty())
+    return Refuse("--edit --new needs the new game's path").exitStatus;
+  streams.BeforeWindow();
   if (args.edit) {
-    if (args.makeNew && args.platform.commandLine.empty())
-      return Refuse("--edit --new needs the new game's path").exitStatus;
     try {
       qv::SdlEditorHost host;
       return qv::RunEditor(host, args.platform.commandLine, args.makeNew);
@@ -280,9 +282,12 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qv::StandardStreams streams;
+  int status = 0;
   try {
-    return Run(argc, argv);
+    status = Run(argc, argv, streams);
   } catch (const std::exception& e) {
-    return InternalError(e);
+    status = InternalError(e);
   }
+  return streams.Finish(status);
 }

@@ -13,6 +13,7 @@
 #include "data/game_file.h"
 #include "loop/main_loop.h"
 #include "platform/archive/zip_writer.h"
+#include "platform/disk_files.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/posix/user_folders.h"
 #include "platform/text_codec.h"
@@ -22,6 +23,13 @@ namespace fs = std::filesystem;
 namespace qv {
 
 namespace {
+
+// A path as the program names paths: UTF-8 with '/', on Windows too, where
+// path::string() would give the system's code page.
+std::string Utf8(const fs::path& path) {
+  const std::u8string name = path.generic_u8string();
+  return {name.begin(), name.end()};
+}
 
 // What the page needs of the built site; the sample games and their list stay behind.
 bool IsSite(const fs::path& dir) {
@@ -63,7 +71,7 @@ struct Failed {
 std::string ReadDiskFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) throw Failed{"cannot read " + path.string()};
+  if (!in.good() && !in.eof()) throw Failed{"cannot read " + Utf8(path)};
   return bytes;
 }
 
@@ -75,19 +83,19 @@ void AddPage(const fs::path& site, const std::string& gameUrl, SiteFiles& out) {
   for (auto it = fs::recursive_directory_iterator(site, e); !e && it != fs::recursive_directory_iterator(); it.increment(e)) {
     // Lexically: fs::relative would follow a linked file (the installed page's SoundFont and
     // face) to where it points, and the site would get that path.
-    const std::string rel = it->path().lexically_relative(site).generic_string();
+    const std::string rel = Utf8(it->path().lexically_relative(site));
     if (rel == "games" || rel == "files.json") {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
     if (it->is_regular_file()) out[rel] = ReadDiskFile(it->path());
   }
-  if (e) throw Failed{"cannot list " + site.string() + ": " + e.message()};
+  if (e) throw Failed{"cannot list " + Utf8(site) + ": " + e.message()};
   // The page plays this game when no ?game= names another.
   std::string& page = out["index.html"];
   const std::string anchor = "<meta charset=\"utf-8\">";
   const size_t at = page.find(anchor);
-  if (at == std::string::npos) throw Failed{site.string() + "/index.html is not the player's page"};
+  if (at == std::string::npos) throw Failed{Utf8(site) + "/index.html is not the player's page"};
   page.insert(at + anchor.size(), "\n<meta name=\"quorvelin-game\" content=\"" + gameUrl + "\">");
   out["files.json"] =
       "{\"files\": [\n  [\"fonts/ipagp.ttf\", \"/fonts/ipagp.ttf\"],\n"
@@ -133,7 +141,7 @@ void WriteSite(const fs::path& outDir, const SiteFiles& files) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (e || !out) throw Failed{"cannot write " + path.string()};
+    if (e || !out) throw Failed{"cannot write " + Utf8(path)};
   }
 }
 
@@ -145,43 +153,44 @@ std::string FindWebSite() {
   const fs::path dir = exe.parent_path();
   // The build folder's program beside build-web/, or the installed one under share/.
   for (const fs::path& candidate : {dir.parent_path() / "build-web" / "site", dir.parent_path() / "share" / "quorvelin" / "web"})
-    if (IsSite(candidate)) return candidate.string();
+    if (IsSite(candidate)) return Utf8(candidate);
   return {};
 }
 
 int ExportWebSite(const std::string& game, const std::string& outDir, const std::string& site, std::FILE* err) {
   try {
-    if (site.empty() || !IsSite(site))
+    if (site.empty() || !IsSite(fs::u8path(site)))
       throw Failed{"the web player is not built" + (site.empty() ? std::string() : " in " + site) +
                    ": build it with scripts/build-web.sh, or install the quorvelin-web package"};
-    fs::path out = fs::absolute(outDir).lexically_normal();
+    fs::path out = fs::absolute(fs::u8path(outDir)).lexically_normal();
     if (!out.has_filename()) out = out.parent_path();
-    const fs::path zip = out.string() + ".zip";
+    const fs::path zip = fs::path(out) += ".zip";
     std::error_code e;
     if (fs::exists(out, e) && !(fs::is_directory(out, e) && fs::is_empty(out, e)))
-      throw Failed{out.string() + " is not an empty folder: name a new one"};
+      throw Failed{Utf8(out) + " is not an empty folder: name a new one"};
     if (fs::exists(fs::symlink_status(zip, e)))
-      throw Failed{zip.string() + " is there already: move it away or name another folder"};
+      throw Failed{Utf8(zip) + " is there already: move it away or name another folder"};
     SiteFiles files;
     std::string gameUrl;
     AddGame(game, files, gameUrl, err);
-    AddPage(site, gameUrl, files);
+    AddPage(fs::u8path(site), gameUrl, files);
     const bool made = !fs::exists(out, e);
     fs::create_directories(out, e);
-    if (e) throw Failed{"cannot make " + out.string() + ": " + e.message()};
+    if (e) throw Failed{"cannot make " + Utf8(out) + ": " + e.message()};
     try {
       WriteSite(out, files);
       std::vector<std::pair<std::string, std::string>> members(files.begin(), files.end());
-      if (std::string problem = WriteZip(zip.string(), members); !problem.empty())
-        throw Failed{"cannot write " + zip.string() + ": " + problem};
+      DiskFiles disk;
+      if (std::string problem = WriteZip(disk, Utf8(zip), members); !problem.empty())
+        throw Failed{"cannot write " + Utf8(zip) + ": " + problem};
     } catch (const Failed&) {
       // What was written goes again; a folder that was there stays.
       for (const auto& [rel, bytes] : files) fs::remove(out / fs::u8path(rel), e);
       if (made) fs::remove_all(out, e);
       throw;
     }
-    std::fprintf(err, "quorvelin: the site is in %s (%zu files) and %s\n", EscapedText(out.string()).c_str(), files.size(),
-                 EscapedText(zip.string()).c_str());
+    std::fprintf(err, "quorvelin: the site is in %s (%zu files) and %s\n", EscapedText(Utf8(out)).c_str(), files.size(),
+                 EscapedText(Utf8(zip)).c_str());
     return 0;
   } catch (const Failed& f) {
     std::fprintf(err, "quorvelin: cannot export %s: %s\n", EscapedText(game).c_str(), EscapedText(f.why).c_str());

@@ -29,7 +29,9 @@ std::vector<NamedGameFile> FilesOfGame(Game& game, const MapLayout& layout) {
   return named;
 }
 
-std::string PathInsideFolder(const std::string& folder, const std::string& path) {
+std::string PathInsideFolder(const std::string& givenFolder, const std::string& givenPath) {
+  // Where Windows finds a name as it is written, its '\' separates all the same: "..\x" climbs there too.
+  const std::string folder = SlashedPath(givenFolder), path = SlashedPath(givenPath);
   if (path.compare(0, folder.size(), folder) != 0) return {};
   std::vector<std::string> parts;
   size_t at = folder.size();

@@ -1,20 +1,18 @@
 // The status of `quorvelin --check`: 1 for an error, and with --strict for a warning too.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
 namespace {
 
 int CheckStatus(const std::string& options, const std::string& game) {
-  const std::string command = std::string(QV_BINARY_DIR "/quorvelin --check ") + options +
-                              (game.empty() ? "" : " " + qvtest::ShellQuote(game)) + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> args = {"--check"};
+  if (!options.empty()) args.push_back(options);
+  if (!game.empty()) args.push_back(game);
+  return qvtest::Process("quorvelin", args).Wait();
 }
 
 TEST(CheckStatus, StrictFailsOnWarningsAsOnErrors) {

@@ -1,15 +1,14 @@
 // quorvelin --export-web: what the site holds, and what it refuses to write.
 #include <gtest/gtest.h>
 
-#include <archive.h>
-#include <archive_entry.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "app/web_export.h"
+#include "archive/archive_maker.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -39,33 +38,50 @@ struct ExportTest : ::testing::Test {
     Put(site / "files.json", "{}");
   }
   void TearDown() override { fs::remove_all(root); }
-  int Export(const std::string& game, const fs::path& out, std::string* said = nullptr) {
-    std::FILE* err = std::tmpfile();
-    int status = qv::ExportWebSite(game, out.string(), site.string(), err);
+  // `out` in the program's form, UTF-8, as the command line gives it.
+  int Export(const std::string& game, const std::string& out, std::string* said = nullptr) {
+    const std::string saidFile = (root / "said.txt").string();
+    std::FILE* err = std::fopen(saidFile.c_str(), "w+b");
+    int status = qv::ExportWebSite(game, out, site.string(), err);
     std::rewind(err);
     std::string text;
     for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
     std::fclose(err);
+    fs::remove(saidFile);
     if (said) *said = text;
     return status;
+  }
+  int Export(const std::string& game, const fs::path& out, std::string* said = nullptr) {
+    return Export(game, out.string(), said);
   }
 };
 
 std::set<std::string> FilesBelow(const fs::path& dir) {
   std::set<std::string> names;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) names.insert(fs::relative(e.path(), dir).generic_string());
+    if (e.is_regular_file()) {
+      const std::u8string name = fs::relative(e.path(), dir).generic_u8string();
+      names.insert(std::string(name.begin(), name.end()));
+    }
   return names;
 }
 
+// The members' names, from the ZIP's member list; a name beyond ASCII without
+// the UTF-8 mark (bit 11) comes back as "unmarked: NAME".
 std::set<std::string> ZipMembers(const fs::path& zip) {
+  const std::string bytes = Slurp(zip);
+  auto le = [&](size_t at, int n) {
+    size_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
   std::set<std::string> names;
-  archive* a = archive_read_new();
-  archive_read_support_format_zip(a);
-  EXPECT_EQ(archive_read_open_filename(a, zip.c_str(), 1 << 16), ARCHIVE_OK);
-  archive_entry* entry;
-  while (archive_read_next_header(a, &entry) == ARCHIVE_OK) names.insert(archive_entry_pathname_utf8(entry));
-  archive_read_free(a);
+  for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos && at + 46 <= bytes.size();
+       at = bytes.find("PK\x01\x02", at + 46)) {
+    const std::string name = bytes.substr(at + 46, le(at + 28, 2));
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    names.insert(ascii || (le(at + 8, 2) & 0x800) ? name : "unmarked: " + name);
+  }
   return names;
 }
 
@@ -88,6 +104,9 @@ TEST_F(ExportTest, WritesThePageTheGameItsNamedFilesAndTheSameAsZip) {
 // The installed page links its SoundFont and face to the files of the packages that ship them:
 // the site holds their bytes under the page's names, and nothing goes where the links point.
 TEST_F(ExportTest, LinkedFilesOfThePageAreCopiedUnderTheirOwnNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the page's links to other packages' files are the Debian package's, and MinGW's C++ library makes no links";
+#endif
   Put(root / "shared/sf2/sound.sf2", "the SoundFont");
   Put(root / "shared/fonts/face.ttf", "the face");
   fs::remove(site / "synth/default-GM.sf2");
@@ -106,20 +125,27 @@ TEST_F(ExportTest, LinkedFilesOfThePageAreCopiedUnderTheirOwnNames) {
   EXPECT_EQ(ZipMembers(root / "deep/out.zip"), FilesBelow(out));
 }
 
-// An archive whose member names are code page 932: the site's files carry them as UTF-8.
+// An archive whose member names are code page 932, as archivers on Japanese
+// Windows write them, exported to a folder with a Japanese name: the site's
+// files and the ZIP's members carry the names as UTF-8.
 TEST_F(ExportTest, CodePage932NamesThroughAnArchiveBecomeUtf8) {
+  std::vector<archivetest::Member> members;
+  for (const auto& e : fs::directory_iterator(std::string(QV_SOURCE_DIR) + "/games/meadow")) {
+    const std::string name = e.path().filename().string();
+    members.push_back({archivetest::Cp932("はらっぱ\\" + (e.path().extension() == ".qvg" ? "はらっぱ大冒険.qvg" : name)),
+                       Slurp(e.path())});
+  }
   const fs::path zip = root / "pack.zip";
-  ASSERT_EQ(std::system(("python3 " + std::string(QV_SOURCE_DIR) + "/web/test/make-cp932-zip.py " + QV_SOURCE_DIR +
-                         "/games/meadow " + zip.string() + " > /dev/null")
-                            .c_str()),
-            0);
-  ASSERT_EQ(Export(zip.string(), root / "out"), 0);
+  Put(zip, archivetest::ZipBytes(members));
+  ASSERT_EQ(Export(zip.string(), root.string() + "/サイト"), 0);
+  const fs::path out = root / fs::u8path("サイト");
   std::set<std::string> game;
-  for (const std::string& name : FilesBelow(root / "out"))
+  for (const std::string& name : FilesBelow(out))
     if (name.rfind("game/", 0) == 0) game.insert(name);
   EXPECT_EQ(game.size(), 8u) << ::testing::PrintToString(game);
   EXPECT_TRUE(game.count("game/はらっぱ大冒険.qvg")) << ::testing::PrintToString(game);
-  EXPECT_NE(Slurp(root / "out/index.html").find("content=\"game/%E3%81%AF"), std::string::npos);
+  EXPECT_TRUE(ZipMembers(root / fs::u8path("サイト.zip")).count("game/はらっぱ大冒険.qvg"));
+  EXPECT_NE(Slurp(out / "index.html").find("content=\"game/%E3%81%AF"), std::string::npos);
 }
 
 TEST_F(ExportTest, RefusesWhatWouldOverwriteOrReachOutside) {

@@ -50,6 +50,22 @@ std::set<std::string> Snapshot(const std::string& root) {
   return seen;
 }
 
+// What the game lookup makes of `written`: exactly `expected` on Linux. Windows
+// finds names on the disk in any letter case itself and keeps each as UTF-16
+// (a name given as code page 932 bytes is the same file), so there the path
+// keeps its disk names as written, and it must read what `expected` reads.
+void ExpectResolves(qv::Files& files, const std::string& written, const std::string& expected) {
+  const std::string found = qv::ResolveGamePath(files, written);
+#ifdef _WIN32
+  std::string got, want;
+  EXPECT_EQ(files.ReadFile(found, qv::kAnyLength, got), 0) << found;
+  EXPECT_EQ(files.ReadFile(expected, qv::kAnyLength, want), 0) << expected;
+  EXPECT_EQ(got, want) << found;
+#else
+  EXPECT_EQ(found, expected);
+#endif
+}
+
 // The same tree, as each kind of archive from Japanese Windows or elsewhere holds it.
 struct Kind {
   const char* what;
@@ -106,11 +122,13 @@ TEST(ArchiveFolders, NamesAreDecodedAndBothSeparatorsSplitFolders) {
 
 TEST(ArchiveFolders, TheGameLookupFindsNamesInAnyLetterCaseInsideTheArchive) {
   Mount m;
-  std::string archive = m.Put("Pack.zip", archivetest::ZipBytes({{"ｍａｐ\\tiles.bmp", "tiles"}, {"Ωmega.wav", "w"}},
+  std::string archive = m.Put("Pack.zip", archivetest::ZipBytes({{"ｍａｐ\\tiles.bmp", "tiles"}, {"Ωmega.wav", "w"}, {"Café.wav", "c"}},
                                                                  archivetest::Names::MarkedUtf8));
   // The archive's own name on disk, folders and files inside, full-width and Greek letters.
-  EXPECT_EQ(qv::ResolveGamePath(m.files, m.dir + "/PACK.ZIP\\ＭＡＰ\\TILES.BMP"), archive + "/ｍａｐ/tiles.bmp");
-  EXPECT_EQ(qv::ResolveGamePath(m.files, m.dir + "/pack.zip/ωMEGA.WAV"), archive + "/Ωmega.wav");
+  ExpectResolves(m.files, m.dir + "/PACK.ZIP\\ＭＡＰ\\TILES.BMP", archive + "/ｍａｐ/tiles.bmp");
+  ExpectResolves(m.files, m.dir + "/pack.zip/ωMEGA.WAV", archive + "/Ωmega.wav");
+  ExpectResolves(m.files, m.dir + "/pack.zip/CAFÉ.WAV", archive + "/Café.wav");  // a marked name all within Latin-1
+  EXPECT_EQ(m.Read(archive + "/Café.wav"), "c");
 }
 
 TEST(ArchiveFolders, AChangedArchiveIsReadAgainAndAFolderNamedLikeOneIsAFolder) {
@@ -185,9 +203,9 @@ TEST(ExtractedFolders, RawCodePage932NamesAreFoundInAnyLetterCase) {
   qvtest::WriteFile(dir + "/" + Cp932("マップ") + "/" + Cp932("タイル.bmp"), "t");
   qvtest::WriteFile(dir + "/" + Cp932("ｔｉｌｅｓ.bmp"), "f");
   qvtest::WriteFile(dir + "/" + Cp932("ДОМ.wav"), "c");
-  EXPECT_EQ(qv::ResolveGamePath(disk, dir + "/マップ\\タイル.bmp"), dir + "/" + Cp932("マップ") + "/" + Cp932("タイル.bmp"));
-  EXPECT_EQ(qv::ResolveGamePath(disk, dir + "/ＴＩＬＥＳ.BMP"), dir + "/" + Cp932("ｔｉｌｅｓ.bmp"));
-  EXPECT_EQ(qv::ResolveGamePath(disk, dir + "/дом.WAV"), dir + "/" + Cp932("ДОМ.wav"));
+  ExpectResolves(disk, dir + "/マップ\\タイル.bmp", dir + "/" + Cp932("マップ") + "/" + Cp932("タイル.bmp"));
+  ExpectResolves(disk, dir + "/ＴＩＬＥＳ.BMP", dir + "/" + Cp932("ｔｉｌｅｓ.bmp"));
+  ExpectResolves(disk, dir + "/дом.WAV", dir + "/" + Cp932("ДОМ.wav"));
 }
 
 // Only a '\\' that stands as a whole character separates: in code page 932
@@ -202,8 +220,7 @@ TEST(ExtractedFolders, NamesAreSplitByTheCharactersOfTheirEncoding) {
     Mount m;
     const std::string raw = m.dir + "/" + Cp932(c.folder);
     qvtest::WriteFile(raw + "/" + Cp932(c.inside) + "/" + Cp932("タイル.bmp"), "disk");
-    EXPECT_EQ(qv::ResolveGamePath(m.files, raw + "/" + c.inside + "\\タイル.bmp"),
-              raw + "/" + Cp932(c.inside) + "/" + Cp932("タイル.bmp"));
+    ExpectResolves(m.files, raw + "/" + c.inside + "\\タイル.bmp", raw + "/" + Cp932(c.inside) + "/" + Cp932("タイル.bmp"));
     EXPECT_EQ(qv::FileNameOf(raw), Cp932(c.folder));
     for (const auto& [kind, bytes] :
          std::vector<std::pair<std::string, std::string>>{

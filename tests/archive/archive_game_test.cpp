@@ -218,7 +218,12 @@ TEST(GamesFromArchives, AFolderWithRawCodePage932NamesLoadsAndPlaysItsEffects) {
     EXPECT_EQ(t.gm().picture3.width, 480);
     ExpectReadable(t, t.p().EventsOf(qv::EventKind::Music).front().Text("path"), kTune);
     qv::PlaySoundFile(t.gm(), t.g().gameFolder + t.g().jumpSound);
+#ifdef _WIN32
+    // Windows keeps names as UTF-16 and finds them itself: the path as the game file writes it is the same file.
+    ASSERT_EQ(t.SoundCount(Cp932("ジャンプ.wav")) + t.SoundCount("音\\ジャンプ.wav"), 1);
+#else
     ASSERT_EQ(t.SoundCount(Cp932("ジャンプ.wav")), 1);
+#endif
     ExpectReadable(t, t.p().EventsOf(qv::EventKind::Sound).back().Text("path"), kEffects[0].second);
 
     for (const Kind& kind : Kinds()) {

@@ -1,12 +1,13 @@
-// Archives the tests make themselves: ZIP through libarchive's writer, LZH
-// (which it cannot write) by hand from the stored-method header layout.
+// Archives the tests make themselves, byte by byte from the formats' header
+// layouts, so that the same archive comes out on every platform: ZIP (stored
+// or deflated through zlib, optionally with the traditional encryption) and
+// LZH (stored).
 #pragma once
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <locale.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace archivetest {
 
 struct Member {
-  enum Kind { File, Folder, Symlink, Hardlink };
+  enum Kind { File, Folder, Symlink };
   Member(std::string n, std::string d = {}, Kind k = File, std::string t = {})
       : name(std::move(n)), data(std::move(d)), kind(k), target(std::move(t)) {}
   std::string name;  // the bytes as the archive stores them
@@ -25,56 +26,108 @@ struct Member {
 };
 
 enum class Names { Unmarked, MarkedUtf8 };
+enum class Method { Deflate, Store };
+
+inline void PutLe(std::string& s, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Raw deflate, as ZIP members hold it.
+inline std::string Deflated(const std::string& data) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2");
+  std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (result != Z_STREAM_END) throw std::runtime_error("deflate");
+  return out;
+}
+
+// The traditional ZIP encryption of `data` under `passphrase`, its 12-byte header first.
+inline std::string ZipCrypted(const std::string& data, const std::string& passphrase, uint32_t crc) {
+  uint32_t keys[3] = {0x12345678, 0x23456789, 0x34567890};
+  auto crcByte = [](uint32_t k, unsigned char c) {
+    return static_cast<uint32_t>(crc32(k ^ 0xFFFFFFFFu, &c, 1) ^ 0xFFFFFFFFu);
+  };
+  auto update = [&](unsigned char c) {
+    keys[0] = crcByte(keys[0], c);
+    keys[1] = (keys[1] + (keys[0] & 0xFF)) * 134775813u + 1;
+    keys[2] = crcByte(keys[2], static_cast<unsigned char>(keys[1] >> 24));
+  };
+  for (unsigned char c : passphrase) update(c);
+  std::string plain(11, '\x5a');
+  plain += static_cast<char>(crc >> 24);  // the check byte
+  plain += data;
+  std::string out;
+  for (unsigned char p : plain) {
+    const uint32_t t = (keys[2] | 2) & 0xFFFF;
+    out += static_cast<char>(p ^ (((t * (t ^ 1)) >> 8) & 0xFF));
+    update(p);
+  }
+  return out;
+}
 
 // A ZIP of `members`. Unmarked names go in as their bytes with no UTF-8 flag
-// (as on Japanese Windows); marked ones carry the flag. `options` are the
-// writer's ("zip:compression=store", "zip:encryption=zipcrypt").
+// (as on Japanese Windows); marked ones carry the flag (bit 11). Links carry
+// their Unix mode in the member list, as archivers on Unix write them.
 inline std::string ZipBytes(const std::vector<Member>& members, Names names = Names::Unmarked,
-                            const std::string& options = {}, const char* passphrase = nullptr) {
-  // The writer marks names by the locale: UTF-8 marks them, "C" leaves them as bytes.
-  locale_t locale = newlocale(LC_CTYPE_MASK, names == Names::MarkedUtf8 ? "C.UTF-8" : "C", static_cast<locale_t>(nullptr));
-  locale_t old = uselocale(locale);
-  std::vector<char> buffer(1 << 20);
-  std::string out;
-  archive* a = archive_write_new();
-  archive_write_set_format_zip(a);
-  if (!options.empty()) archive_write_set_options(a, options.c_str());
-  if (passphrase) archive_write_set_passphrase(a, passphrase);
-  archive_write_open(
-      a, &out, nullptr,
-      [](archive*, void* sink, const void* bytes, size_t n) -> la_ssize_t {
-        static_cast<std::string*>(sink)->append(static_cast<const char*>(bytes), n);
-        return static_cast<la_ssize_t>(n);
-      },
-      nullptr);
+                            Method method = Method::Deflate, const char* passphrase = nullptr) {
+  constexpr uint32_t kTime = 0x0000, kDate = 0x5A21;  // an MS-DOS date
+  std::string out, list;
   for (const Member& m : members) {
-    archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, m.name.c_str());
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_mtime(e, 1000000000, 0);
-    switch (m.kind) {
-      case Member::File:
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_size(e, static_cast<la_int64_t>(m.data.size()));
-        break;
-      case Member::Folder: archive_entry_set_filetype(e, AE_IFDIR); break;
-      case Member::Symlink:
-        archive_entry_set_filetype(e, AE_IFLNK);
-        archive_entry_set_symlink(e, m.target.c_str());
-        break;
-      case Member::Hardlink:
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_hardlink(e, m.target.c_str());
-        break;
+    const std::string name = m.kind == Member::Folder && m.name.back() != '/' ? m.name + "/" : m.name;
+    const std::string& data = m.kind == Member::Symlink ? m.target : m.data;
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const bool deflate = method == Method::Deflate && m.kind == Member::File;
+    std::string stored = deflate ? Deflated(data) : data;
+    uint32_t flags = names == Names::MarkedUtf8 ? 0x800 : 0;
+    if (passphrase && m.kind == Member::File) {
+      stored = ZipCrypted(stored, passphrase, crc);
+      flags |= 1;
     }
-    archive_write_header(a, e);
-    if (m.kind == Member::File && !m.data.empty()) archive_write_data(a, m.data.data(), m.data.size());
-    archive_entry_free(e);
+    const uint32_t mode = m.kind == Member::Folder ? 040755 : m.kind == Member::Symlink ? 0120777 : 0100644;
+    // What the local header and the member list share, from the version needed on.
+    std::string common;
+    PutLe(common, 20, 2);
+    PutLe(common, flags, 2);
+    PutLe(common, deflate ? 8 : 0, 2);
+    PutLe(common, kTime, 2);
+    PutLe(common, kDate, 2);
+    PutLe(common, crc, 4);
+    PutLe(common, static_cast<uint32_t>(stored.size()), 4);
+    PutLe(common, static_cast<uint32_t>(data.size()), 4);
+    PutLe(common, static_cast<uint32_t>(name.size()), 2);
+    PutLe(common, 0, 2);  // no extra field
+    PutLe(list, 0x02014b50, 4);
+    PutLe(list, (3u << 8) | 20, 2);  // made on Unix
+    list += common;
+    PutLe(list, 0, 2);  // no comment
+    PutLe(list, 0, 2);  // disk 0
+    PutLe(list, 0, 2);  // internal attributes
+    PutLe(list, (mode << 16) | (m.kind == Member::Folder ? 0x10 : 0), 4);
+    PutLe(list, static_cast<uint32_t>(out.size()), 4);
+    list += name;
+    PutLe(out, 0x04034b50, 4);
+    out += common;
+    out += name;
+    out += stored;
   }
-  archive_write_close(a);
-  archive_write_free(a);
-  uselocale(old);
-  freelocale(locale);
+  const uint32_t listAt = static_cast<uint32_t>(out.size());
+  out += list;
+  PutLe(out, 0x06054b50, 4);
+  PutLe(out, 0, 4);  // this disk, the list's disk
+  PutLe(out, static_cast<uint32_t>(members.size()), 2);
+  PutLe(out, static_cast<uint32_t>(members.size()), 2);
+  PutLe(out, static_cast<uint32_t>(list.size()), 4);
+  PutLe(out, listAt, 4);
+  PutLe(out, 0, 2);  // no comment
   return out;
 }
 
@@ -92,16 +145,13 @@ inline uint16_t LzhCrc(const std::string& data) {
 // (code page 932 bytes, '\' between folders, as MS-DOS tools wrote them).
 inline std::string LzhBytes(const std::vector<Member>& members) {
   std::string out;
-  auto le32 = [](std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
   for (const Member& m : members) {
     std::string h = "-lh0-";
-    le32(h, static_cast<uint32_t>(m.data.size()));  // stored size
-    le32(h, static_cast<uint32_t>(m.data.size()));  // original size
-    le32(h, 0x5A210000);                            // an MS-DOS time and date
-    h += '\x20';                                    // attribute: archive
-    h += '\x00';                                    // header level 0
+    PutLe(h, static_cast<uint32_t>(m.data.size()), 4);  // stored size
+    PutLe(h, static_cast<uint32_t>(m.data.size()), 4);  // original size
+    PutLe(h, 0x5A210000, 4);  // an MS-DOS time and date
+    h += '\x20';  // attribute: archive
+    h += '\x00';  // header level 0
     h += static_cast<char>(m.name.size());
     h += m.name;
     uint16_t crc = LzhCrc(m.data);

@@ -3,6 +3,9 @@
 // them as folders; tests/hostile/uploads gives them to the page.
 #pragma once
 
+#ifdef _WIN32
+#include "platform/windows/win32_api.h"  // before libarchive's headers, which bring <windows.h> in
+#endif
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -38,7 +41,7 @@ inline std::vector<HostileArchive> HostileArchives() {
   // Each member claims 60 MB, 300 MB in all.
   auto lyingTotal = [&] {
     return declare(ZipBytes({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}}, Names::Unmarked,
-                            "zip:compression=store"),
+                            Method::Store),
                    60u << 20);
   };
   std::string zeros65(65u << 20, '\0');
@@ -51,7 +54,7 @@ inline std::vector<HostileArchive> HostileArchives() {
   auto manyDeepNames = [&] {
     std::vector<Member> members;
     for (int i = 0; i < 4500; ++i) members.push_back({std::string(784, 'b') + std::to_string(i) + "/" + deepName(120), ""});
-    return ZipBytes(members, Names::Unmarked, "zip:compression=store");
+    return ZipBytes(members, Names::Unmarked, Method::Store);
   };
   // What a ZIP is when its writer was cut off, or read as a stream: the members with no list after them.
   auto cutBeforeList = [] {
@@ -66,7 +69,7 @@ inline std::vector<HostileArchive> HostileArchives() {
     return zip;
   };
 
-  const std::string store = "zip:compression=store";
+  const Method store = Method::Store;
   return {
       {"a name that climbs", ZipBytes({{"ok.txt", "x"}, {"a\\..\\..\\evil.txt", "x"}}), "ok.txt", 75, "leads outside the archive"},
       {"an absolute name", ZipBytes({{"/etc/evil", "x"}}), "etc/evil", 75, "leads outside the archive"},
@@ -82,14 +85,14 @@ inline std::vector<HostileArchive> HostileArchives() {
       {"declared sizes past the whole limit", lyingTotal(), "a", 7, "more than 256 MB"},
       {"a size that claims less", declare(ZipBytes({{"x.txt", "hello world"}}, Names::Unmarked, store), 5),
        "x.txt", 57, "wrong size"},
-      {"a size that claims more", declare(ZipBytes({{"x.txt", "hello world"}}, Names::Unmarked, "zip:compression=deflate"), 500),
+      {"a size that claims more", declare(ZipBytes({{"x.txt", "hello world"}}, Names::Unmarked, Method::Deflate), 500),
        "x.txt", 57, "wrong size"},
       {"a member 200 folders deep", ZipBytes({{deepName(200), "x"}}), "a/x.txt", 75, "more than 128 folders deep"},
       {"deep names past the names' limit", manyDeepNames(), "a/x.txt", 7, "names take more than 4 MB"},
       {"a ZIP cut before its member list", cutBeforeList(), "x.txt", 75, "missing or cut short"},
       {"a member list that claims more members", claimMore(), "x.txt", 75, "cut short"},
       {"a member past 64 MB", ZipBytes({{"big.bmp", zeros65}}), "big.bmp", 7, "larger than 64 MB"},
-      {"an encrypted member", ZipBytes({{"x.txt", "secret"}}, Names::Unmarked, "zip:encryption=zipcrypt", "pw"),
+      {"an encrypted member", ZipBytes({{"x.txt", "secret"}}, Names::Unmarked, Method::Deflate, "pw"),
        "x.txt", 70, "is encrypted"},
       {"an archive inside the archive", ZipBytes({{"inner.zip", ZipBytes({{"game.qvg", "x"}})}}), "inner.zip/game.qvg", 76,
        "archive inside the archive"},

@@ -196,6 +196,9 @@ TEST(EditorSafety, TwoHundredWholeMapFillsFitInAGigabyte) {
     const int expected = (200 - kept - 1) % 2 ? 0 : 2;
     return model.doc().Cell(500, 500) == expected ? "ok" : "wrong cells after undo";
   };
+#ifdef _WIN32
+  GTEST_SKIP() << "no child process to give a memory limit: Windows has no fork to run the fills in";
+#endif
   if (!qvtest::MemoryCanBeLimited()) GTEST_SKIP() << "no memory limit under a sanitizer";
   EXPECT_EQ(qvtest::RunLimited(work, size_t{1} << 30, 120), "ok");
 }

@@ -1,14 +1,20 @@
 // A writer killed between writing its temporary file and renaming it, or
 // refused by a full or read-only disk, leaves the previous file exactly as it was.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include "platform/windows/win32_api.h"
+#include "platform/windows/win32_text.h"
+#else
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,19 +24,37 @@
 #include "data/game_file.h"
 #include "data/save_file.h"
 #include "loop/main_loop.h"
+#include "platform/disk_files.h"
 #include "platform/memory/memory_files.h"
-#include "platform/posix/posix_files.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+// Windows has no fork: the writer stops at the hook by an exception instead,
+// which leaves the disk as a kill there would: the temporary file written and
+// closed, the rename not made. (The kill loop kills real processes.)
+struct Stopped {};
+
+bool RunKilledBeforeRename(qv::DiskFiles& files, const std::function<void()>& write) {
+  bool stopped = false;
+  files.SetBeforeRename([] { throw Stopped{}; });
+  try {
+    write();
+  } catch (const Stopped&) {
+    stopped = true;
+  }
+  files.SetBeforeRename(nullptr);
+  return stopped;
+}
+#else
 void KillSelf() { ::kill(::getpid(), SIGKILL); }
 
 // Runs `write` in a child that dies just before `files` renames; true when
 // the child really died there.
-bool RunKilledBeforeRename(qv::PosixFiles& files, const std::function<void()>& write) {
+bool RunKilledBeforeRename(qv::DiskFiles& files, const std::function<void()>& write) {
   pid_t pid = ::fork();
   if (pid == 0) {
     files.SetBeforeRename(KillSelf);
@@ -44,6 +68,7 @@ bool RunKilledBeforeRename(qv::PosixFiles& files, const std::function<void()>& w
   ::waitpid(pid, &status, 0);
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
+#endif
 
 // The temporary files a killed writer may leave are hidden names of their own.
 std::vector<std::string> VisibleFiles(const std::string& folder) {
@@ -57,7 +82,7 @@ std::vector<std::string> VisibleFiles(const std::string& folder) {
 
 TEST(AtomicWrite, KilledConfigurationWriteKeepsTheOldFile) {
   qvtest::TestGame t;
-  qv::PosixFiles files;
+  qv::DiskFiles files;
   t.platform->UseFiles(&files);
   qv::EnsureSystemFolder(*t.game);
   const std::string old = "#FALSE#,#TRUE#,32,88,37,39,40,38,81,82,\"old.qvg\"\r\n";
@@ -77,7 +102,7 @@ TEST(AtomicWrite, KilledConfigurationWriteKeepsTheOldFile) {
 
 TEST(AtomicWrite, KilledSaveWriteKeepsTheOldSave) {
   qvtest::TestGame t;
-  qv::PosixFiles files;
+  qv::DiskFiles files;
   t.platform->UseFiles(&files);
   std::string path = datatest::MakeGame(datatest::Header{.rows = "10", .cols = "3"}.Text() +
                                         datatest::Lines(std::vector<std::string>(10, "020002")));
@@ -110,7 +135,9 @@ TEST(AtomicWrite, RefusedWritesKeepTheOldFiles) {
   };
   const Case kCases[] = {
       {"disk full while writing", Op::WriteTemp, ENOSPC, 61},
+#ifdef EDQUOT  // not on Windows
       {"quota used up while writing", Op::WriteTemp, EDQUOT, 61},
+#endif
       {"folder refuses a new file", Op::CreateTemp, EACCES, 70},
       {"read-only file system", Op::CreateTemp, EROFS, 70},
       {"rename refused", Op::Rename, EACCES, 70},
@@ -164,9 +191,33 @@ TEST(AtomicWrite, RefusedWritesKeepTheOldFiles) {
   }
 }
 
+#ifdef _WIN32
+// The read-only mark binds every user alike, administrators too.
+void Protect(const std::string& file) {
+  ASSERT_TRUE(SetFileAttributesW(qv::Win32Path(file).c_str(), FILE_ATTRIBUTE_READONLY));
+}
+std::string RunUnprivileged(const std::function<std::string()>& check) { return check(); }
+// The file's number on its volume: the same file, not one put in its place.
+uint64_t FileIdentity(const std::string& file) {
+  HANDLE h = CreateFileW(qv::Win32Path(file).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return known ? (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow : 0;
+}
+#else
+// A file the user may not write, in a folder that would let the user replace it.
+void Protect(const std::string& file) {
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(fs::path(file).parent_path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(fs::path(file).parent_path().parent_path().c_str(), 0755), 0);
+}
+
 // Runs `check` in a child as the unprivileged user "nobody" (the tests may run
 // as root, who writes every file); what it returns is what went wrong, "" for nothing.
-std::string RunAsNobody(const std::function<std::string()>& check) {
+std::string RunUnprivileged(const std::function<std::string()>& check) {
   int out[2];
   if (::pipe(out) != 0) return "no pipe";
   pid_t pid = ::fork();
@@ -191,6 +242,12 @@ std::string RunAsNobody(const std::function<std::string()>& check) {
   return wrong;
 }
 
+uint64_t FileIdentity(const std::string& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+#endif
+
 // The failure number `write` ends with, 0 when it does not fail.
 using qvtest::FailureOf;
 
@@ -200,7 +257,7 @@ using qvtest::FailureOf;
 // byte, the very same files.
 TEST(AtomicWrite, ProtectedSaveAndConfigurationAreNeitherReplacedNorDeleted) {
   qvtest::TestGame t;
-  qv::PosixFiles files;
+  qv::DiskFiles files;
   t.platform->UseFiles(&files);
   std::string path = datatest::MakeGame(datatest::Header{.rows = "10", .cols = "3"}.Text() +
                                         datatest::Lines(std::vector<std::string>(10, "020002")));
@@ -211,16 +268,12 @@ TEST(AtomicWrite, ProtectedSaveAndConfigurationAreNeitherReplacedNorDeleted) {
   const std::string oldSave = "a protected save", oldConfig = "#FALSE#,#TRUE#,32,88,37,39,40,38,81,82,\"\"\r\n";
   qvtest::WriteFile(save, oldSave);
   qvtest::WriteFile(config, oldConfig);
-  for (const std::string& file : {save, config}) ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-  ASSERT_EQ(::chmod(t.programDir().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod((t.programDir() + "/system").c_str(), 0777), 0);  // the folder would allow a rename
-  auto inode = [](const std::string& file) {
-    struct stat st {};
-    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
-  };
-  const ino_t saveInode = inode(save), configInode = inode(config);
+  for (const std::string& file : {save, config}) Protect(file);
+  const uint64_t saveIdentity = FileIdentity(save), configIdentity = FileIdentity(config);
+  ASSERT_NE(saveIdentity, 0u);
+  ASSERT_NE(configIdentity, 0u);
 
-  EXPECT_EQ(RunAsNobody([&] {
+  EXPECT_EQ(RunUnprivileged([&] {
     std::string wrong;
     t.g().playerX = 64;
     if (int n = FailureOf([&] { qv::WriteSaveFile(*t.game); }); n != 70) wrong += "quick save: " + std::to_string(n) + "; ";
@@ -238,10 +291,10 @@ TEST(AtomicWrite, ProtectedSaveAndConfigurationAreNeitherReplacedNorDeleted) {
   }), "");
   EXPECT_EQ(qvtest::ReadFile(save), oldSave);
   EXPECT_EQ(qvtest::ReadFile(config), oldConfig);
-  EXPECT_EQ(inode(save), saveInode);
-  EXPECT_EQ(inode(config), configInode);
+  EXPECT_EQ(FileIdentity(save), saveIdentity);
+  EXPECT_EQ(FileIdentity(config), configIdentity);
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(t.programDir() + "/system")) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(t.programDir() + "/system")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Test.sav", "config.dat"}));
 }

@@ -2,14 +2,14 @@
 // save on the disk is always one of the complete saves, and one normal run
 // afterwards leaves no temporary file behind.
 #include <gtest/gtest.h>
-#include <signal.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,28 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Starts the replay tool on `programDir` with `args`, output to nowhere, under `umask`.
-pid_t StartReplay(const std::string& programDir, const std::vector<std::string>& args, mode_t mask = 022) {
-  std::fflush(stdout);  // or the child writes our buffered output a second time
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::umask(mask);
-    std::freopen("/dev/null", "w", stdout);
-    std::vector<std::string> all = {QV_BINARY_DIR "/quorvelin-replay", "--program-dir", programDir};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
+// The replay tool on `programDir` with `args`, output to nowhere.
+std::unique_ptr<qvtest::Process> StartReplay(const std::string& programDir, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"--program-dir", programDir};
+  all.insert(all.end(), args.begin(), args.end());
+  return std::make_unique<qvtest::Process>("quorvelin-replay", all);
 }
 
 std::vector<std::string> TemporaryFiles(const std::string& folder) {
@@ -75,25 +58,25 @@ TEST(KillLoop, KilledWhileSavingNeverLeavesADamagedSaveOrTemporaryFiles) {
   // How long the first save takes to appear on this machine and build (a
   // sanitized build starts several times slower): the kills spread around it.
   const auto started = std::chrono::steady_clock::now();
-  pid_t first = StartReplay(dir, saving);
+  auto first = StartReplay(dir, saving);
   while (!fs::exists(system + "/Play Save.sav") && std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   const int firstSaveUs = static_cast<int>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
-  ::kill(first, SIGKILL);
-  Wait(first);
+  first->Kill();
+  first->Wait();
   ASSERT_TRUE(fs::exists(system + "/Play Save.sav")) << "no save within 20 s";
   fs::remove(system + "/Play Save.sav");
 
   std::mt19937 random(20240611);
   int savesSeen = 0, leftoversSeen = 0;
   for (int kill = 0; kill < 200; ++kill) {
-    pid_t pid = StartReplay(dir, saving);
+    auto replay = StartReplay(dir, saving);
     const int delayUs = std::uniform_int_distribution<int>(firstSaveUs / 2, 2 * firstSaveUs + 20000)(random);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
-    ::kill(pid, SIGKILL);
-    int status = Wait(pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the replay ended by itself, status " << status;
+    replay->Kill();
+    const int status = replay->Wait();
+    ASSERT_EQ(status, qvtest::Process::kKilled) << "the replay ended by itself";
     leftoversSeen += static_cast<int>(TemporaryFiles(system).size());
     if (!fs::exists(system + "/Play Save.sav")) continue;
     ++savesSeen;
@@ -103,8 +86,7 @@ TEST(KillLoop, KilledWhileSavingNeverLeavesADamagedSaveOrTemporaryFiles) {
               savesSeen, leftoversSeen);
   EXPECT_GT(savesSeen, 0) << "no kill came late enough to find a save";
 
-  int status = Wait(StartReplay(dir, {"--tap", "Space@2", "--hold", "R@3-20", "--turns", "30", game}));
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(StartReplay(dir, {"--tap", "Space@2", "--hold", "R@3-20", "--turns", "30", game})->Wait(), 0);
   EXPECT_EQ(TemporaryFiles(system), std::vector<std::string>{});
   EXPECT_TRUE(SaveIsComplete(dir, game));
   EXPECT_TRUE(fs::is_regular_file(system + "/config.dat"));
@@ -112,17 +94,23 @@ TEST(KillLoop, KilledWhileSavingNeverLeavesADamagedSaveOrTemporaryFiles) {
 
 // The files the program makes take the rights the user's file mode mask leaves.
 TEST(KillLoop, NewFilesHonourTheUsersMask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no mode bits and no mask: a new file takes its folder's access list";
+#else
   const std::string game = qvtest::FixturesDir() + "/play_save.qvg";
   for (mode_t mask : {022, 027, 077}) {
     const std::string dir = qvtest::MakeTempDir();
-    int status = Wait(StartReplay(dir, {"--tap", "Space@2", "--tap", "R@4", "--turns", "6", game}, mask));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const mode_t old = ::umask(mask);  // the child takes it over
+    auto replay = StartReplay(dir, {"--tap", "Space@2", "--tap", "R@4", "--turns", "6", game});
+    ::umask(old);
+    ASSERT_EQ(replay->Wait(), 0);
     for (const char* name : {"config.dat", "Play Save.sav"}) {
       struct stat st {};
       ASSERT_EQ(::stat((dir + "/system/" + name).c_str(), &st), 0) << name;
       EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << name << " under mask " << std::oct << mask;
     }
   }
+#endif
 }
 
 }  // namespace

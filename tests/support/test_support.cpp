@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #else
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -339,5 +340,92 @@ std::vector<std::string> RunReplayTool(const std::vector<std::string>& args, int
 #endif
   return lines;
 }
+
+#ifdef _WIN32
+namespace {
+// What TerminateProcess gives as the exit code: 128 + 9, as a shell shows a SIGKILL.
+constexpr UINT kKilledCode = 137;
+}  // namespace
+
+Process::Process(const std::string& name, const std::vector<std::string>& args) {
+  std::string program = std::string(QV_BINARY_DIR) + "/" + name + ".exe";
+  std::replace(program.begin(), program.end(), '/', '\\');
+  std::string line = CommandQuote(program);
+  for (const auto& a : args) line += " " + CommandQuote(a);
+  std::wstring command = Native(line).wstring();
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE nowhere = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = start.hStdOutput = start.hStdError = nowhere;
+  PROCESS_INFORMATION made{};
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &start, &made)) {
+    CloseHandle(made.hThread);
+    handle_ = made.hProcess;
+  }
+  if (nowhere != INVALID_HANDLE_VALUE) CloseHandle(nowhere);
+}
+
+Process::~Process() {
+  if (!handle_) return;
+  if (!waited_) {
+    Kill();
+    Wait();
+  }
+  CloseHandle(handle_);
+}
+
+void Process::Kill() {
+  if (handle_) TerminateProcess(handle_, kKilledCode);
+}
+
+int Process::Wait() {
+  if (!handle_ || waited_) return status_;
+  WaitForSingleObject(handle_, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(handle_, &code);
+  waited_ = true;
+  status_ = code == kKilledCode ? kKilled : static_cast<int>(code);
+  return status_;
+}
+#else
+Process::Process(const std::string& name, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {std::string(QV_BINARY_DIR) + "/" + name};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);  // or the child writes our buffered output a second time
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    std::freopen("/dev/null", "r", stdin);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+}
+
+Process::~Process() {
+  if (pid_ <= 0 || waited_) return;
+  Kill();
+  Wait();
+}
+
+void Process::Kill() {
+  if (pid_ > 0 && !waited_) ::kill(pid_, SIGKILL);
+}
+
+int Process::Wait() {
+  if (pid_ <= 0 || waited_) return status_;
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  waited_ = true;
+  status_ = WIFSIGNALED(status) ? kKilled : WEXITSTATUS(status);
+  return status_;
+}
+#endif
 
 }  // namespace qvtest

@@ -42,4 +42,28 @@ std::string ShellQuote(const std::string& s);
 std::vector<std::string> RunReplayTool(const std::vector<std::string>& args, int* status = nullptr,
                                        bool withErrors = false);
 
+// A program of this build (`name`, without ".exe") started with `args`, its
+// output going nowhere; it is waited for, or killed at once, as a power cut
+// would stop it (SIGKILL, TerminateProcess). A running one is killed at the end.
+class Process {
+ public:
+  static constexpr int kKilled = -1;
+  Process(const std::string& name, const std::vector<std::string>& args);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  void Kill();
+  // Its exit status once it has ended: kKilled when Kill() ended it, -2 when it never started.
+  int Wait();
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int pid_ = -1;
+#endif
+  bool waited_ = false;
+  int status_ = -2;
+};
+
 }  // namespace qvtest

@@ -170,6 +170,9 @@ TEST(Win32Files, PathsTakeTheProgramsForm) {
   std::string here = qv::ProgramPath(current);
   if (here.back() != '/') here += '/';
   EXPECT_EQ(files.AbsolutePath("sub\\game.qvg"), here + "sub/game.qvg");
+  // In code page 932 a '\\' is also the second byte of a character (表 is 95 5C): there it stays.
+  EXPECT_EQ(files.AbsolutePath("C:\\\x95\x5C\\game.qvg"), "C:/\x95\x5C/game.qvg");
+  EXPECT_EQ(files.AbsolutePath("\x95\x5C\\game.qvg"), here + "表/game.qvg");
   EXPECT_EQ(qv::Win32Path("C:/a/./b/../c.dat"), L"\\\\?\\C:\\a\\c.dat");
   EXPECT_EQ(qv::Win32Path("//server/share/../x"), L"\\\\?\\UNC\\server\\share\\x");  // ".." stops at the share
   EXPECT_EQ(qv::ProgramPath(L"\\\\?\\C:\\a\\c.dat"), "C:/a/c.dat");

@@ -32,7 +32,7 @@ constexpr size_t kPiece = 64 * 1024;
 // hands back names marked UTF-8 as UTF-8 and unmarked ZIP and LZH names as
 // their own bytes, whatever the program's locale is.
 #ifdef _WIN32
-// Windows' C run time has no UTF-8 locale; there the names are asked for as UTF-8 (below).
+// Windows' C run time has no UTF-8 locale; there the names are taken as wide characters (below).
 class Utf8Locale {
  public:
   Utf8Locale() {}
@@ -292,7 +292,8 @@ bool LooksLikeLzh(ArchiveSource& source) {
 // anything, so a list that is cut short, lies about its count or holds more
 // than the limits is refused before any of it is taken into memory. 0, or a
 // failure number with `problem`; `found` tells whether there is an end record.
-int CheckZipList(ArchiveSource& source, bool& found, std::string& problem) {
+// `marked`, when given, gets the names the list marks as UTF-8.
+int CheckZipList(ArchiveSource& source, bool& found, std::string& problem, std::unordered_set<std::string>* marked) {
   found = false;
   const uint64_t size = source.Size();
   if (size < 22) return 0;
@@ -359,6 +360,14 @@ int CheckZipList(ArchiveSource& source, bool& found, std::string& problem) {
       return kErrOutOfMemory;
     }
     nameBytes += name;
+    if (marked && (Le(h + 8, 2) & 0x800) && nameBytes <= ArchiveLimits::kNameBytes) {
+      std::string bytes(name, '\0');
+      if (!ReadExactly(source, bytes.data(), name, at + sizeof h)) {
+        problem = kUnreadable + "the archive file cannot be read";
+        return kErrDeviceIo;
+      }
+      marked->insert(std::move(bytes));
+    }
     at += length;
   }
   if (count != entries) {
@@ -432,9 +441,14 @@ std::unique_ptr<ArchiveFiles> ArchiveFiles::Read(std::unique_ptr<ArchiveSource> 
     return refuse(kErrOutOfMemory, "the archive is larger than " + std::to_string(ArchiveLimits::kArchiveBytes >> 20) + " MB");
   std::unique_ptr<ArchiveFiles> files(new ArchiveFiles());
   bool zip = false;
+  std::unordered_set<std::string> marked;  // on Windows: names the member list marks as UTF-8
   if (!LooksLikeLzh(*source)) {
     std::string why;
-    if (int number = CheckZipList(*source, zip, why)) return refuse(number, why);
+#ifdef _WIN32
+    if (int number = CheckZipList(*source, zip, why, &marked)) return refuse(number, why);
+#else
+    if (int number = CheckZipList(*source, zip, why, nullptr)) return refuse(number, why);
+#endif
   }
   files->zip_ = zip;
   files->source_ = std::move(source);
@@ -460,14 +474,19 @@ std::unique_ptr<ArchiveFiles> ArchiveFiles::Read(std::unique_ptr<ArchiveSource> 
     if (static_cast<size_t>(ordinal) >= ArchiveLimits::kMembers)
       return refuse(kErrOutOfMemory, "the archive holds more than " + std::to_string(ArchiveLimits::kMembers) + " members");
 #ifdef _WIN32
-    const char* rawName = archive_entry_pathname_utf8(entry);
+    // Windows' libarchive keeps names as wide characters only (its UTF-8 form
+    // goes through the C locale, which holds no more than Latin-1): marked
+    // ones decoded from UTF-8, the others from Latin-1, as asked for above.
+    const wchar_t* wideName = archive_entry_pathname_w(entry);
+    const std::string readName = wideName ? Utf8FromWide(wideName) : std::string();
+    const char* rawName = readName.c_str();
 #else
     const char* rawName = archive_entry_pathname(entry);
 #endif
     if (!rawName || !*rawName)
       return refuse(kErrPathFileAccess, "the archive's member " + std::to_string(ordinal + 1) + " has a name that cannot be read");
 #ifdef _WIN32
-    std::string name = LzhNameBytes(rawName);  // every name came as the LZH names do
+    std::string name = marked.count(readName) ? readName : LzhNameBytes(readName);
 #else
     std::string name = zip ? std::string(rawName) : LzhNameBytes(rawName);
 #endif

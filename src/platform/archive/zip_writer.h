@@ -5,10 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace qv {
 
-// Writes `members` (path inside the archive, bytes) to `zipPath` through a temporary file
-// beside it, renamed when whole; empty, or what went wrong.
-std::string WriteZip(const std::string& zipPath, const std::vector<std::pair<std::string, std::string>>& members);
+// Writes `members` (path inside the archive, bytes) to `zipPath` through `files`,
+// in one atomic replace; empty, or what went wrong.
+std::string WriteZip(Files& files, const std::string& zipPath,
+                     const std::vector<std::pair<std::string, std::string>>& members);
 
 }  // namespace qv

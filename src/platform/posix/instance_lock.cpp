@@ -18,10 +18,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/posix/hand_over_text.h"
+
 namespace qv {
 namespace {
 
-constexpr size_t kMaxHandOverBytes = 64 * 1024;  // a path, with room to spare
 constexpr int kReadLimitMs = 200;                // a copy that connects and sends nothing is not waited for
 
 // A folder of this user's, itself and not a link, that no one else may enter.

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/escaped_text.h"
+#include "platform/posix/hand_over_text.h"
 
 namespace qv {
 
@@ -24,21 +25,6 @@ std::string PosixHost::SampleGamesFolder() { return Folders().filesFolder + "/ga
 std::string PosixHost::ConfigBesideProgram() {
   return qv::ConfigBesideProgram(Folders());
 }
-
-namespace {
-
-// The game of this command line for the copy that runs already; empty when
-// there is none (it then only raises its window).
-std::string HandOverText(const std::string& commandLine,
-                         const std::function<std::string(const std::string&)>& absolutePath) {
-  if (commandLine.empty() || commandLine == "/develop") return {};
-  const bool quoted = commandLine[0] == '"' && commandLine.size() >= 2;
-  const std::string path = quoted ? commandLine.substr(1, commandLine.size() - 2) : commandLine;
-  const std::string absolute = absolutePath ? absolutePath(path) : path;
-  return quoted ? '"' + absolute + '"' : absolute;
-}
-
-}  // namespace
 
 // A later copy gives the running one its game, as if the game had been dropped on its window.
 bool PosixHost::AnotherInstanceRunning() {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/values.h"
+#include "platform/text_codec.h"
 #include "platform/windows/win32_text.h"
 
 namespace qv {
@@ -283,7 +284,7 @@ int Win32Files::WriteFileAtomically(const std::string& path, const std::string& 
   }
   // The new file keeps the old one's hidden, system and archive marks.
   if (hadOld) SetFileAttributesW(temp.c_str(), old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
-  if (beforeReplace_) beforeReplace_();
+  if (beforeRename_) beforeRename_();
   // One rename over the old file, written through. Not ReplaceFileW: where it
   // fails half-way it leaves the old file under a name of its own choosing.
   const bool replaced = MoveFileExW(temp.c_str(), wtarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -380,8 +381,14 @@ int Win32Files::RemoveFile(const std::string& path) {
 
 std::string Win32Files::AbsolutePath(const std::string& path) {
   if (path.empty()) return path;
+  // A '\' separates where it is a whole character: in a path of code page 932
+  // bytes it is also the second byte of ソ, 表 and others.
+  const bool cp932 = !IsUtf8(path);
   std::string slashed = path;
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  for (size_t i = 0; i < slashed.size(); ++i) {
+    if (slashed[i] == '\\') slashed[i] = '/';
+    else if (cp932 && IsDBCSLeadByteEx(932, static_cast<BYTE>(slashed[i]))) ++i;
+  }
   const bool drive = slashed.size() >= 2 && slashed[1] == ':';
   if (drive || slashed[0] == '/') return slashed;  // absolute, or rooted on the current drive
   DWORD n = GetCurrentDirectoryW(0, nullptr);
@@ -392,7 +399,8 @@ std::string Win32Files::AbsolutePath(const std::string& path) {
   std::string folder = ProgramPath(current);
   if (folder.empty()) return slashed;
   if (folder.back() != '/') folder += '/';
-  return folder + slashed;
+  // One encoding for the whole path, as the file calls read it.
+  return folder + (cp932 ? Cp932ToUtf8(slashed) : slashed);
 }
 
 }  // namespace qv

@@ -28,10 +28,10 @@ class Win32Files : public Files {
 
   // For tests: runs when an atomic write's temporary file is complete, just
   // before it replaces the target.
-  void SetBeforeReplace(std::function<void()> hook) { beforeReplace_ = std::move(hook); }
+  void SetBeforeRename(std::function<void()> hook) { beforeRename_ = std::move(hook); }
 
  private:
-  std::function<void()> beforeReplace_;
+  std::function<void()> beforeRename_;
 };
 
 }  // namespace qv

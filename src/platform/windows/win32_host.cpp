@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/posix/hand_over_text.h"
 #include "platform/windows/win32_text.h"
 
 namespace qv {
@@ -95,15 +96,19 @@ Win32InstanceLock::~Win32InstanceLock() {
   if (mutex_) CloseHandle(mutex_);
 }
 
-bool Win32InstanceLock::AnotherInstanceRunning(const std::string& programFolder) {
+bool Win32InstanceLock::AnotherInstanceRunning(const std::string& programFolder,
+                                               const std::optional<std::string>& handOver) {
   if (mutex_) return false;
   HANDLE mutex = CreateMutexW(nullptr, FALSE, InstanceMutexName(programFolder).c_str());
-  if (!mutex) return GetLastError() == ERROR_ACCESS_DENIED;  // one made by another user's copy
+  if (!mutex) return GetLastError() == ERROR_ACCESS_DENIED;  // one made by another user's copy: nothing is handed over
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mutex);
+    if (handOver && !HandOverThroughPipe(HandOverPipeName(programFolder), *handOver))
+      std::fprintf(stderr, "quorvelin: the program is already running, and it could not be given the game\n");
     return true;
   }
   mutex_ = mutex;  // held until the process ends
+  pipe_.Listen(HandOverPipeName(programFolder));  // without it the mutex still holds; later copies only end
   return false;
 }
 
@@ -122,8 +127,9 @@ const ProgramFolders& Win32Host::Folders() {
   return folders_;
 }
 
+// A later copy gives the running one its game, as if the game had been dropped on its window.
 bool Win32Host::AnotherInstanceRunning() {
-  if (instanceLock_.AnotherInstanceRunning(Folders())) return true;
+  if (instanceLock_.AnotherInstanceRunning(Folders(), HandOverText(commandLine_, absolutePath))) return true;
   if (onOnlyInstance) onOnlyInstance();
   return false;
 }

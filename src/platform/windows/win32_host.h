@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/posix/user_folders.h"
+#include "platform/windows/win32_hand_over.h"
 
 namespace qv {
 
@@ -36,20 +38,29 @@ class Win32InstanceLock {
   ~Win32InstanceLock();
   Win32InstanceLock(const Win32InstanceLock&) = delete;
   Win32InstanceLock& operator=(const Win32InstanceLock&) = delete;
-  // True when another copy holds the folder's mutex; otherwise takes it, held
-  // until the process ends, and answers false from then on.
-  bool AnotherInstanceRunning(const std::string& programFolder);
-  bool AnotherInstanceRunning(const ProgramFolders& folders) { return AnotherInstanceRunning(folders.programFolder); }
+  // True when another copy holds the folder's mutex; then `handOver`, when
+  // given, has been passed to it (a game path, or empty to only raise its
+  // window). Otherwise takes the mutex, held until the process ends, opens the
+  // folder's pipe to later copies, and answers false from then on.
+  bool AnotherInstanceRunning(const std::string& programFolder, const std::optional<std::string>& handOver = {});
+  bool AnotherInstanceRunning(const ProgramFolders& folders, const std::optional<std::string>& handOver = {}) {
+    return AnotherInstanceRunning(folders.programFolder, handOver);
+  }
+
+  // What later copies handed over since the last call, oldest first.
+  std::vector<std::string> TakeHandedOver() { return pipe_.TakeHandedOver(); }
 
  private:
   void* mutex_ = nullptr;
+  Win32HandOverPipe pipe_;
 };
 
 // Milliseconds since local midnight.
 uint32_t Win32TimeOfDaySeed();
 
 // The host on Windows: folders beside the program or the local application
-// data folder, the instance mutex, the clock, diagnostics on standard error.
+// data folder, the instance mutex and its pipe, the clock, diagnostics on
+// standard error.
 class Win32Host : public Host {
  public:
   explicit Win32Host(std::string commandLine = {}) : commandLine_(std::move(commandLine)) {}
@@ -57,7 +68,8 @@ class Win32Host : public Host {
   std::function<void()> onOnlyInstance;          // told once the instance mutex is ours
   std::function<void(bool)> onDevelopModeChange;  // told when /develop turns diagnostics on
   std::function<void()> beforeWait;               // told before every Sleep
-  std::function<std::string(const std::string&)> absolutePath;  // unused: games are not handed over here
+  // A path of the command line as the running copy reads it, from our current folder.
+  std::function<std::string(const std::string&)> absolutePath;
 
   std::string ProgramFolder() override { return ProgramFolderRef(); }
   const std::string& ProgramFolderRef() override { return Folders().programFolder; }
@@ -66,8 +78,8 @@ class Win32Host : public Host {
   std::string ConfigBesideProgram() override { return qv::ConfigBesideProgram(Folders()); }
   std::string CommandLine() override { return commandLine_; }
   bool AnotherInstanceRunning() override;
-  // A second start's game is not handed over to the running copy on Windows: it just ends.
-  std::vector<std::string> TakeHandedOver() { return {}; }
+  // What later copies handed over to this one, oldest first (see Win32InstanceLock).
+  std::vector<std::string> TakeHandedOver() { return instanceLock_.TakeHandedOver(); }
   void Sleep(int ms) override;
   void SetDevelopMode(bool on) override;
   void ReportFrameFailure(const char* routine, const RuntimeFailure& f) override;
