@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web build's figures side by side, in one run: the site's transfer sizes (gzipped), the
-# first presented frame cold and warm on 127.0.0.1, a turn's work in the page against the
-# native headless turn and the Node tool's, and the idle CPU of the page against the native
+# first presented frame cold and warm on 127.0.0.1, a turn's work in the page (and its parts)
+# against the native headless turn and the Node tool's, and the idle CPU of the page against the native
 # program's (scripts/measure-idle.sh, at a window scale of 3 like the page's canvas here).
 # environment: QV_IDLE_SECONDS  measuring window (10)
 set -euo pipefail
@@ -20,22 +20,38 @@ synth=$(gz "$site"/synth/*.js)
 echo "transfer, gzipped: player wasm $(kb "$player") + its JavaScript and page $(kb "$player_js") = $(kb $((player + player_js))) (target: 3 MB)"
 echo "transfer, gzipped: synthesiser $(kb "$synth"), SoundFont $(kb "$(gz "$site/synth/default-GM.sf2")"), face $(kb "$(gz "$site/fonts/ipagp.ttf")"), the meadow sample game $(kb "$(gz "$site"/games/meadow/*)")"
 
-# The native headless turn and the Node tool's, on the same recorded session.
+# The native headless turn and the Node tool's, on the same recorded session, start-up left out:
+# the whole session less a run of its first turn alone, over the turns between (the least of
+# three runs of each, as other work on the machine only adds).
 per_turn() {  # COMMAND...: milliseconds per turn of the recorded meadow session
-  local turns start end
-  turns=$(grep -m1 '^--turns' "$here/tests/recordings/meadow.args" | cut -d' ' -f2)
-  start=$(date +%s%N)
-  (cd "$here" && "$@" --program-dir "$work/p$RANDOM" tests/recordings/meadow.args > /dev/null)
-  end=$(date +%s%N)
-  python3 -c "print(f'{($end - $start) / 1e6 / $turns:.3f}')"
+  python3 - "$here" "$work" "$@" <<'EOF'
+import re, subprocess, sys, time
+here, work, command = sys.argv[1], sys.argv[2], sys.argv[3:]
+script = "tests/recordings/meadow.args"
+turns = int(re.search(r"^--turns (\d+)$", open(f"{here}/{script}").read(), re.M).group(1))
+runs = 0
+def least(extra):
+    global runs
+    best = None
+    for _ in range(3):
+        runs += 1
+        start = time.perf_counter()
+        subprocess.run(command + ["--program-dir", f"{work}/p{runs}", *extra, script], cwd=here,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        spent = time.perf_counter() - start
+        best = spent if best is None else min(best, spent)
+    return best
+print(f"{(least([]) - least(['--turns', '1'])) * 1000 / (turns - 1):.4f}")
+EOF
 }
 mkdir -p "$work"
-echo "a turn natively (headless replay tool, start-up included): $(per_turn build/quorvelin-replay) ms; under Node: $(per_turn node build-web/cmake/quorvelin-replay.js) ms"
+native_turn=$(per_turn build/quorvelin-replay)
+echo "a turn natively (headless replay tool, start-up left out): $native_turn ms; under Node: $(per_turn node build-web/cmake/quorvelin-replay.js) ms"
 
 root="$work/root"
 cp -r "$site" "$root"
 mkdir -p "$root/replays"
 cp "$here"/tests/recordings/*.args "$root/replays/"
 serve_site "$root"
-(cd "$here/web" && node test/measure.mjs "http://127.0.0.1:$port/")
-QV_SCREEN=1920x1080x24 "$here/scripts/measure-idle.sh" 2>/dev/null | tail -1 | sed "s/^/native: /"
+(cd "$here/web" && QV_NATIVE_TURN_MS="$native_turn" node test/measure.mjs "http://127.0.0.1:$port/")
+QV_SCREEN=1920x1080x24 "$here/scripts/measure-idle.sh" 2>/dev/null | grep "^player, title screen" | sed "s/^/native: /"

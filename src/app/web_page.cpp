@@ -32,10 +32,28 @@ constexpr char kProgramFolder[] = "/quorvelin";
 // through window.quorvelin.state().
 std::string gState;
 
+// While the program sleeps between turns the game stands as the last turn left it, so in play the
+// state is written only when the page asks for it (it cost about a third of a turn); asked while
+// a dialog holds a turn, it is that turn's so far. A recorded session keeps it every turn, and so
+// does the turn that ends the game (mode quit), for the final state: the last turn, which closes
+// the window, comes after it.
 struct KeepState : qv::TurnObserver {
   qv::WebPlatform* platform = nullptr;
-  void AfterTurn(qv::Game& game) override { gState = qv::StateJson(game, platform->turn(), platform->caption(), false); }
+  qv::Game* game = nullptr;
+  bool everyTurn = false;
+  bool stale = false;
+  void AfterTurn(qv::Game& g) override {
+    stale = !everyTurn && g.g.mode != qv::ModeQuit;
+    if (!stale) Keep();
+  }
+  void Keep() { gState = qv::StateJson(*game, platform->turn(), platform->caption(), false); }
+  const std::string& State() {
+    if (game && stale) Keep();
+    stale = false;
+    return gState;
+  }
 };
+KeepState gObserver;
 
 EM_JS(void, PageFinished, (const char* difference, int compared, const char* state), {
   Module.qvVerify = compared ? (UTF8ToString(difference) || null) : undefined;
@@ -45,7 +63,7 @@ EM_JS(void, PageFinished, (const char* difference, int compared, const char* sta
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE const char* QuorvelinState() { return gState.c_str(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* QuorvelinState() { return gObserver.State().c_str(); }
 
 // The longest file the player reads, an archive: the page keeps only the size of a longer one it is given.
 extern "C" EMSCRIPTEN_KEEPALIVE double QuorvelinLargestRead() {
@@ -83,10 +101,12 @@ int main(int argc, char** argv) {
       std::cerr << "quorvelin: cannot write " << system << "/" << name << "\n";
   }
   qv::Game game(platform);
-  KeepState observer;
-  observer.platform = &platform;
-  game.observer = &observer;
+  gObserver.platform = &platform;
+  gObserver.game = &game;
+  gObserver.everyTurn = scripted;
+  game.observer = &gObserver;
   qv::Main(game);
+  gObserver.game = nullptr;  // gone with this function
   std::string difference;
   if (run.verify || !run.expectedFinal.empty())
     difference = qv::FirstStateDifference(run.expectedFinal, qv::StateRelativeToFolders(gState, kProgramFolder), {"mciReply"});

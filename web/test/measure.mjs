@@ -1,6 +1,6 @@
 // The page's figures, side by side in one run: node measure.mjs BASE_URL
-// time to the first presented frame (cold and warm cache), a turn's own work while a recorded
-// session plays, and the CPU the whole browser takes while the page idles on the title.
+// time to the first presented frame (cold and warm cache), a turn's own work while the recorded
+// sessions play (QV_NATIVE_TURN_MS: the native turn, for the ratio), and the CPU the whole browser takes while the page idles on the title.
 import fs from 'node:fs';
 import puppeteer from 'puppeteer-core';
 
@@ -50,8 +50,37 @@ const t1 = treeTicks(pid), w1 = Date.now();
 const hz = 100;
 console.log(`idle title in the page over ${((w1 - w0) / 1000).toFixed(1)} s: ${((t1 - t0) / hz / ((w1 - w0) / 1000) * 100).toFixed(1)}% of one core (the whole browser)`);
 
-await page.goto(base + 'index.html?args=replays/meadow.args');
-await page.waitForFunction(() => window.quorvelin.finished, { timeout: 120000 });
-const [work, present] = await page.evaluate(() => [window.quorvelin.turnWorkMs, window.quorvelin.turnPresentMs]);
-console.log(`a turn's own work in the page: ${work.toFixed(3)} ms, of which ${present.toFixed(3)} ms put the frame on the canvas (the recorded meadow session)`);
+// A turn's own work while the recorded sessions play at their real pace (the first turn, which
+// fills the caches, left out), with its parts; the state the session keeps after every turn for
+// the page's checks is counted apart, as play keeps it only when asked.
+const native = Number(process.env.QV_NATIVE_TURN_MS || 0);
+async function turnFigures(on, name, how) {
+  await on.goto(base + `index.html?args=replays/${name}.args`);
+  await on.waitForFunction(() => window.quorvelin.finished, { timeout: 120000 });
+  const r = await on.evaluate(() => ({
+    work: window.quorvelin.turnWorkMs, turns: Module.qvWorkTurns, parts: Module.qvWorkParts, verify: window.quorvelin.verify(),
+  }));
+  const per = (v) => (v / r.turns).toFixed(3);
+  const ratio = native && name === 'meadow' ? ` (${(r.work / native).toFixed(1)}x the native turn)` : '';
+  console.log(`a turn's own work in the page, the recorded ${name} session${how}: ${r.work.toFixed(3)} ms${ratio}: ` +
+    `event pump ${per(r.parts.pump)}, screen ${per(r.parts.screen)}, present ${per(r.parts.present)} ms; ` +
+    `the session's state after the turn ${per(r.parts.observer)} ms more` +
+    (r.verify === null ? '' : `; the session did not verify: ${r.verify}`));
+}
+for (const name of ['meadow', 'caverns', 'skyfort']) await turnFigures(page, name, '');
+
+// The same turns back to back, as the native figure runs them: the page's 25 ms waits between
+// turns given to a loop that calls the next turn at once (the tune's notes then fall due less
+// often). What the turns cost beyond this is the browser's: a turn after 25 ms of rest starts
+// with cold caches.
+const rested = await ctx.newPage();
+await rested.evaluateOnNewDocument(() => {
+  const later = window.setTimeout.bind(window), turns = [];
+  window.setTimeout = (f, ms, ...rest) => {
+    if (ms !== 25) return later(f, ms, ...rest);
+    if (turns.push(f) === 1) later(() => { while (turns.length) turns.shift()(); }, 0);
+    return 0;
+  };
+});
+await turnFigures(rested, 'meadow', ' back to back');
 await browser.close();

@@ -34,26 +34,33 @@ EM_JS(void, PageSetCaption, (const char* utf8), { document.title = UTF8ToString(
 
 EM_JS(void, PageTurnDone, (), { if (Module.qvTurnDone) Module.qvTurnDone(); });
 
-// The 224x224 frame put on the canvas as it is (0x00BBGGRR pixels are the canvas's RGBA bytes
-// once their alpha is set): one copy, no renderer in between.
-EM_JS(void, PagePresent, (const uint32_t* pixels), {
-  if (!Module.qvFrame) {
-    const context = Module.canvas.getContext('2d');
-    const image = context.createImageData(224, 224);
-    Module.qvFrame = { context, image, words: new Uint32Array(image.data.buffer) };
+// The 224x224 frame put on the canvas straight from the program's memory (its bytes are the
+// canvas's RGBA, alpha set): no copy on the page's side. The view is made again when the memory
+// grows, as the old one is then detached.
+EM_JS(void, PagePresent, (const uint8_t* rgba), {
+  let frame = Module.qvFrame;
+  if (!frame || frame.image.data.buffer !== HEAPU8.buffer || frame.at !== rgba) {
+    const context = (frame && frame.context) || Module.canvas.getContext('2d');
+    const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 224 * 224 * 4), 224, 224);
+    frame = Module.qvFrame = { context, image, at: rgba };
   }
   const started = performance.now();
-  const frame = Module.qvFrame;
-  const first = pixels >> 2;
-  const source = HEAPU32.subarray(first, first + 224 * 224);
-  const words = frame.words;
-  for (let i = 0; i < words.length; ++i) words[i] = source[i] | 0xFF000000;
   frame.context.putImageData(frame.image, 0, 0);
   Module.qvPresentMs += performance.now() - started;
 });
 
-// The time the turn took between waking and sleeping again, for the page's figures.
-EM_JS(void, PageTurnWork, (double ms), { Module.qvWorkMs += ms; ++Module.qvWorkTurns; });
+// A turn's own work (from its event pump to its sleep) for the page's figures, and its parts: the
+// event pump, the screen routine, the present; and apart, the observer of the turn before, which
+// runs after the sleep.
+EM_JS(void, PageTurnWork, (double work, double pump, double screen, double present, double observer), {
+  Module.qvWorkMs += work;
+  ++Module.qvWorkTurns;
+  const parts = Module.qvWorkParts || (Module.qvWorkParts = { pump: 0, screen: 0, present: 0, observer: 0 });
+  parts.pump += pump;
+  parts.screen += screen;
+  parts.present += present;
+  parts.observer += observer;
+});
 
 // One channel message of the tune to the page's synthesiser; the notes of every channel silenced.
 EM_JS(void, PageMidi, (int status, int data1, int data2), { if (Module.qvMidi) Module.qvMidi(status, data1, data2); });
@@ -109,6 +116,7 @@ void WebPlatform::SetCaption(const std::string& utf8) {
 bool WebPlatform::IsWindowActive() { return scripted_ ? HeadlessPlatform::IsWindowActive() : focused_; }
 
 int WebPlatform::PumpEvents() {
+  pumpAt_ = emscripten_get_now();
   int closes = HeadlessPlatform::PumpEvents();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -140,19 +148,29 @@ int WebPlatform::PumpEvents() {
       std::free(path);
     }
   }
+  pumpedAt_ = emscripten_get_now();
   return closes;
 }
 
+// The page keeps no copy of the frame (the replay tool's pictures): the canvas is it.
 void WebPlatform::Present(const Surface& backBuffer) {
-  HeadlessPlatform::Present(backBuffer);
-  if (window_ && backBuffer.width == 224 && backBuffer.height == 224) PagePresent(backBuffer.pixels.data());
+  presentAt_ = emscripten_get_now();
+  if (window_ && backBuffer.width == 224 && backBuffer.height == 224) {
+    // 0x00BBGGRR pixels are the canvas's RGBA bytes once their alpha is set.
+    canvasPixels_.resize(backBuffer.pixels.size());
+    const uint32_t* from = backBuffer.pixels.data();
+    for (size_t i = 0; i < canvasPixels_.size(); ++i) canvasPixels_[i] = from[i] | 0xFF000000u;
+    PagePresent(reinterpret_cast<const uint8_t*>(canvasPixels_.data()));
+  }
   PageTurnDone();
+  presentedAt_ = emscripten_get_now();
 }
 
 void WebPlatform::Sleep(int ms) {
   HeadlessPlatform::Sleep(ms);
   const double now = emscripten_get_now();
-  if (wokeAt_ > 0) PageTurnWork(now - wokeAt_);
+  // The first turn fills the caches (glyphs, sounds) once: the figures leave it out.
+  if (wokeAt_ > 0) PageTurnWork(now - pumpAt_, pumpedAt_ - pumpAt_, presentAt_ - pumpedAt_, presentedAt_ - presentAt_, pumpAt_ - wokeAt_);
   emscripten_sleep(ms);
   wokeAt_ = emscripten_get_now();
 }

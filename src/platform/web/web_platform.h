@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/common/effects.h"
 #include "platform/common/midi.h"
@@ -63,6 +64,7 @@ class WebPlatform : public HeadlessPlatform {
 
   bool scripted_;
   SDL_Window* window_ = nullptr;
+  std::vector<uint32_t> canvasPixels_;  // the last frame as the canvas's bytes
   KeyState keys_;
   HeldKeys held_{keys_};
   GamePads pads_{keys_};
@@ -75,7 +77,8 @@ class WebPlatform : public HeadlessPlatform {
   MidiSong song_;
   size_t nextEvent_ = 0;
   bool tunePlaying_ = false;
-  double wokeAt_ = 0;  // when the last sleep ended, in the page's milliseconds
+  // When the last sleep ended and the turn's parts began and ended, in the page's milliseconds.
+  double wokeAt_ = 0, pumpAt_ = 0, pumpedAt_ = 0, presentAt_ = 0, presentedAt_ = 0;
 };
 
 }  // namespace qv
