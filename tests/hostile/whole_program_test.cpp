@@ -3,8 +3,6 @@
 // under /develop), runs on to the end of its turns and exits normally, its
 // configuration written. The player's own check meets the hostile games the same way.
 #include <gtest/gtest.h>
-#include <archive.h>
-#include <archive_entry.h>
 
 #ifdef _WIN32
 #include "platform/windows/win32_api.h"
@@ -21,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "archive/hostile_archives.h"
 #include "hostile/hostile_makers.h"
 #include "support/test_support.h"
 
@@ -150,33 +149,6 @@ Outcome RunProgram(const char* program, const std::vector<std::string>& args) {
 }
 #endif
 
-// A ZIP of stored members at `path`, written piece by piece so this process
-// holds little of it: each a name, its bytes, and that many MB of zeros before them.
-struct Member {
-  std::string name, bytes;
-  size_t padMb = 0;
-};
-void WriteZip(const std::string& path, const std::vector<Member>& members) {
-  archive* zip = archive_write_new();
-  archive_write_set_format_zip(zip);
-  archive_write_set_options(zip, "zip:compression=store");
-  ASSERT_EQ(archive_write_open_filename(zip, path.c_str()), ARCHIVE_OK);
-  const std::string piece(1u << 20, '\0');
-  for (const Member& m : members) {
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, m.name.c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(m.padMb * piece.size() + m.bytes.size()));
-    archive_write_header(zip, entry);
-    for (size_t i = 0; i < m.padMb; ++i) archive_write_data(zip, piece.data(), piece.size());
-    if (!m.bytes.empty()) archive_write_data(zip, m.bytes.data(), m.bytes.size());
-    archive_entry_free(entry);
-  }
-  archive_write_close(zip);
-  archive_write_free(zip);
-}
-
 using hostile::Header;
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -269,12 +241,9 @@ TEST(WholeProgram, EveryHostileFileInOneGigabyte) {
   const std::string sounds = game("sounds.qvg", Header("S", "tiles.bmp", "1", "1", "big.wav", "tune.mid") + "01\r\n16\r\n1,0\r\n" +
                                                     palette + "4,10,15,10\r\n\"big.wav\",\"big.wav\"\r\n");
   // One member 32,760 folders deep in 131 KB; a game behind 150 MB of other members, which stay on disk.
-  std::string deepName;
-  for (int i = 0; i < 32760; ++i) deepName += "a/";
-  WriteZip(dir + "/deep.zip", {{deepName + "x.qvg", "x"}});
-  WriteZip(dir + "/big.zip", {{"pad.bin", "", 150},
-                              {"big.qvg", Header("Packed", "tiles.bmp", "1", "1") + "01\r\n"},
-                              {"tiles.bmp", qvtest::ReadFile(dir + "/tiles.bmp")}});
+  qvtest::WriteFile(dir + "/deep.zip", archivetest::DeepZip());
+  ASSERT_TRUE(archivetest::WriteGameBehindPadding(dir + "/big.zip", Header("Packed", "tiles.bmp", "1", "1") + "01\r\n",
+                                                  qvtest::ReadFile(dir + "/tiles.bmp")));
   const std::string kOver = " pixels, over the limit of 8192 a side and 16777216 in all)";
   const std::string pipeMessage = "75 ： Path/File access error (" + FileName(pipe) + " is a named pipe, not a file)";
   const Case kCases[] = {
