@@ -195,12 +195,37 @@
   // --- the tune: FluidSynth in an AudioWorklet (its own global scope, apart from the player's
   // Module), with the desktop's General MIDI SoundFont; the player sends the notes ---
 
-  const music = { synth: null, context: null, analyser: null, pending: [], playing: false };
+  const music = { synth: null, context: null, analyser: null, pending: [], pendingBytes: 0, playing: false };
+
+  // These run in the worklet's scope (added to it as a module of their own), so that a turn's
+  // messages reach the synthesiser as one message, not one each, in their order.
+  function qvPlayMessages(synth, bytes) {
+    for (let i = 0; i + 2 < bytes.length; i += 3) {
+      const status = bytes[i], a = bytes[i + 1], b = bytes[i + 2], channel = status & 15;
+      switch (status & 0xF0) {
+        case 0x80: synth.midiNoteOff(channel, a); break;
+        case 0x90: if (b) synth.midiNoteOn(channel, a, b); else synth.midiNoteOff(channel, a); break;
+        case 0xA0: synth.midiKeyPressure(channel, a, b); break;
+        case 0xB0: synth.midiControl(channel, a, b); break;
+        case 0xC0: synth.midiProgramChange(channel, a); break;
+        case 0xD0: synth.midiChannelPressure(channel, a); break;
+        case 0xE0: synth.midiPitchBend(channel, a | (b << 7)); break;
+      }
+    }
+  }
+  function qvSilence(synth, reset) {
+    for (let channel = 0; channel < 16; ++channel) synth.midiAllSoundsOff(channel);
+    if (reset) synth.midiSystemReset();
+  }
+  const workletFunctions = [qvPlayMessages, qvSilence].map((f) => `globalThis.${f.name} = ${f};`).join('\n');
 
   async function startSynthesiser() {
     const context = new AudioContext();
     await context.audioWorklet.addModule('synth/libfluidsynth.js');
     await context.audioWorklet.addModule('synth/js-synthesizer.worklet.min.js');
+    const functions = URL.createObjectURL(new Blob([workletFunctions], { type: 'text/javascript' }));
+    await context.audioWorklet.addModule(functions);
+    URL.revokeObjectURL(functions);
     const synth = new JSSynth.AudioWorkletNodeSynthesizer();
     synth.init(context.sampleRate);
     const node = synth.createAudioNode(context);
@@ -215,39 +240,39 @@
     const resume = () => { if (music.playing && context.state !== 'running') context.resume(); };
     for (const type of ['keydown', 'pointerdown', 'touchstart']) addEventListener(type, resume, true);
     context.suspend();
-    for (const [status, a, b] of music.pending.splice(0)) midi(status, a, b);
+    const pending = music.pending.splice(0);
+    music.pendingBytes = 0;
+    for (const bytes of pending) midi(bytes);
   }
 
-  function midi(status, a, b) {
-    const synth = music.synth;
+  function callInWorklet(name, param, transfer) {
+    music.synth.callFunction(name, param, transfer).catch((error) => console.warn('quorvelin: synthesiser:', error));
+  }
+
+  // A turn's channel messages, three bytes each (status, data 1, data 2), the page's own copy.
+  function midi(bytes) {
     if (!music.playing) {
       music.playing = true;
       if (music.context && music.context.state !== 'running') music.context.resume();
     }
-    if (!synth) {
-      if (music.pending.length < 4096) music.pending.push([status, a, b]);
+    if (!music.synth) {
+      if (music.pendingBytes + bytes.length <= 3 * 4096) {
+        music.pending.push(bytes);
+        music.pendingBytes += bytes.length;
+      }
       return;
     }
-    const channel = status & 15;
-    switch (status & 0xF0) {
-      case 0x80: synth.midiNoteOff(channel, a); break;
-      case 0x90: if (b) synth.midiNoteOn(channel, a, b); else synth.midiNoteOff(channel, a); break;
-      case 0xA0: synth.midiKeyPressure(channel, a, b); break;
-      case 0xB0: synth.midiControl(channel, a, b); break;
-      case 0xC0: synth.midiProgramChange(channel, a); break;
-      case 0xD0: synth.midiChannelPressure(channel, a); break;
-      case 0xE0: synth.midiPitchBend(channel, a | (b << 7)); break;
-    }
+    callInWorklet('qvPlayMessages', bytes, [bytes.buffer]);
   }
 
   function silence(reset) {
     music.pending.length = 0;
+    music.pendingBytes = 0;
     music.playing = false;
     if (!music.synth) return;
     // Suspended once the released notes have faded, unless a tune goes on meanwhile.
     setTimeout(() => { if (!music.playing && music.context) music.context.suspend(); }, 2000);
-    for (let channel = 0; channel < 16; ++channel) music.synth.midiAllSoundsOff(channel);
-    if (reset) music.synth.midiSystemReset();
+    callInWorklet('qvSilence', reset);
   }
 
   // The loudness of the synthesiser's output just now (root mean square), for tests.
