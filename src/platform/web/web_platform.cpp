@@ -64,8 +64,12 @@ EM_JS(void, PageTurnWork, (double work, double pump, double screen, double prese
 
 // The tune's channel messages that fell due in one turn (status, data 1, data 2 each), in their
 // order, to the page's synthesiser in one go; the notes of every channel silenced.
+// A plain array, which goes to the worklet faster than a typed one.
 EM_JS(void, PageMidi, (const uint8_t* bytes, int count), {
-  if (Module.qvMidi) Module.qvMidi(HEAPU8.slice(bytes, bytes + count));
+  if (!Module.qvMidi) return;
+  const messages = [];
+  for (let i = 0; i < count; ++i) messages.push(HEAPU8[bytes + i]);
+  Module.qvMidi(messages);
 });
 EM_JS(void, PageMidiSilence, (int reset), { if (Module.qvMidiSilence) Module.qvMidiSilence(reset != 0); });
 
