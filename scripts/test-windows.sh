@@ -230,18 +230,16 @@ kill "$player" 2>/dev/null || true
 
 echo "== play in the window"
 play_start=$SECONDS
-# What Linux draws: the sample game's title over its 32 turns, and its stage before the player moves.
-shot_args=()
-for t in $(seq 1 32); do shot_args+=(--shot "$t:$work/meadow-title-$t.png"); done
-(cd "$here" && "$linux_replay" --program-dir "$work/linux-program" --turns 40 --tap Space@33 "${shot_args[@]}" \
+# What Linux draws of the sample game's stage before the player moves (the title differs in 35,000 pixels).
+(cd "$here" && "$linux_replay" --program-dir "$work/linux-program" --turns 40 --tap Space@33 \
   --shot "39:$work/meadow-stage.png" -- games/meadow/meadow.qvg >/dev/null)
 ground_below_player() {  # SHOT: how far below the player the ground's top is (the view keeps the player at 100,100)
   { convert "$1" -crop 24x104+100+120 +repage -fill black +opaque "#C4703C" -format "%@" info: 2>/dev/null || echo +0; } |
     sed 's/.*+//'
 }
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-(cd "$program" && quiet "$wine" quorvelin.exe --scale 2 "$meadow") &
-player=$!
+(cd "$program" && exec "$wine" quorvelin.exe --scale 2 "$meadow" 2>/dev/null) &
+player=$!  # Wine itself, so that the kill below ends the program before the hand-over's first copy starts
 if id=$(window_named "$meadow_title"); then
   sleep 2
   timeout 5 xdotool windowfocus --sync "$id" || true
@@ -260,20 +258,17 @@ if id=$(window_named "$meadow_title"); then
   client_shot "$id" "$shots/run.png"
   xdotool keyup Right
   for f in stage jump run; do convert "$shots/$f.png" -filter point -resize 50% "$work/$f-1x.png"; done
-  near_title=""
-  for t in $(seq 1 32); do
-    [ "$(differing "$work/meadow-title-$t.png" "$work/stage-1x.png")" -lt 20000 ] && near_title=$t
-  done
-  # Only the timer and the enemies, which move by the clock's seed, may differ from Linux's stage.
-  stage_diff=$(differing "$work/meadow-stage.png" "$work/stage-1x.png")
+  # Below the timer only the enemies, which move by the clock's seed, may differ from Linux's stage.
+  for f in meadow-stage stage-1x; do convert "$work/$f.png" -crop 224x200+0+24 +repage "$work/$f-below.png"; done
+  stage_diff=$(differing "$work/meadow-stage-below.png" "$work/stage-1x-below.png")
   run_diff=$(differing "$work/stage-1x.png" "$work/run-1x.png")
   ground_stage=$(ground_below_player "$work/stage-1x.png") ground_jump=$(ground_below_player "$work/jump-1x.png")
-  if [ -z "$near_title" ] && [ "$stage_diff" -lt 1000 ] && [ "$run_diff" -gt 10000 ] &&
+  if [ "$stage_diff" -lt 1000 ] && [ "$run_diff" -gt 10000 ] &&
      [ "$ground_jump" -gt $((ground_stage + 20)) ]; then
-    echo "the stage as Linux draws it but for $stage_diff pixels; in the air the ground is $((ground_jump - ground_stage)) pixels" \
+    echo "the stage as Linux draws it, below the timer but for $stage_diff pixels; in the air the ground is $((ground_jump - ground_stage)) pixels" \
       "further down; running on, $run_diff pixels of 50176 changed"
   else
-    fail "play: near title turn '${near_title}', $stage_diff pixels off Linux's stage, ground $ground_stage then" \
+    fail "play: $stage_diff pixels off Linux's stage, ground $ground_stage then" \
       "$ground_jump in the air, $run_diff pixels changed running"
   fi
 else
