@@ -258,7 +258,8 @@ if id=$(window_named "$meadow_title"); then
   client_shot "$id" "$shots/run.png"
   xdotool keyup Right
   for f in stage jump run; do convert "$shots/$f.png" -filter point -resize 50% "$work/$f-1x.png"; done
-  # Below the timer (and its outline, to row 25) only the enemies, which move by the clock's seed, may differ from Linux's stage.
+  # Below the timer (its outline ends at row 25) only the enemies, which move by the clock's seed,
+  # may differ from Linux's stage.
   for f in meadow-stage stage-1x; do convert "$work/$f.png" -crop 224x198+0+26 +repage "$work/$f-below.png"; done
   stage_diff=$(differing "$work/meadow-stage-below.png" "$work/stage-1x-below.png")
   run_diff=$(differing "$work/stage-1x.png" "$work/run-1x.png")
