@@ -80,15 +80,16 @@ cp "$linux_player" "$work/saves-linux/"
 (cd "$work/saves-win" && quiet "$wine" quorvelin.exe --bind save=S pause=P >/dev/null) || fail "quorvelin.exe --bind"
 "$work/saves-linux/quorvelin" --bind save=S pause=P >/dev/null || fail "quorvelin --bind"
 if cmp -s "$work/saves-win/system/config.dat" "$work/saves-linux/system/config.dat"; then
-  echo "--bind writes the same system\\config.dat on both: $(od -An -c "$work/saves-win/system/config.dat" | tr -s ' ' | tr -d '\n')"
+  bound=$(od -An -c "$work/saves-win/system/config.dat" | tr -s ' ' | tr -d '\n')
+  echo "--bind writes the same system\\config.dat on both: $bound"
 else
   fail "--bind's system\\config.dat differs between Windows and Linux"
 fi
 # A session that turns the sound off, starts the game and quick-saves with the bound key, on each system.
 (cd "$here" && quiet "$wine" "$build/quorvelin-replay.exe" --program-dir "$work/saves-win" "$sessions/quick_save.args" \
   --state all > "$work/quick.win") || fail "quick_save.args under Wine"
-(cd "$here" && "$linux_replay" --program-dir "$work/saves-linux" "$sessions/quick_save.args" --state all > "$work/quick.linux") ||
-  fail "quick_save.args on Linux"
+(cd "$here" && "$linux_replay" --program-dir "$work/saves-linux" "$sessions/quick_save.args" \
+  --state all > "$work/quick.linux") || fail "quick_save.args on Linux"
 if [ -f "$work/saves-win/system/$save_name" ] && same_system_files "$work/saves-win" "$work/saves-linux" &&
    cmp -s <(states_as_linux "$work/quick.win") "$work/quick.linux"; then
   echo "a quick save: $save_name and system\\config.dat the same names and bytes as on Linux, every turn the same"
@@ -101,8 +102,8 @@ cp -r "$work/saves-linux/system" "$work/cross-win/"
 cp -r "$work/saves-win/system" "$work/cross-linux/"
 (cd "$here" && quiet "$wine" "$build/quorvelin-replay.exe" --program-dir "$work/cross-win" "$sessions/load_save.args" \
   --state all > "$work/load.win") || fail "load_save.args under Wine"
-(cd "$here" && "$linux_replay" --program-dir "$work/cross-linux" "$sessions/load_save.args" --state all > "$work/load.linux") ||
-  fail "load_save.args on Linux"
+(cd "$here" && "$linux_replay" --program-dir "$work/cross-linux" "$sessions/load_save.args" \
+  --state all > "$work/load.linux") || fail "load_save.args on Linux"
 # The other's files were read: the bound key and the sound off from the start, and play goes on from the save.
 loaded=$(python3 -c 'import json, sys
 states = [json.loads(line) for line in open(sys.argv[1])]
@@ -112,7 +113,8 @@ print(int(first is not None and first["playerX"] != first["startX"] and states[0
   "$work/load.linux" || echo 0)
 if [ "$loaded" = 1 ] && cmp -s <(states_as_linux "$work/load.win") "$work/load.linux" &&
    same_system_files "$work/cross-win" "$work/cross-linux"; then
-  echo "each loads the other's save and configuration and plays on to the same state, every turn; their files at close the same"
+  echo "each loads the other's save and configuration and plays on to the same state, every turn;" \
+    "their files at close the same"
 else
   fail "load_save.args on the other's files: loaded $loaded, the states or files differ"
   diff <(states_as_linux "$work/load.win" | cut -c1-300) <(cut -c1-300 "$work/load.linux") | head -4 >&2 || true
@@ -266,8 +268,8 @@ if id=$(window_named "$meadow_title"); then
   ground_stage=$(ground_below_player "$work/stage-1x.png") ground_jump=$(ground_below_player "$work/jump-1x.png")
   if [ "$stage_diff" -lt 1000 ] && [ "$run_diff" -gt 10000 ] &&
      [ "$ground_jump" -gt $((ground_stage + 20)) ]; then
-    echo "the stage as Linux draws it, below the timer but for $stage_diff pixels; in the air the ground is $((ground_jump - ground_stage)) pixels" \
-      "further down; running on, $run_diff pixels of 50176 changed"
+    echo "the stage as Linux draws it, below the timer but for $stage_diff pixels; in the air the ground is" \
+      "$((ground_jump - ground_stage)) pixels further down; running on, $run_diff pixels of 50176 changed"
   else
     fail "play: $stage_diff pixels off Linux's stage, ground $ground_stage then" \
       "$ground_jump in the air, $run_diff pixels changed running"
