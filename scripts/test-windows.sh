@@ -3,12 +3,16 @@
 # and Xvfb, in a Wine prefix of their own that goes at the end:
 #   1. every test program (tests that need what Wine cannot give skip, saying why);
 #   2. the recorded sessions verify with quorvelin-replay.exe --verify;
-#   3. the player's command-line outputs and exit statuses are the Linux
+#   3. a quick save and system\config.dat written on Windows have the Linux
+#      programs' names and bytes, and each side loads the other's and plays on
+#      to the same states;
+#   4. the player's command-line outputs and exit statuses are the Linux
 #      program's, to files, through pipes and on the console it was started from;
-#   4. the real quorvelin.exe shows the title exactly as the Linux replay tool's
-#      --shot draws it, takes keys, writes system\config.dat at close, and shows
-#      a message box for a game that is not there and for an error that ends it
-#      when there is no console; a second start hands its game to the first.
+#   5. the real quorvelin.exe shows the title exactly as the Linux replay tool's
+#      --shot draws it, takes keys, writes system\config.dat at close, plays a
+#      sample game (the stage as Linux draws it, a jump, the view moving on), and
+#      shows a message box for a game that is not there and for an error that ends
+#      it when there is no console; a second start hands its game to the first.
 # Screenshots are left in build-win/test-shots/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -34,6 +38,9 @@ export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml
 quiet() { "$@" 2> >(grep -v '^ALSA lib' >&2); }
 failed=0
 fail() { echo "FAILED: $*" >&2; failed=1; }
+# The sample game, as Windows names it, and its title: code page 932 text.
+meadow="Z:${here//\//\\}\\games\\meadow\\meadow.qvg"
+meadow_title=$(head -1 "$here/games/meadow/meadow.qvg" | cut -d'"' -f2 | iconv -f CP932 -t UTF-8)
 
 # A fresh prefix finishes starting its services in the background; let it, before the tests start programs.
 quiet "$wine" wineboot --init >/dev/null 2>&1 || true
@@ -54,6 +61,65 @@ for args in "$here"/tests/recordings/*.args; do
     fail "$(basename "$args") does not verify"
   fi
 done
+
+echo "== saves and the configuration, from Windows to Linux and back"
+saves_start=$SECONDS
+sessions="tests/fixtures/sessions"
+save_name="$meadow_title.sav"  # the title's, so code page 932 text too
+# The states name the game's folder with its drive, and Windows ends their lines with CR LF: the differences allowed.
+states_as_linux() { sed -e 's|"gameFolder":"Z:|"gameFolder":"|' -e 's|\r$||' "$1"; }
+same_system_files() {  # DIR DIR: the same names in system/, each with the same bytes
+  local file
+  [ "$(ls "$1/system")" = "$(ls "$2/system")" ] || return 1
+  for file in "$1"/system/*; do cmp -s "$file" "$2/system/$(basename "$file")" || return 1; done
+}
+mkdir -p "$work/saves-win" "$work/saves-linux"
+cp "$build/quorvelin.exe" "$build/SDL2.dll" "$work/saves-win/"
+cp "$linux_player" "$work/saves-linux/"
+# Bindings that are not the defaults, written by each player beside itself.
+(cd "$work/saves-win" && quiet "$wine" quorvelin.exe --bind save=S pause=P >/dev/null) || fail "quorvelin.exe --bind"
+"$work/saves-linux/quorvelin" --bind save=S pause=P >/dev/null || fail "quorvelin --bind"
+if cmp -s "$work/saves-win/system/config.dat" "$work/saves-linux/system/config.dat"; then
+  bound=$(od -An -c "$work/saves-win/system/config.dat" | tr -s ' ' | tr -d '\n')
+  echo "--bind writes the same system\\config.dat on both: $bound"
+else
+  fail "--bind's system\\config.dat differs between Windows and Linux"
+fi
+# A session that turns the sound off, starts the game and quick-saves with the bound key, on each system.
+(cd "$here" && quiet "$wine" "$build/quorvelin-replay.exe" --program-dir "$work/saves-win" "$sessions/quick_save.args" \
+  --state all > "$work/quick.win") || fail "quick_save.args under Wine"
+(cd "$here" && "$linux_replay" --program-dir "$work/saves-linux" "$sessions/quick_save.args" \
+  --state all > "$work/quick.linux") || fail "quick_save.args on Linux"
+if [ -f "$work/saves-win/system/$save_name" ] && same_system_files "$work/saves-win" "$work/saves-linux" &&
+   cmp -s <(states_as_linux "$work/quick.win") "$work/quick.linux"; then
+  echo "a quick save: $save_name and system\\config.dat the same names and bytes as on Linux, every turn the same"
+else
+  fail "after quick_save.args the system folders or the states differ: $(ls "$work/saves-win/system" | tr '\n' ' ')"
+fi
+# Each system loads the other's save and configuration and plays on.
+mkdir -p "$work/cross-win" "$work/cross-linux"
+cp -r "$work/saves-linux/system" "$work/cross-win/"
+cp -r "$work/saves-win/system" "$work/cross-linux/"
+(cd "$here" && quiet "$wine" "$build/quorvelin-replay.exe" --program-dir "$work/cross-win" "$sessions/load_save.args" \
+  --state all > "$work/load.win") || fail "load_save.args under Wine"
+(cd "$here" && "$linux_replay" --program-dir "$work/cross-linux" "$sessions/load_save.args" \
+  --state all > "$work/load.linux") || fail "load_save.args on Linux"
+# The other's files were read: the bound key and the sound off from the start, and play goes on from the save.
+loaded=$(python3 -c 'import json, sys
+states = [json.loads(line) for line in open(sys.argv[1])]
+first = next((s for s in states if s["mode"] == 3), None)
+print(int(first is not None and first["playerX"] != first["startX"] and states[0]["soundOn"] == 0 and
+          states[0]["keySave"] == 83 and states[-1]["mode"] == 3 and states[-1]["playerX"] > first["playerX"] + 400))' \
+  "$work/load.linux" || echo 0)
+if [ "$loaded" = 1 ] && cmp -s <(states_as_linux "$work/load.win") "$work/load.linux" &&
+   same_system_files "$work/cross-win" "$work/cross-linux"; then
+  echo "each loads the other's save and configuration and plays on to the same state, every turn;" \
+    "their files at close the same"
+else
+  fail "load_save.args on the other's files: loaded $loaded, the states or files differ"
+  diff <(states_as_linux "$work/load.win" | cut -c1-300) <(cut -c1-300 "$work/load.linux") | head -4 >&2 || true
+fi
+echo "(the saves' checks took $((SECONDS - saves_start)) s)"
 
 echo "== the player's command-line outputs"
 # The cases: standard output only, standard error only, and both, with each exit status.
@@ -164,6 +230,57 @@ else
 fi
 kill "$player" 2>/dev/null || true
 
+echo "== play in the window"
+play_start=$SECONDS
+# What Linux draws of the sample game's stage before the player moves (the title differs in 35,000 pixels).
+(cd "$here" && "$linux_replay" --program-dir "$work/linux-program" --turns 40 --tap Space@33 \
+  --shot "39:$work/meadow-stage.png" -- games/meadow/meadow.qvg >/dev/null)
+ground_below_player() {  # SHOT: how far below the player the ground's top is (the view keeps the player at 100,100)
+  { convert "$1" -crop 24x104+100+120 +repage -fill black +opaque "#C4703C" -format "%@" info: 2>/dev/null || echo +0; } |
+    sed 's/.*+//'
+}
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+(cd "$program" && exec "$wine" quorvelin.exe --scale 2 "$meadow" 2>/dev/null) &
+player=$!  # Wine itself, so that the kill below ends the program before the hand-over's first copy starts
+if id=$(window_named "$meadow_title"); then
+  sleep 2
+  timeout 5 xdotool windowfocus --sync "$id" || true
+  press space
+  sleep 1
+  client_shot "$id" "$shots/stage.png"
+  # Right, and at once a jump onto the step ahead; a picture in the air, then one further on.
+  xdotool keydown Right
+  sleep 0.1
+  xdotool keydown space
+  sleep 0.15
+  client_shot "$id" "$shots/jump.png"
+  sleep 0.2
+  xdotool keyup space
+  sleep 1.5
+  client_shot "$id" "$shots/run.png"
+  xdotool keyup Right
+  for f in stage jump run; do convert "$shots/$f.png" -filter point -resize 50% "$work/$f-1x.png"; done
+  # Below the timer (its outline ends at row 25) only the enemies, which move by the clock's seed,
+  # may differ from Linux's stage.
+  for f in meadow-stage stage-1x; do convert "$work/$f.png" -crop 224x198+0+26 +repage "$work/$f-below.png"; done
+  stage_diff=$(differing "$work/meadow-stage-below.png" "$work/stage-1x-below.png")
+  run_diff=$(differing "$work/stage-1x.png" "$work/run-1x.png")
+  ground_stage=$(ground_below_player "$work/stage-1x.png") ground_jump=$(ground_below_player "$work/jump-1x.png")
+  if [ "$stage_diff" -lt 1000 ] && [ "$run_diff" -gt 10000 ] &&
+     [ "$ground_jump" -gt $((ground_stage + 20)) ]; then
+    echo "the stage as Linux draws it, below the timer but for $stage_diff pixels; in the air the ground is" \
+      "$((ground_jump - ground_stage)) pixels further down; running on, $run_diff pixels of 50176 changed"
+  else
+    fail "play: $stage_diff pixels off Linux's stage, ground $ground_stage then" \
+      "$ground_jump in the air, $run_diff pixels changed running"
+  fi
+else
+  fail "the player showed no window for the sample game"
+fi
+kill "$player" 2>/dev/null || true
+wait_exit "$player" || true
+echo "(play's checks took $((SECONDS - play_start)) s)"
+
 answer_box() {  # BOX: presses OK; false when the box stays
   # Without a window manager the keyboard reaches the box only once Wine has
   # given it the focus, which can take a few tries.
@@ -239,8 +356,6 @@ echo "(the console's and Explorer's checks took $((SECONDS - console_start)) s)"
 
 echo "== a second start hands its game to the first"
 hand_over_start=$SECONDS
-meadow="Z:${here//\//\\}\\games\\meadow\\meadow.qvg"
-meadow_title=$(head -1 "$here/games/meadow/meadow.qvg" | cut -d'"' -f2 | iconv -f CP932 -t UTF-8)
 (cd "$program" && exec "$wine" quorvelin.exe --scale 2 2>/dev/null) &
 first=$!
 if id=$(window_named Quorvelin); then

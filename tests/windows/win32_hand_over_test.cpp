@@ -42,14 +42,15 @@ std::vector<std::string> TakenWhile(qv::Win32InstanceLock& running, const std::f
   return taken;
 }
 
-// Bytes written to the pipe as they are, held open `holdMs` before the end.
-void SendRaw(const std::wstring& pipe, const std::string& bytes, int holdMs) {
+// Bytes written to the pipe as they are, `beforeMs` after connecting, held open `holdMs` before the end.
+void SendRaw(const std::wstring& pipe, const std::string& bytes, int beforeMs, int holdMs) {
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int i = 0; i < 100 && h == INVALID_HANDLE_VALUE; ++i) {
     h = CreateFileW(pipe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) WaitNamedPipeW(pipe.c_str(), 20);
   }
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(beforeMs));
   DWORD n = 0;
   for (size_t done = 0; done < bytes.size(); done += n)
     if (!WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n, nullptr)) break;
@@ -85,28 +86,30 @@ TEST(Win32HandOver, MalformedOversizedAndUnfinishedMessagesAreRefusedWithoutHarm
   struct Case {
     const char* what;
     std::string bytes;
-    int holdMs;
+    int beforeMs, holdMs;
     bool taken;
   };
   const Case kCases[] = {
-      {"a path", "Z:/games/a.qvg", 0, true},
-      {"not UTF-8 (as code page 932)", "Z:/games/\x82\xcd\x82\xe7.qvg", 0, false},
-      {"a NUL inside", "Z:/a.qvg\0Z:/b.qvg"s, 0, false},
-      {"one byte too many", std::string(qv::kMaxHandOverBytes + 1, 'a'), 0, false},
-      {"the most there may be", std::string(qv::kMaxHandOverBytes, 'a'), 0, true},
-      {"far too many", std::string(4 * qv::kMaxHandOverBytes, 'a'), 0, false},
-      {"never finished", "Z:/games/a.qvg", 1000, false},
+      {"a path", "Z:/games/a.qvg", 0, 0, true},
+      // A copy slowed down by a busy machine is waited for over the turns, not within one.
+      {"a path sent slowly", "Z:/games/a.qvg", 600, 300, true},
+      {"not UTF-8 (as code page 932)", "Z:/games/\x82\xcd\x82\xe7.qvg", 0, 0, false},
+      {"a NUL inside", "Z:/a.qvg\0Z:/b.qvg"s, 0, 0, false},
+      {"one byte too many", std::string(qv::kMaxHandOverBytes + 1, 'a'), 0, 0, false},
+      {"the most there may be", std::string(qv::kMaxHandOverBytes, 'a'), 0, 0, true},
+      {"far too many", std::string(4 * qv::kMaxHandOverBytes, 'a'), 0, 0, false},
+      {"never finished", "Z:/games/a.qvg", 0, 2600, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> taken = TakenWhile(running, [&] { SendRaw(pipe, c.bytes, c.holdMs); });
+    std::vector<std::string> taken = TakenWhile(running, [&] { SendRaw(pipe, c.bytes, c.beforeMs, c.holdMs); });
     EXPECT_EQ(taken, c.taken ? std::vector<std::string>{c.bytes} : std::vector<std::string>{});
     // The pipe still takes the next copy's game.
     qv::Win32InstanceLock later;
     EXPECT_EQ(TakenWhile(running, [&] { EXPECT_TRUE(later.AnotherInstanceRunning(folder, "Z:/b.qvg"s)); }),
               std::vector<std::string>{"Z:/b.qvg"});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   }
 }
 

@@ -14,7 +14,7 @@
 namespace qv {
 namespace {
 
-constexpr DWORD kReadLimitMs = 200;   // a copy that connects and sends nothing is not waited for
+constexpr ULONGLONG kReadLimitMs = 2000;  // a copy that connects and does not finish is dropped then
 constexpr DWORD kWriteLimitMs = 2000;
 constexpr int kConnectAttempts = 40;  // 50 ms apart: the running copy may hold the mutex before its pipe
 constexpr int kMostPerCall = 8;       // a flood of copies does not hold up a turn for long
@@ -101,8 +101,17 @@ bool ProcessIsThisUser(unsigned long pid) {
   return them && us && EqualSid(SidOf(them), SidOf(us));
 }
 
+// What is under way on the pipe: its waiting connection, or the message of the copy connected,
+// read a piece at a time over the turns so a slow copy never holds a turn up.
 struct Win32HandOverPipe::Pending {
-  OVERLAPPED overlapped{};
+  OVERLAPPED connect{};
+  OVERLAPPED read{};
+  bool connecting = false;  // a connection is awaited
+  bool reading = false;     // a read is outstanding into `buffer`
+  char buffer[4096];
+  std::string message;
+  ULONGLONG since = 0;   // when the copy connected
+  bool heard = false;    // the copy is this user's
 };
 
 Win32HandOverPipe::Win32HandOverPipe() = default;
@@ -111,11 +120,15 @@ Win32HandOverPipe::~Win32HandOverPipe() { Close(); }
 void Win32HandOverPipe::Close() {
   if (pipe_) {
     CancelIo(Handle(pipe_));
+    DWORD unused = 0;
+    // The system writes into the buffer until the cancelled operations have ended.
+    if (pending_ && pending_->reading) GetOverlappedResult(Handle(pipe_), &pending_->read, &unused, TRUE);
+    if (pending_ && pending_->connecting) GetOverlappedResult(Handle(pipe_), &pending_->connect, &unused, TRUE);
     CloseHandle(Handle(pipe_));
   }
   if (connectEvent_) CloseHandle(Handle(connectEvent_));
   if (readEvent_) CloseHandle(Handle(readEvent_));
-  connect_.reset();
+  pending_.reset();
   pipe_ = connectEvent_ = readEvent_ = nullptr;
 }
 
@@ -138,7 +151,7 @@ bool Win32HandOverPipe::Listen(const std::wstring& name) {
   pipe_ = pipe;
   connectEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   readEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  connect_ = std::make_unique<Pending>();
+  pending_ = std::make_unique<Pending>();
   if (!connectEvent_ || !readEvent_ || !StartConnect()) {
     Close();
     return false;
@@ -147,53 +160,73 @@ bool Win32HandOverPipe::Listen(const std::wstring& name) {
 }
 
 bool Win32HandOverPipe::StartConnect() {
-  connect_->overlapped = {};
-  connect_->overlapped.hEvent = Handle(connectEvent_);
+  pending_->connect = {};
+  pending_->connect.hEvent = Handle(connectEvent_);
   ResetEvent(Handle(connectEvent_));
-  connected_ = false;
-  if (ConnectNamedPipe(Handle(pipe_), &connect_->overlapped)) return connected_ = true;
+  pending_->reading = false;
+  pending_->message.clear();
+  if (ConnectNamedPipe(Handle(pipe_), &pending_->connect)) return Connected(), true;
   const DWORD err = GetLastError();
   // A copy came before we waited for it, and may have gone again: what it left is read as usual.
-  if (err == ERROR_PIPE_CONNECTED || err == ERROR_NO_DATA) return connected_ = true;
-  return err == ERROR_IO_PENDING;
+  if (err == ERROR_PIPE_CONNECTED || err == ERROR_NO_DATA) return Connected(), true;
+  pending_->connecting = err == ERROR_IO_PENDING;
+  return pending_->connecting;
 }
 
-// The whole message up to the sender's end, within the byte and time limits.
-bool Win32HandOverPipe::ReadMessage(std::string& message) {
-  const ULONGLONG deadline = GetTickCount64() + kReadLimitMs;
-  char buffer[4096];
+void Win32HandOverPipe::Connected() {
+  pending_->connecting = false;
+  pending_->since = GetTickCount64();
+  // Only this user's copies are heard.
+  ULONG client = 0;
+  pending_->heard = GetNamedPipeClientProcessId(Handle(pipe_), &client) && ProcessIsThisUser(client);
+}
+
+// Reads what the connected copy has sent so far: Done once it has closed its end,
+// Failed past the limits or on a broken pipe, Waiting otherwise.
+Win32HandOverPipe::Reading Win32HandOverPipe::ReadSome() {
+  Pending& p = *pending_;
   for (;;) {
-    OVERLAPPED o{};
-    o.hEvent = Handle(readEvent_);
-    ResetEvent(o.hEvent);
-    DWORD n = 0;
-    bool ok = ReadFile(Handle(pipe_), buffer, sizeof buffer, nullptr, &o) != 0;
-    if (ok || GetLastError() == ERROR_IO_PENDING) {
-      const ULONGLONG now = GetTickCount64();
-      ok = Finished(Handle(pipe_), o, now < deadline ? static_cast<DWORD>(deadline - now) : 0, n);
+    if (GetTickCount64() - p.since > kReadLimitMs) return Reading::Failed;
+    if (!p.reading) {
+      p.read = {};
+      p.read.hEvent = Handle(readEvent_);
+      ResetEvent(p.read.hEvent);
+      if (!ReadFile(Handle(pipe_), p.buffer, sizeof p.buffer, nullptr, &p.read) && GetLastError() != ERROR_IO_PENDING)
+        return GetLastError() == ERROR_BROKEN_PIPE ? Reading::Done : Reading::Failed;  // the sender closed its end
+      p.reading = true;
     }
-    if (!ok) return GetLastError() == ERROR_BROKEN_PIPE;  // the sender closed its end: that is all
-    message.append(buffer, n);
-    if (message.size() > kMaxHandOverBytes) return false;
+    DWORD n = 0;
+    if (!GetOverlappedResult(Handle(pipe_), &p.read, &n, FALSE)) {
+      const DWORD err = GetLastError();
+      if (err == ERROR_IO_INCOMPLETE) return Reading::Waiting;
+      p.reading = false;
+      return err == ERROR_BROKEN_PIPE ? Reading::Done : Reading::Failed;
+    }
+    p.reading = false;
+    p.message.append(p.buffer, n);
+    if (p.message.size() > kMaxHandOverBytes) return Reading::Failed;
   }
 }
 
 std::vector<std::string> Win32HandOverPipe::TakeHandedOver() {
   std::vector<std::string> messages;
   for (int taken = 0; pipe_ && taken < kMostPerCall; ++taken) {
-    if (!connected_) {
+    if (pending_->connecting) {
       DWORD unused = 0;
-      if (!GetOverlappedResult(Handle(pipe_), &connect_->overlapped, &unused, FALSE)) {
-        if (GetLastError() == ERROR_IO_INCOMPLETE) break;  // no one is there
-      }
+      if (!GetOverlappedResult(Handle(pipe_), &pending_->connect, &unused, FALSE) && GetLastError() == ERROR_IO_INCOMPLETE)
+        break;  // no one is there
+      Connected();
     }
-    // Only this user's copies are heard, and only what they finished sending.
-    ULONG client = 0;
-    std::string message;
-    const bool whole = GetNamedPipeClientProcessId(Handle(pipe_), &client) && ProcessIsThisUser(client) &&
-                       ReadMessage(message) && HandOverTextAcceptable(message);
+    const Reading reading = pending_->heard ? ReadSome() : Reading::Failed;
+    if (reading == Reading::Waiting) break;  // the rest in a later turn
+    if (pending_->reading) {  // given up on: let the read end before the buffer is used again
+      DWORD unused = 0;
+      CancelIo(Handle(pipe_));
+      GetOverlappedResult(Handle(pipe_), &pending_->read, &unused, TRUE);
+      pending_->reading = false;
+    }
+    if (reading == Reading::Done && HandOverTextAcceptable(pending_->message)) messages.push_back(pending_->message);
     DisconnectNamedPipe(Handle(pipe_));
-    if (whole) messages.push_back(std::move(message));
     if (!StartConnect()) {
       Close();  // the later copies then find no pipe; the instance mutex still holds
       break;

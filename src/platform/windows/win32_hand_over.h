@@ -33,20 +33,22 @@ class Win32HandOverPipe {
   // the name is taken already (by anyone).
   bool Listen(const std::wstring& name);
   // The acceptable messages later copies sent since the last call, oldest
-  // first; a copy that connects and does not finish is not waited for long.
+  // first. It never waits: a copy's message may be read over several calls,
+  // and a copy that connects and does not finish within two seconds is dropped.
   std::vector<std::string> TakeHandedOver();
 
  private:
+  enum class Reading { Waiting, Done, Failed };
   bool StartConnect();  // false when the pipe broke
-  bool ReadMessage(std::string& message);
+  void Connected();
+  Reading ReadSome();
   void Close();
 
   void* pipe_ = nullptr;
   void* connectEvent_ = nullptr;
   void* readEvent_ = nullptr;
   struct Pending;
-  std::unique_ptr<Pending> connect_;  // the OVERLAPPED of the waiting connection
-  bool connected_ = false;
+  std::unique_ptr<Pending> pending_;  // the waiting connection, or the message being read
 };
 
 // The later copy's end: `message` written whole to the pipe `name`, retried
