@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The web build's figures side by side, in one run: the site's transfer sizes (gzipped), the
 # first presented frame cold and warm on 127.0.0.1, a turn's work in the page (and its parts)
-# against the native headless turn and the Node tool's, and the idle CPU of the page against the native
-# program's (scripts/measure-idle.sh, at a window scale of 3 like the page's canvas here).
+# against the native headless turn's at the same pace and back to back, and the Node tool's, and
+# the idle CPU of the page against the native program's (scripts/measure-idle.sh, at a window
+# scale of 3 like the page's canvas here).
 # environment: QV_IDLE_SECONDS  measuring window (10)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
