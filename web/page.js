@@ -195,12 +195,40 @@
   // --- the tune: FluidSynth in an AudioWorklet (its own global scope, apart from the player's
   // Module), with the desktop's General MIDI SoundFont; the player sends the notes ---
 
-  const music = { synth: null, context: null, analyser: null, pending: [], playing: false };
+  const music = { synth: null, context: null, analyser: null, port: null, pending: [], pendingBytes: 0, playing: false };
+
+  // This runs in the worklet's scope (added to it as a module of its own): it is given the
+  // synthesiser and a port of the page's own, on which each turn's channel messages come as one
+  // message, not one each, in their order, with no answer to wait for.
+  function qvListen(synth, port) {
+    port.onmessage = ({ data }) => {
+      if (typeof data === 'number') {  // silence: every channel's sounds off, 1 with a reset
+        for (let channel = 0; channel < 16; ++channel) synth.midiAllSoundsOff(channel);
+        if (data) synth.midiSystemReset();
+        return;
+      }
+      for (let i = 0; i + 2 < data.length; i += 3) {
+        const status = data[i], a = data[i + 1], b = data[i + 2], channel = status & 15;
+        switch (status & 0xF0) {
+          case 0x80: synth.midiNoteOff(channel, a); break;
+          case 0x90: if (b) synth.midiNoteOn(channel, a, b); else synth.midiNoteOff(channel, a); break;
+          case 0xA0: synth.midiKeyPressure(channel, a, b); break;
+          case 0xB0: synth.midiControl(channel, a, b); break;
+          case 0xC0: synth.midiProgramChange(channel, a); break;
+          case 0xD0: synth.midiChannelPressure(channel, a); break;
+          case 0xE0: synth.midiPitchBend(channel, a | (b << 7)); break;
+        }
+      }
+    };
+  }
 
   async function startSynthesiser() {
     const context = new AudioContext();
     await context.audioWorklet.addModule('synth/libfluidsynth.js');
     await context.audioWorklet.addModule('synth/js-synthesizer.worklet.min.js');
+    const functions = URL.createObjectURL(new Blob([`globalThis.qvListen = ${qvListen};`], { type: 'text/javascript' }));
+    await context.audioWorklet.addModule(functions);
+    URL.revokeObjectURL(functions);
     const synth = new JSSynth.AudioWorkletNodeSynthesizer();
     synth.init(context.sampleRate);
     const node = synth.createAudioNode(context);
@@ -209,45 +237,43 @@
     node.connect(analyser);
     analyser.connect(context.destination);
     await synth.loadSFont(await (await fetch('synth/default-GM.sf2')).arrayBuffer());
-    Object.assign(music, { synth, context, analyser });
+    const channel = new MessageChannel();
+    await synth.callFunction('qvListen', channel.port2, [channel.port2]);
+    Object.assign(music, { synth, context, analyser, port: channel.port1 });
     // The synthesiser runs while a tune plays; between tunes its context is suspended, so an idle
     // page costs no sound rendering.
     const resume = () => { if (music.playing && context.state !== 'running') context.resume(); };
     for (const type of ['keydown', 'pointerdown', 'touchstart']) addEventListener(type, resume, true);
     context.suspend();
-    for (const [status, a, b] of music.pending.splice(0)) midi(status, a, b);
+    const pending = music.pending.splice(0);
+    music.pendingBytes = 0;
+    for (const bytes of pending) midi(bytes);
   }
 
-  function midi(status, a, b) {
-    const synth = music.synth;
+  // A turn's channel messages, three numbers each (status, data 1, data 2), the page's own array.
+  function midi(bytes) {
     if (!music.playing) {
       music.playing = true;
       if (music.context && music.context.state !== 'running') music.context.resume();
     }
-    if (!synth) {
-      if (music.pending.length < 4096) music.pending.push([status, a, b]);
+    if (!music.synth) {
+      if (music.pendingBytes + bytes.length <= 3 * 4096) {
+        music.pending.push(bytes);
+        music.pendingBytes += bytes.length;
+      }
       return;
     }
-    const channel = status & 15;
-    switch (status & 0xF0) {
-      case 0x80: synth.midiNoteOff(channel, a); break;
-      case 0x90: if (b) synth.midiNoteOn(channel, a, b); else synth.midiNoteOff(channel, a); break;
-      case 0xA0: synth.midiKeyPressure(channel, a, b); break;
-      case 0xB0: synth.midiControl(channel, a, b); break;
-      case 0xC0: synth.midiProgramChange(channel, a); break;
-      case 0xD0: synth.midiChannelPressure(channel, a); break;
-      case 0xE0: synth.midiPitchBend(channel, a | (b << 7)); break;
-    }
+    music.port.postMessage(bytes);
   }
 
   function silence(reset) {
     music.pending.length = 0;
+    music.pendingBytes = 0;
     music.playing = false;
     if (!music.synth) return;
     // Suspended once the released notes have faded, unless a tune goes on meanwhile.
     setTimeout(() => { if (!music.playing && music.context) music.context.suspend(); }, 2000);
-    for (let channel = 0; channel < 16; ++channel) music.synth.midiAllSoundsOff(channel);
-    if (reset) music.synth.midiSystemReset();
+    music.port.postMessage(reset ? 1 : 0);
   }
 
   // The loudness of the synthesiser's output just now (root mean square), for tests.

@@ -7,6 +7,7 @@
 #endif
 #include <SDL_image.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/editor_json.h"
@@ -65,6 +67,40 @@ struct Printer : qv::TurnObserver {
     auto [from, to] = shots.equal_range(turn);
     for (auto it = from; it != to; ++it) WritePng(platform->lastPresented(), it->second);
   }
+};
+
+// The headless platform with each turn's own work timed, from its event pump to its sleep (what
+// the page counts of its turns too); paced, the sleep is slept for real, as the player sleeps.
+class TimedPlatform : public qv::HeadlessPlatform {
+ public:
+  using Clock = std::chrono::steady_clock;
+  TimedPlatform(qv::HeadlessScript script, qv::ReplayRun::TurnWork how) : HeadlessPlatform(std::move(script)), how_(how) {}
+
+  int PumpEvents() override {
+    if (how_ != qv::ReplayRun::TurnWork::Off) pumpAt_ = Clock::now();
+    return HeadlessPlatform::PumpEvents();
+  }
+  void Sleep(int ms) override {
+    HeadlessPlatform::Sleep(ms);
+    if (how_ == qv::ReplayRun::TurnWork::Off) return;
+    // The first turn fills the caches (glyphs, sounds) once: left out.
+    if (++timedTurns_ > 1) work_ += Clock::now() - pumpAt_;
+    if (how_ == qv::ReplayRun::TurnWork::Paced) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  void Report() const {
+    if (how_ == qv::ReplayRun::TurnWork::Off || timedTurns_ < 2) return;
+    const double ms = std::chrono::duration<double, std::milli>(work_).count() / static_cast<double>(timedTurns_ - 1);
+    char line[160];
+    std::snprintf(line, sizeof line, "quorvelin-replay: a turn's own work %.4f ms over %ld turns (%s)\n", ms, timedTurns_ - 1,
+                  how_ == qv::ReplayRun::TurnWork::Paced ? "paced" : "back to back");
+    std::cerr << line;
+  }
+
+ private:
+  qv::ReplayRun::TurnWork how_;
+  Clock::time_point pumpAt_{};
+  Clock::duration work_{};
+  long timedTurns_ = 0;
 };
 
 // More than a configuration or a save may hold: a longer file is no start file of a session.
@@ -146,7 +182,7 @@ int Run(qv::ReplayRun run) {
 
   // A new game copies its tileset and effects from the sample games that come with the tool.
   if (run.edit) run.script.sampleGamesFolder = qv::FindProgramFolders().filesFolder + "/games";
-  qv::HeadlessPlatform platform(std::move(run.script));
+  TimedPlatform platform(std::move(run.script), run.turnWork);
   platform.keepEvents = false;
   // Each line goes out as it is written, so a reading program sees it as it happens.
   if (run.log) platform.onEvent = [](const qv::HeadlessEvent& e) { std::cout << qv::EventJson(e) << std::endl; };
@@ -192,6 +228,7 @@ int Run(qv::ReplayRun run) {
   game.observer = &printer;
   qv::Main(game);
   std::cout.flush();
+  platform.Report();
   if (!run.verify) return 0;
   // The music device's position depends on the sound card's clock, which a replay does not have.
   std::string difference =

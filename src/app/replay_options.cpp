@@ -31,6 +31,9 @@ const char* const kReplayUsage =
     "  --state-map         include the rows of tileMap in every state line\n"
     "  --shot T:FILE.png   write the presented picture of turn T as PNG\n"
     "  --log               print events as they happen\n"
+    "  --turn-work back-to-back|paced  tell on standard error the mean time of a turn's own work (from its\n"
+    "                      event pump to its sleep, the first turn left out); paced: each turn's sleep is\n"
+    "                      slept for real, as the player does, instead of the turns running back to back\n"
     "  --config-record B64 the configuration record (config.dat, base64) written into system/ before start;\n"
     "                      \"absent\": the session started without one\n"
     "  --save-file NAME.sav:B64  a save file (base64) written into system/ before start; \"absent\" for B64:\n"
@@ -177,6 +180,12 @@ const Option kOptions[] = {
        r.shots.emplace(ParseTurn(v.substr(0, colon)), v.substr(colon + 1));
      }},
     {"--log", false, false, [](ReplayRun& r, const std::string&, bool) { r.log = true; }},
+    {"--turn-work", true, false,
+     [](ReplayRun& r, const std::string& v, bool) {
+       if (v == "back-to-back") r.turnWork = ReplayRun::TurnWork::BackToBack;
+       else if (v == "paced") r.turnWork = ReplayRun::TurnWork::Paced;
+       else Refuse("bad --turn-work (back-to-back or paced): " + v);
+     }},
     {"--help", false, false, [](ReplayRun& r, const std::string&, bool) { r.help = true; }},
     {"--config-record", true, true,
      [](ReplayRun& r, const std::string& v, bool fromRecording) { StartFile(r, "config.dat", v, fromRecording); }},

@@ -26,6 +26,9 @@ struct ReplayRun {
   bool programDirGiven = false;
   bool log = false, edit = false, makeNew = false, help = false;
   bool allStates = false, withMap = false;
+  // --turn-work: each turn's own work timed (from its event pump to its sleep) and its mean told
+  // at the end; paced, the sleeps between the turns are slept for real, as the player does.
+  enum class TurnWork { Off, BackToBack, Paced } turnWork = TurnWork::Off;
   std::set<long> stateTurns;
   std::multimap<long, std::string> shots;  // turn -> PNG path
 

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -223,7 +224,7 @@ TEST(Replay, RefusesBadTurnsCountsAndRanges) {
       {"--inactive", "0-3"},   {"--inactive", "3-2"},  {"--drop", "a.qvg@0"}, {"--state", "0"},
       {"--shot", "0:a.png"},   {"--turns", "-1"},      {"--turns", "x"},       {"--turns", "99999999999999999999"},
       {"--seed", "-1"},        {"--tap", "F13@1"},     {"--hold", "256@1-2"},  {"--verify"},
-      {"--turns"},
+      {"--turns"},             {"--turn-work", "slowly"},
   };
   for (const auto& options : refused) {
     std::vector<std::string> args = {"--program-dir", qvtest::MakeTempDir(), "--turns", "2"};
@@ -239,6 +240,37 @@ TEST(Replay, RefusesBadTurnsCountsAndRanges) {
   qvtest::RunReplayTool({"--program-dir", qvtest::MakeTempDir(), "--turns", "2", "--hold", "Down@1-1", "--inactive", "2-2"},
                         &status);
   EXPECT_EQ(status, 0) << "a range of one turn";
+}
+
+// Timing the turns tells their mean work on standard error and leaves the game as it was; paced,
+// each turn's sleep is slept for real.
+TEST(Replay, TimedTurnsTellTheirWorkAndPlayTheSameGame) {
+  auto run = [](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--program-dir", qvtest::MakeTempDir(), "--turns", "9", "--state", "all"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    int status = -1;
+    auto lines = qvtest::RunReplayTool(args, &status, true);
+    EXPECT_EQ(status, 0);
+    return lines;
+  };
+  const auto plain = run({});
+  ASSERT_EQ(plain.size(), 9u);
+  for (const std::string how : {"back-to-back", "paced"}) {
+    const auto started = std::chrono::steady_clock::now();
+    auto lines = run({"--turn-work", how});
+    const auto spent = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(lines.size(), 10u) << how;
+    const std::string told = lines.back();
+    lines.pop_back();
+    EXPECT_EQ(lines, plain) << how;
+    EXPECT_EQ(told.rfind("quorvelin-replay: a turn's own work ", 0), 0u) << told;
+    EXPECT_NE(told.find(" ms over 8 turns (" + std::string(how == std::string("paced") ? "paced" : "back to back") + ")"),
+              std::string::npos)
+        << told;
+    if (how == std::string("paced")) {
+      EXPECT_GE(spent, std::chrono::milliseconds(9 * 25));
+    }
+  }
 }
 
 #ifndef _WIN32  // a pipe watched with poll() on a forked child

@@ -1,6 +1,7 @@
 // The page's figures, side by side in one run: node measure.mjs BASE_URL
 // time to the first presented frame (cold and warm cache), a turn's own work while the recorded
-// sessions play (QV_NATIVE_TURN_MS: the native turn, for the ratio), and the CPU the whole browser takes while the page idles on the title.
+// sessions play (QV_NATIVE_PACED_MS, QV_NATIVE_BACK_TO_BACK_MS: the native turn's own work at the
+// session's pace and back to back, for the ratios), and the CPU the whole browser takes while the page idles on the title.
 import fs from 'node:fs';
 import puppeteer from 'puppeteer-core';
 
@@ -53,21 +54,21 @@ console.log(`idle title in the page over ${((w1 - w0) / 1000).toFixed(1)} s: ${(
 // A turn's own work while the recorded sessions play at their real pace (the first turn, which
 // fills the caches, left out), with its parts; the state the session keeps after every turn for
 // the page's checks is counted apart, as play keeps it only when asked.
-const native = Number(process.env.QV_NATIVE_TURN_MS || 0);
-async function turnFigures(on, name, how) {
+async function turnFigures(on, name, how, native) {
   await on.goto(base + `index.html?args=replays/${name}.args`);
   await on.waitForFunction(() => window.quorvelin.finished, { timeout: 120000 });
   const r = await on.evaluate(() => ({
     work: window.quorvelin.turnWorkMs, turns: Module.qvWorkTurns, parts: Module.qvWorkParts, verify: window.quorvelin.verify(),
   }));
   const per = (v) => (v / r.turns).toFixed(3);
-  const ratio = native && name === 'meadow' ? ` (${(r.work / native).toFixed(1)}x the native turn)` : '';
+  const ratio = native && name === 'meadow' ? ` (${(r.work / native).toFixed(1)}x the native turn${how || ' at its pace'}, ${native} ms)` : '';
   console.log(`a turn's own work in the page, the recorded ${name} session${how}: ${r.work.toFixed(3)} ms${ratio}: ` +
     `event pump ${per(r.parts.pump)}, screen ${per(r.parts.screen)}, present ${per(r.parts.present)} ms; ` +
     `the session's state after the turn ${per(r.parts.observer)} ms more` +
     (r.verify === null ? '' : `; the session did not verify: ${r.verify}`));
 }
-for (const name of ['meadow', 'caverns', 'skyfort']) await turnFigures(page, name, '');
+const nativePaced = Number(process.env.QV_NATIVE_PACED_MS || 0), nativeBack = Number(process.env.QV_NATIVE_BACK_TO_BACK_MS || 0);
+for (const name of ['meadow', 'caverns', 'skyfort']) await turnFigures(page, name, '', nativePaced);
 
 // The same turns back to back, as the native figure runs them: the page's 25 ms waits between
 // turns given to a loop that calls the next turn at once (the tune's notes then fall due less
@@ -82,5 +83,5 @@ await rested.evaluateOnNewDocument(() => {
     return 0;
   };
 });
-await turnFigures(rested, 'meadow', ' back to back');
+await turnFigures(rested, 'meadow', ' back to back', nativeBack);
 await browser.close();

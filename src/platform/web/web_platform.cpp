@@ -62,8 +62,15 @@ EM_JS(void, PageTurnWork, (double work, double pump, double screen, double prese
   parts.observer += observer;
 });
 
-// One channel message of the tune to the page's synthesiser; the notes of every channel silenced.
-EM_JS(void, PageMidi, (int status, int data1, int data2), { if (Module.qvMidi) Module.qvMidi(status, data1, data2); });
+// The tune's channel messages that fell due in one turn (status, data 1, data 2 each), in their
+// order, to the page's synthesiser in one go; the notes of every channel silenced.
+// A plain array, which goes to the worklet faster than a typed one.
+EM_JS(void, PageMidi, (const uint8_t* bytes, int count), {
+  if (!Module.qvMidi) return;
+  const messages = [];
+  for (let i = 0; i < count; ++i) messages.push(HEAPU8[bytes + i]);
+  Module.qvMidi(messages);
+});
 EM_JS(void, PageMidiSilence, (int reset), { if (Module.qvMidiSilence) Module.qvMidiSilence(reset != 0); });
 
 // A file the page's Open button or a drop put into the file system, or empty.
@@ -310,10 +317,12 @@ void WebPlatform::MusicClose() {
 void WebPlatform::SendDueNotes() {
   if (!tunePlaying_) return;
   const double now = static_cast<double>(MusicPositionMs());
+  dueNotes_.clear();
   for (; nextEvent_ < song_.events.size() && song_.events[nextEvent_].timeMs <= now; ++nextEvent_) {
     const MidiEvent& e = song_.events[nextEvent_];
-    if (e.status >= 0x80 && e.status < 0xF0) PageMidi(e.status, e.data1, e.data2);
+    if (e.status >= 0x80 && e.status < 0xF0) dueNotes_.insert(dueNotes_.end(), {e.status, e.data1, e.data2});
   }
+  if (!dueNotes_.empty()) PageMidi(dueNotes_.data(), static_cast<int>(dueNotes_.size()));
 }
 
 }  // namespace qv

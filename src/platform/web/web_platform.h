@@ -76,6 +76,7 @@ class WebPlatform : public HeadlessPlatform {
   EffectCache effects_;
   MidiSong song_;
   size_t nextEvent_ = 0;
+  std::vector<uint8_t> dueNotes_;  // a turn's channel messages, three bytes each, sent as one
   bool tunePlaying_ = false;
   // When the last sleep ended and the turn's parts began and ended, in the page's milliseconds.
   double wokeAt_ = 0, pumpAt_ = 0, pumpedAt_ = 0, presentAt_ = 0, presentedAt_ = 0;
