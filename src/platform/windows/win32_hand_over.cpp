@@ -134,6 +134,7 @@ void Win32HandOverPipe::Close() {
 
 bool Win32HandOverPipe::Listen(const std::wstring& name) {
   Close();
+  name_ = name;
   const std::wstring sid = ThisUsersSid();
   if (sid.empty()) return false;
   // Full access for this user and no one else; nothing inherited.
@@ -176,9 +177,18 @@ bool Win32HandOverPipe::StartConnect() {
 void Win32HandOverPipe::Connected() {
   pending_->connecting = false;
   pending_->since = GetTickCount64();
-  // Only this user's copies are heard.
+  // Only this user's copies are heard. The pipe's access list lets no one else open it; the copy
+  // itself is asked as well while it runs, but it may have written its message and ended already.
   ULONG client = 0;
-  pending_->heard = GetNamedPipeClientProcessId(Handle(pipe_), &client) && ProcessIsThisUser(client);
+  pending_->heard = false;
+  if (!GetNamedPipeClientProcessId(Handle(pipe_), &client)) return;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, client);
+  if (!process) {
+    pending_->heard = GetLastError() == ERROR_INVALID_PARAMETER;  // no such process any more
+    return;
+  }
+  CloseHandle(process);
+  pending_->heard = ProcessIsThisUser(client);
 }
 
 // Reads what the connected copy has sent so far: Done once it has closed its end,
@@ -210,6 +220,7 @@ Win32HandOverPipe::Reading Win32HandOverPipe::ReadSome() {
 
 std::vector<std::string> Win32HandOverPipe::TakeHandedOver() {
   std::vector<std::string> messages;
+  if (!pipe_ && !name_.empty()) Listen(name_);  // made anew after a copy given up on
   for (int taken = 0; pipe_ && taken < kMostPerCall; ++taken) {
     if (pending_->connecting) {
       DWORD unused = 0;
@@ -225,10 +236,18 @@ std::vector<std::string> Win32HandOverPipe::TakeHandedOver() {
       GetOverlappedResult(Handle(pipe_), &pending_->read, &unused, TRUE);
       pending_->reading = false;
     }
-    if (reading == Reading::Done && HandOverTextAcceptable(pending_->message)) messages.push_back(pending_->message);
+    if (reading != Reading::Done) {
+      // A copy given up on may still be writing. Its pipe goes, and the next copy gets one made
+      // anew: a pipe disconnected under a writer can keep that writer as its client (Wine names
+      // the gone copy to the next one), and the next copy would not be heard.
+      Close();
+      Listen(name_);  // or at a later call, while the old pipe's last handles go
+      break;
+    }
+    if (HandOverTextAcceptable(pending_->message)) messages.push_back(pending_->message);
     DisconnectNamedPipe(Handle(pipe_));
     if (!StartConnect()) {
-      Close();  // the later copies then find no pipe; the instance mutex still holds
+      Close();  // made anew at the next call; meanwhile later copies retry, then end
       break;
     }
   }

@@ -49,6 +49,7 @@ class Win32HandOverPipe {
   void* readEvent_ = nullptr;
   struct Pending;
   std::unique_ptr<Pending> pending_;  // the waiting connection, or the message being read
+  std::wstring name_;                 // what Listen made, to make it anew
 };
 
 // The later copy's end: `message` written whole to the pipe `name`, retried
