@@ -8,11 +8,10 @@
 #include <ctime>
 
 namespace qv {
-namespace {
 
 // The monotonic clock at the first frame shown, and the time since the
 // process began (whole ticks of the kernel's clock).
-void TraceFirstFrame() {
+void ReportFirstFrame() {
   timespec now {}, boot {};
   clock_gettime(CLOCK_MONOTONIC, &now);
   clock_gettime(CLOCK_BOOTTIME, &boot);
@@ -35,19 +34,6 @@ void TraceFirstFrame() {
   unsigned long long ns = static_cast<unsigned long long>(now.tv_sec) * 1000000000ull + now.tv_nsec;
   std::fprintf(stderr, "quorvelin: first frame presented at monotonic %llu ns (%.0f ms after the process started)\n",
                ns, sinceStart);
-}
-
-}  // namespace
-
-FirstFrameTrace::FirstFrameTrace() {
-  const char* trace = std::getenv("QV_TRACE_FIRST_FRAME");
-  pending_ = trace && std::strcmp(trace, "1") == 0;
-}
-
-void FirstFrameTrace::FrameShown() {
-  if (!pending_) return;
-  pending_ = false;
-  TraceFirstFrame();
 }
 
 }  // namespace qv

@@ -84,14 +84,7 @@ std::string TakeScreenshotFile(const std::string& folder, std::time_t when, std:
   return {};
 }
 
-FirstFrameTrace::FirstFrameTrace() {
-  const char* trace = std::getenv("QV_TRACE_FIRST_FRAME");
-  pending_ = trace && std::strcmp(trace, "1") == 0;
-}
-
-void FirstFrameTrace::FrameShown() {
-  if (!pending_) return;
-  pending_ = false;
+void ReportFirstFrame() {
   std::fprintf(stderr, "quorvelin: first frame presented at %.0f ms of the system clock\n", WinmmClockMs());
 }
 

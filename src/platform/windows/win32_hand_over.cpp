@@ -240,8 +240,7 @@ std::vector<std::string> Win32HandOverPipe::TakeHandedOver() {
       // A copy given up on may still be writing. Its pipe goes, and the next copy gets one made
       // anew: a pipe disconnected under a writer can keep that writer as its client (Wine names
       // the gone copy to the next one), and the next copy would not be heard.
-      Close();
-      Listen(name_);  // or at a later call, while the old pipe's last handles go
+      Listen(name_);  // closes this one first; or made at a later call, while its last handles go
       break;
     }
     if (HandOverTextAcceptable(pending_->message)) messages.push_back(pending_->message);
